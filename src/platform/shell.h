@@ -1,0 +1,49 @@
+// The desktop shell as the core sees it: windows found by label, events to every page, and the
+// end of the process. The program implements it over GTK and WebKitGTK, the headless host and
+// the tests with a recording fake.
+//
+// Thread-safety: `emit` may be called from any thread; events reach the pages in the order of
+// the calls. Window operations are posted to the main loop and may be called from any thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace kestry::platform {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void set_focus() = 0;
+  virtual void unminimize() = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_focused() const = 0;
+  // Asks the window to close; the shell holds a close request back for the page.
+  virtual void close() = 0;
+  // Destroys the window without a further close request.
+  virtual void destroy() = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Sends `event` with `payload` to every page.
+  virtual void emit(std::string_view event, const Json& payload) = 0;
+  // The window with this label, or null.
+  virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+  // Every open window.
+  virtual std::vector<std::shared_ptr<Window>> windows() = 0;
+  // Ends the process with `code` after flushing standard output; never returns.
+  [[noreturn]] virtual void exit(int code) = 0;
+};
+
+}  // namespace kestry::platform
