@@ -1,0 +1,68 @@
+// Local stand-in for the shared strict record reader, kept only until it lands on main; the
+// merge replaces this file with the real one. Only what the user profile needs: optional text
+// fields, object or array form.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+
+namespace kestry::json {
+
+template <class R>
+class RecordReader {
+ public:
+  explicit RecordReader(std::string name) : name_(std::move(name)) {}
+
+  RecordReader& optional(std::string key, std::optional<std::string> R::*member) {
+    fields_.push_back({std::move(key), member});
+    return *this;
+  }
+
+  Result<R> read(const Json& value) const {
+    R record{};
+    if (value.is_array()) {
+      if (value.size() > fields_.size())
+        return fail("invalid length " + std::to_string(value.size()) + ", expected struct " + name_);
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (auto s = set(record, fields_[i], value[i]); !s) return s.error();
+      }
+      return record;
+    }
+    if (!value.is_object()) return fail("invalid type: expected struct " + name_);
+    for (const auto& field : fields_) {
+      auto it = value.find(field.key);
+      if (it == value.end()) continue;
+      if (auto s = set(record, field, *it); !s) return s.error();
+    }
+    return record;
+  }
+
+  Result<R> parse(std::string_view text) const {
+    auto value = parse_json(text);
+    if (!value) return value.error();
+    return read(*value);
+  }
+
+ private:
+  struct Field {
+    std::string key;
+    std::optional<std::string> R::*member;
+  };
+  static Status set(R& record, const Field& field, const Json& v) {
+    if (v.is_null()) return {};
+    if (!v.is_string()) return fail("invalid type: expected a string");
+    record.*field.member = v.get<std::string>();
+    return {};
+  }
+  std::string name_;
+  std::vector<Field> fields_;
+};
+
+}  // namespace kestry::json
