@@ -2,6 +2,7 @@
 // replaces this file with the real one.
 #pragma once
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -40,9 +41,10 @@ inline std::string trim_unicode(std::string_view text) {
 // Full Unicode lower-casing (no locale).
 inline std::string to_lower_full(std::string_view text) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower("")
-      .toUTF8String(out);
+  auto u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  u.toUTF8String(out);
   return out;
 }
 
