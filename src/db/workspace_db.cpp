@@ -16,15 +16,16 @@ namespace kestry::db {
 namespace {
 
 // Run as one batch on every new connection; the first failing statement ends the batch and
-// the connection is used all the same.
+// the connection is used all the same. Auto-vacuum comes first: switching a new file to WAL
+// writes its header, after which the auto-vacuum mode can no longer change.
 constexpr const char* kFileSettings =
+    "PRAGMA auto_vacuum = INCREMENTAL;"
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA busy_timeout = 5000;"
     "PRAGMA foreign_keys = ON;"
     "PRAGMA cache_size = -64000;"
     "PRAGMA temp_store = MEMORY;"
-    "PRAGMA auto_vacuum = INCREMENTAL;"
     "PRAGMA mmap_size = 268435456;";
 
 constexpr const char* kMemorySettings =
