@@ -45,9 +45,29 @@ class RecordReader {
   }
 
   Result<R> parse(std::string_view text) const {
-    auto value = parse_json(text);
-    if (!value) return value.error();
-    return read(*value);
+    std::vector<std::vector<std::string>> open_objects;
+    bool duplicate = false;
+    auto track = [&](int, nlohmann::ordered_json::parse_event_t event,
+                     nlohmann::ordered_json& parsed) {
+      using E = nlohmann::ordered_json::parse_event_t;
+      if (event == E::object_start) open_objects.emplace_back();
+      if (event == E::object_end && !open_objects.empty()) open_objects.pop_back();
+      if (event == E::key && !open_objects.empty()) {
+        auto& keys = open_objects.back();
+        const auto key = parsed.get<std::string>();
+        for (const auto& k : keys) duplicate = duplicate || k == key;
+        keys.push_back(key);
+      }
+      return true;
+    };
+    Json value;
+    try {
+      value = Json::parse(text.begin(), text.end(), track);
+    } catch (const nlohmann::json::exception& e) {
+      return fail(e.what());
+    }
+    if (duplicate) return fail("duplicate field in struct " + name_);
+    return read(value);
   }
 
  private:

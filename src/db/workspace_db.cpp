@@ -60,7 +60,14 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     return DbError::sqlite(SQLITE_AUTH, SQLITE_AUTH, kVaultLockedMessage);
   }
 
-  const std::string path = workspace_db_path(workspace).string();
+  const std::filesystem::path file = workspace_db_path(workspace);
+  if (!resolved) {
+    // The application-level file: its folder may not exist before the first save of the
+    // configuration.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  const std::string path = file.string();
   auto conn = Connection::open(path);
   if (!conn) return conn.error();
   (void)conn->execute_batch(kFileSettings);

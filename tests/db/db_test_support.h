@@ -16,8 +16,10 @@
 #include "db/connection.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
+#include "db/schema_once.h"
 #include "db/vault_access.h"
 #include "db/vault_holder.h"
+#include "db/workspace_location.h"
 #include "support/temp_dir.h"
 
 namespace kestry::db::test {
@@ -88,9 +90,14 @@ class CountingIngest final : public OutsideChanges {
   bool last_resume = true;
 };
 
-// Puts every seam back to its own answer when a test ends.
+// Starts each test without an application database (tests of one process share the data
+// folder) and puts every seam back to its own answer when the test ends.
 class SeamReset : public testing::Test {
  protected:
+  void SetUp() override {
+    std::filesystem::remove_all(app::app_data_dir());
+    schema_ensured_paths().forget(app_db_path().string());
+  }
   void TearDown() override {
     install_vault_access(nullptr);
     install_vault_holder(nullptr);

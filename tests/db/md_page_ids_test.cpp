@@ -12,6 +12,7 @@ namespace {
 class MdPageIds : public test::SeamReset {
  protected:
   void SetUp() override {
+    test::SeamReset::SetUp();
     auto opened = open_workspace_db(ws.path());
     ASSERT_TRUE(opened) << opened.message();
     conn.emplace(std::move(opened).value());

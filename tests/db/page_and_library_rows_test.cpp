@@ -28,6 +28,7 @@ class FakeBlobs final : public BlobResolver {
 class LibraryRows : public test::SeamReset {
  protected:
   void SetUp() override {
+    test::SeamReset::SetUp();
     auto opened = open_workspace_db(ws.path());
     ASSERT_TRUE(opened) << opened.message();
     conn.emplace(std::move(opened).value());

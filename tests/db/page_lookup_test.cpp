@@ -11,6 +11,7 @@ namespace {
 class PageLookup : public test::SeamReset {
  protected:
   void SetUp() override {
+    test::SeamReset::SetUp();
     auto conn = open_workspace_db(ws.path());
     ASSERT_TRUE(conn) << conn.message();
     ASSERT_TRUE(conn->execute_batch(
