@@ -34,6 +34,15 @@ constexpr const char* kMemorySettings =
     "PRAGMA cache_size = -64000;"
     "PRAGMA read_uncommitted = ON;";
 
+// Connections are opened with URI names allowed (the vault's memory database needs them), so a
+// relative file name such as "file:x?mode=memory" would be read as a URI. An absolute path
+// never is.
+std::string file_name_for_open(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? ("./" + file.string()) : absolute.string();
+}
+
 DbResult<Connection> open_vault_memory() {
   auto conn = Connection::open(kVaultMemoryUri);
   if (!conn) return conn.error();
@@ -68,7 +77,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     std::filesystem::create_directories(file.parent_path(), ec);
   }
   const std::string path = file.string();
-  auto conn = Connection::open(path);
+  auto conn = Connection::open(file_name_for_open(file));
   if (!conn) return conn.error();
   (void)conn->execute_batch(kFileSettings);
 
@@ -86,7 +95,7 @@ Result<Connection> open_app_db() {
   const std::filesystem::path path = app_db_path();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  auto conn = Connection::open(path.string());
+  auto conn = Connection::open(file_name_for_open(path));
   if (!conn) {
     return fail("Failed to open application database " + path.string() + ": " + conn.message());
   }

@@ -186,6 +186,19 @@ TEST_F(OpenWorkspaceDb, FailedSchemaPassIsRetriedAtTheNextOpen) {
   EXPECT_TRUE(schema_ensured_paths().contains(ws.db_file().string()));
 }
 
+TEST_F(OpenWorkspaceDb, AFolderNamedLikeAUriIsStillAFile) {
+  kestry::test::TempDir parent;
+  const std::string name = "file:ws?mode=memory";
+  std::filesystem::create_directories(parent.path() / name / ".kestry");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(parent.path());
+  auto conn = open_workspace_db(name);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(conn) << conn.message();
+  ASSERT_TRUE(conn->execute_batch("INSERT INTO pages (id, title) VALUES ('p', 'p')"));
+  EXPECT_TRUE(std::filesystem::exists(parent.path() / name / ".kestry" / "kestry.db"));
+}
+
 TEST_F(OpenWorkspaceDb, AppDbCreatesItsFolder) {
   std::filesystem::remove_all(app::app_data_dir());
   auto conn = open_app_db();
