@@ -198,6 +198,14 @@ DbStatus drop_note_tables(const Connection& conn) {
   return {};
 }
 
+// A fresh table for the rows of a rebuild; one left by an interrupted earlier try goes first.
+DbStatus create_rebuild_table(const Connection& conn, const std::string& temporary,
+                              const std::string& create_sql) {
+  if (auto r = conn.execute("DROP TABLE IF EXISTS " + temporary); !r) return r.error();
+  if (auto r = conn.execute(create_sql); !r) return r.error();
+  return {};
+}
+
 // Replaces an old table by a current one: the rows go into a new table under a temporary
 // name, the old table is dropped and the new one takes its name. Foreign keys are off, so
 // the drop touches no other table.
@@ -227,8 +235,8 @@ DbStatus rebuild_tasks(const Connection& conn, IdMaker& ids) {
       });
   if (!old) return old.error();
   const std::string temporary = "_tasks_rebuild";
-  if (auto r = conn.execute("DROP TABLE IF EXISTS " + temporary); !r) return r.error();
-  if (auto r = conn.execute(create_tasks_table_sql(temporary)); !r) return r.error();
+  if (auto s = create_rebuild_table(conn, temporary, create_tasks_table_sql(temporary)); !s)
+    return s;
   for (const OldTask& t : *old) {
     const std::string id = t.id ? *t.id : ids.make("task_", kTaskExists);
     auto r = conn.execute(
@@ -263,8 +271,8 @@ DbStatus rebuild_events(const Connection& conn, IdMaker& ids) {
       });
   if (!old) return old.error();
   const std::string temporary = "_events_rebuild";
-  if (auto r = conn.execute("DROP TABLE IF EXISTS " + temporary); !r) return r.error();
-  if (auto r = conn.execute(create_events_table_sql(temporary)); !r) return r.error();
+  if (auto s = create_rebuild_table(conn, temporary, create_events_table_sql(temporary)); !s)
+    return s;
   for (const OldEvent& e : *old) {
     const std::string id =
         e.id ? *e.id : ids.make("event_", "SELECT 1 FROM _events_rebuild WHERE id = ?1");

@@ -19,6 +19,7 @@
 #include "db/schema_once.h"
 #include "db/vault_access.h"
 #include "db/vault_holder.h"
+#include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +107,14 @@ class SeamReset : public testing::Test {
   }
 };
 
+// A test with a freshly opened workspace database.
+class OpenedWorkspace : public SeamReset {
+ protected:
+  void SetUp() override;
+  WorkspaceDir ws;
+  std::optional<Connection> conn;
+};
+
 // Every object of the database, one line each: type, name, table, SQL; sorted.
 inline std::vector<std::string> schema_objects(const Connection& conn) {
   return query_list_skipping(conn,
@@ -137,6 +146,13 @@ inline std::string read_text_file(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+inline void OpenedWorkspace::SetUp() {
+  SeamReset::SetUp();
+  auto opened = open_workspace_db(ws.path());
+  ASSERT_TRUE(opened) << opened.message();
+  conn.emplace(std::move(opened).value());
 }
 
 inline std::filesystem::path fixture(const std::string& name) {

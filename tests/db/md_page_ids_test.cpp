@@ -9,20 +9,12 @@
 namespace kestry::db {
 namespace {
 
-class MdPageIds : public test::SeamReset {
+class MdPageIds : public test::OpenedWorkspace {
  protected:
-  void SetUp() override {
-    test::SeamReset::SetUp();
-    auto opened = open_workspace_db(ws.path());
-    ASSERT_TRUE(opened) << opened.message();
-    conn.emplace(std::move(opened).value());
-  }
   std::vector<std::string> rows(const std::string& sql) {
     return query_list_skipping(*conn, sql, {}, [](Row& row) { return row.text(0); });
   }
   void exec(const std::string& sql) { ASSERT_TRUE(conn->execute_batch(sql)) << sql; }
-  test::WorkspaceDir ws;
-  std::optional<Connection> conn;
 };
 
 TEST_F(MdPageIds, PagesLoseTheEndingOrGiveWayToTheirTwin) {

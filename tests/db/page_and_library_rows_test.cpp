@@ -25,20 +25,12 @@ class FakeBlobs final : public BlobResolver {
   std::optional<std::string> seen_workspace;
 };
 
-class LibraryRows : public test::SeamReset {
+class LibraryRows : public test::OpenedWorkspace {
  protected:
-  void SetUp() override {
-    test::SeamReset::SetUp();
-    auto opened = open_workspace_db(ws.path());
-    ASSERT_TRUE(opened) << opened.message();
-    conn.emplace(std::move(opened).value());
-  }
   void TearDown() override {
     install_blob_resolver(nullptr);
-    test::SeamReset::TearDown();
+    test::OpenedWorkspace::TearDown();
   }
-  test::WorkspaceDir ws;
-  std::optional<Connection> conn;
 };
 
 TEST_F(LibraryRows, PageContentRow) {

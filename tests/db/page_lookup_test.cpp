@@ -8,12 +8,10 @@
 namespace kestry::db {
 namespace {
 
-class PageLookup : public test::SeamReset {
+class PageLookup : public test::OpenedWorkspace {
  protected:
   void SetUp() override {
-    test::SeamReset::SetUp();
-    auto conn = open_workspace_db(ws.path());
-    ASSERT_TRUE(conn) << conn.message();
+    test::OpenedWorkspace::SetUp();
     ASSERT_TRUE(conn->execute_batch(
         "INSERT INTO pages (id, title, content, parent_id) VALUES "
         "('Projects/Road Map', 'Road Map', 'the plan', 'Projects')"));
@@ -23,7 +21,6 @@ class PageLookup : public test::SeamReset {
     if (!page) return std::nullopt;
     return page->first + "=" + page->second;
   }
-  test::WorkspaceDir ws;
 };
 
 TEST_F(PageLookup, EveryWayOfNamingOnePage) {
@@ -40,7 +37,6 @@ TEST_F(PageLookup, NamesThatMatchNothing) {
 }
 
 TEST_F(PageLookup, CaseIsIgnoredForAsciiLettersOnly) {
-  auto conn = open_workspace_db(ws.path());
   ASSERT_TRUE(conn->execute_batch(
       "INSERT INTO pages (id, title, content) VALUES ('Über', 'Über', 'u')"));
   EXPECT_EQ(found("ÜBER"), "Über=u");
