@@ -37,8 +37,8 @@ const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-// EVP takes int lengths; longer inputs go through in pieces.
-constexpr std::size_t kMaxPiece = INT_MAX / 2;
+// EVP takes int lengths; longer inputs go through in chunks.
+constexpr std::size_t kMaxChunk = INT_MAX / 2;
 
 }  // namespace
 
@@ -58,11 +58,11 @@ Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
   sealed.ciphertext.resize(plaintext.size() + kAesGcmTagSize);
   auto* out = reinterpret_cast<unsigned char*>(sealed.ciphertext.data());
   std::size_t written = 0;
-  for (std::size_t offset = 0; offset < plaintext.size(); offset += kMaxPiece) {
-    const std::size_t piece = std::min(kMaxPiece, plaintext.size() - offset);
+  for (std::size_t offset = 0; offset < plaintext.size(); offset += kMaxChunk) {
+    const std::size_t chunk = std::min(kMaxChunk, plaintext.size() - offset);
     int n = 0;
     if (EVP_EncryptUpdate(ctx.get(), out + written, &n, bytes_of(plaintext) + offset,
-                          static_cast<int>(piece)) != 1)
+                          static_cast<int>(chunk)) != 1)
       return encrypt_failed("encryption step failed");
     written += static_cast<std::size_t>(n);
   }
@@ -95,11 +95,11 @@ Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::stri
   }
   SecretBytes plain(body.size());
   std::size_t written = 0;
-  for (std::size_t offset = 0; offset < body.size(); offset += kMaxPiece) {
-    const std::size_t piece = std::min(kMaxPiece, body.size() - offset);
+  for (std::size_t offset = 0; offset < body.size(); offset += kMaxChunk) {
+    const std::size_t chunk = std::min(kMaxChunk, body.size() - offset);
     int n = 0;
     if (EVP_DecryptUpdate(ctx.get(), plain.data() + written, &n, bytes_of(body) + offset,
-                          static_cast<int>(piece)) != 1) {
+                          static_cast<int>(chunk)) != 1) {
       ERR_clear_error();
       return fail(std::string(kDecryptFailed));
     }

@@ -117,13 +117,13 @@ void convert_headings(std::string& text, int level) {
 
 // One stretch of the converted text; fenced code is kept out of the later substitutions, whose
 // marks would otherwise land inside the code its entities were just decoded into.
-struct Piece {
+struct Segment {
   std::string text;
   bool code = false;
 };
 
-std::vector<Piece> split_code_blocks(const std::string& text) {
-  std::vector<Piece> pieces;
+std::vector<Segment> split_code_blocks(const std::string& text) {
+  std::vector<Segment> segments;
   std::size_t copied = 0;
   for (;;) {
     const std::size_t start = text.find("<pre>", copied);
@@ -135,12 +135,12 @@ std::vector<Piece> split_code_blocks(const std::string& text) {
     replace_all(code, "&lt;", "<");
     replace_all(code, "&gt;", ">");
     replace_all(code, "&amp;", "&");
-    pieces.push_back({text.substr(copied, start - copied), false});
-    pieces.push_back({"```\n" + trim_unicode(code) + "\n```\n\n", true});
+    segments.push_back({text.substr(copied, start - copied), false});
+    segments.push_back({"```\n" + trim_unicode(code) + "\n```\n\n", true});
     copied = end + 6;
   }
-  pieces.push_back({text.substr(copied), false});
-  return pieces;
+  segments.push_back({text.substr(copied), false});
+  return segments;
 }
 
 void convert_inline_markup(std::string& text) {
@@ -197,9 +197,9 @@ std::string html_to_markdown(std::string_view content) {
 
   std::string joined;
   joined.reserve(text.size());
-  for (Piece& piece : split_code_blocks(text)) {
-    if (!piece.code) convert_inline_markup(piece.text);
-    joined += piece.text;
+  for (Segment& segment : split_code_blocks(text)) {
+    if (!segment.code) convert_inline_markup(segment.text);
+    joined += segment.text;
   }
   replace_all(joined, "\r\n", "\n");
   return trim_unicode(joined);

@@ -7,8 +7,8 @@
 // unlocked vault files are sealed with the master key (vault_key.h).
 //
 // The storing side never loses content: a caller keeps the inline text whenever storing fails.
-// The reading side never fails its caller where the Parts say so: a reference that cannot be
-// resolved (missing file, locked vault, damaged file) stays in the text as it is.
+// The reading side never fails the page read: a reference that cannot be resolved (missing
+// file, locked vault, damaged file) stays in the text as it is.
 //
 // An existing file stands for its text only when its content hashes to its name; a torn or
 // half-synced file is rewritten by the next store of the text and refused by readers until then.
