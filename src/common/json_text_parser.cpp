@@ -5,40 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/unicode.h"
+
 namespace kestry {
 namespace {
-
-// Parser messages may quote the bytes that stopped the parse, which can be invalid UTF-8;
-// an error text must itself be valid text.
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                    : (lead >> 3) == 0x1E ? 4 : 0;
-    bool valid = length != 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && length > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-      const auto second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(lead == 0xC0 || lead == 0xC1) && !(lead == 0xE0 && second < 0xA0) &&
-              !(lead == 0xED && second >= 0xA0) && !(lead == 0xF0 && second < 0x90) &&
-              !(lead == 0xF4 && second >= 0x90) && lead <= 0xF4;
-    }
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
 
 // Builds a Json value from nlohmann's parse events. The stack holds the containers being
 // filled; only the innermost one grows, so pointers to the outer ones stay valid.
@@ -118,7 +88,9 @@ class ValueBuilder {
   }
 
   bool stop(std::string message) {
-    error_ = replace_invalid_utf8(message);
+    // Parser messages may quote the bytes that stopped the parse, which can be invalid UTF-8;
+    // an error text must itself be valid text.
+    error_ = sanitize_utf8(message);
     return false;
   }
 
