@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/regex.h"
 #include "common/sha256.h"
@@ -168,9 +169,14 @@ Result<std::string> resolve_blob_ref(const fs::path& root, std::string_view text
   const std::string digest(trim_unicode_view(text.substr(kBlobRefPrefix.size())));
   const std::string not_found = "Referenced blob " + digest + " not found on disk";
   if (!is_hex_digest(digest)) return fail(not_found);
-  if (is_blank_root(root)) return fail("Workspace path unavailable to resolve blob");
+  fs::path workspace = root;
+  if (is_blank_root(workspace)) {
+    const auto config = app::app_config_snapshot();
+    if (config->workspace_path) workspace = *config->workspace_path;
+  }
+  if (is_blank_root(workspace)) return fail("Workspace path unavailable to resolve blob");
 
-  const fs::path path = blob_file_path(root, digest);
+  const fs::path path = blob_file_path(workspace, digest);
   std::error_code ec;
   if (!fs::exists(path, ec)) return fail(not_found);
   auto read = read_file_with_identity(path);

@@ -38,9 +38,10 @@ std::filesystem::path blob_dir_path(const std::filesystem::path& root);
 // error or "Failed to write content-addressed blob: <cause>".
 Result<std::string> store_content_blob(const std::filesystem::path& root, std::string_view text);
 
-// The text a reference stands for; any text that is not a reference comes back unchanged.
-// Fails with "Referenced blob <digest> not found on disk" (also for a digest that is not 64
-// hexadecimal digits), "Workspace path unavailable to resolve blob" (blank root), "Failed to read
+// The text a reference stands for; any text that is not a reference comes back unchanged. A
+// blank root means the configured workspace. Fails with "Referenced blob <digest> not found on
+// disk" (also for a digest that is not 64 hexadecimal digits), "Workspace path unavailable to
+// resolve blob" (blank root and no configured workspace), "Failed to read
 // blob file: <cause>", the decoding errors of decode_blob_file, "Blob file is truncated or
 // corrupted" for content that does not hash to its name, and "Invalid UTF-8 in blob payload:
 // <description>".

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/sha256.h"
 #include "support/scoped_master_key.h"
@@ -256,6 +257,14 @@ TEST_F(BlobStore, ResolveAnswersEachFaultWithItsMessage) {
   // White space around the digest is allowed.
   ASSERT_TRUE(store_content_blob(root(), kOtherImage));
   EXPECT_EQ(*resolve_blob_ref(root(), "blob_ref: " + digest + "\n"), kOtherImage);
+}
+
+TEST_F(BlobStore, BlankRootMeansTheConfiguredWorkspace) {
+  ASSERT_TRUE(store_content_blob(root(), kImage));
+  ASSERT_TRUE(app::update_app_config([&](app::AppConfig& c) { c.workspace_path = root(); }));
+  auto resolved = resolve_blob_ref(fs::path(), ref_for(kImage));
+  ASSERT_TRUE(resolved) << resolved.message();
+  EXPECT_EQ(*resolved, kImage);
 }
 
 TEST_F(BlobStore, BulkSealConvertsOnlySoundPlainFiles) {
