@@ -66,7 +66,8 @@ std::string build_cover_front_matter(std::string_view markdown,
 CoverFrontMatter parse_cover_front_matter(std::string_view text) {
   CoverFrontMatter result;
   const std::string_view rest = trim_unicode_start_view(text);
-  const std::size_t close = rest.starts_with("---") ? rest.find("\n---", 3) : std::string_view::npos;
+  const std::size_t close =
+      rest.starts_with("---") ? rest.find("\n---", 3) : std::string_view::npos;
   if (close == std::string_view::npos) {
     result.body = std::string(text);
     return result;

@@ -131,7 +131,8 @@ std::vector<Segment> split_code_blocks(const std::string& text) {
     const std::size_t end = text.find("</pre>", start + 5);
     if (end == std::string::npos) break;
     std::string code = text.substr(start, end + 6 - start);
-    for (std::string_view tag : {"<pre>", "</pre>", "<code>", "</code>"}) replace_all(code, tag, "");
+    for (std::string_view tag : {"<pre>", "</pre>", "<code>", "</code>"})
+      replace_all(code, tag, "");
     replace_all(code, "&lt;", "<");
     replace_all(code, "&gt;", ">");
     replace_all(code, "&amp;", "&");

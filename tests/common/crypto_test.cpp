@@ -23,7 +23,8 @@ TEST(Sha256, KnownDigests) {
 
 TEST(AesGcm, RoundTripsWithFreshNonces) {
   const auto key = key_of(7);
-  for (const std::string& plain : {std::string(), std::string("hello"), std::string(100000, 'x')}) {
+  for (const std::string& plain :
+       {std::string(), std::string("hello"), std::string(100000, 'x')}) {
     auto first = aes_gcm_encrypt(key, plain);
     auto second = aes_gcm_encrypt(key, plain);
     ASSERT_TRUE(first && second);

@@ -31,7 +31,8 @@ TEST(HtmlToMarkdown, ConvertsTheElementsWithAMarkdownForm) {
       // Decoded code must not be taken for markup: neither as a further code block nor by the
       // paragraph and emphasis rules.
       {"DecodedTagsInCodeStayCode",
-       "<pre><code>&lt;p&gt;&lt;b&gt;x&lt;/b&gt;&lt;/p&gt; &lt;pre&gt;y&lt;/pre&gt;</code></pre><p>z</p>",
+       "<pre><code>&lt;p&gt;&lt;b&gt;x&lt;/b&gt;&lt;/p&gt; &lt;pre&gt;y&lt;/pre&gt;</code></pre>"
+       "<p>z</p>",
        "```\n<p><b>x</b></p> <pre>y</pre>\n```\n\nz"},
       {"LegacyEmptyParagraphBeforeText", "<p></p><p>Hello</p>", "Hello"},
   };
