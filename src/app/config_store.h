@@ -1,54 +1,50 @@
-// Local stand-in for the configuration store, kept only until it lands on main; the merge
-// replaces this file with the real one. In memory only.
+// The configuration store: the process-wide current `AppConfig` and its file
+// "kestry-config.json" in the application data directory.
+//
+// The record is loaded once, on first use (see config_loader.h); from then on readers take an
+// immutable snapshot without waiting, and writers publish a complete new record and then
+// replace the file through the temporary sibling "kestry-config.tmp.<pid>". The file is never
+// re-read while the process runs.
+//
+// Every change goes through `update_app_config`, which holds one process-wide lock from reading
+// the current record to the end of the file write, so concurrent writers (settings, device id,
+// model downloads, the user profile) neither lose each other's changes nor share the temporary
+// file at the same time.
+//
+//   auto saved = update_app_config([](AppConfig& c) { c.has_completed_onboarding = true; });
+//   if (!saved) return saved.error();
+//
+// Thread-safety: all functions may be called from any thread. `change` runs under the store's
+// lock and must not call back into the store's writers.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "app/app_config.h"
+#include "app/app_data_dir.h"
 #include "common/result.h"
 
 namespace kestry::app {
 
-inline std::filesystem::path app_data_dir() {
-  for (const char* name : {"LOCALAPPDATA", "APPDATA", "USERPROFILE"}) {
-    if (const char* v = std::getenv(name); v != nullptr && *v != '\0')
-      return std::filesystem::path(v) / "kestry";
-  }
-  return std::filesystem::path("kestry");
-}
+// `app_data_dir()` joined with "kestry-config.json".
+std::filesystem::path app_config_path();
 
-namespace standin {
-inline std::mutex& config_mutex() {
-  static std::mutex m;
-  return m;
-}
-inline std::shared_ptr<const AppConfig>& config_cell() {
-  static std::shared_ptr<const AppConfig> cell = std::make_shared<AppConfig>();
-  return cell;
-}
-}  // namespace standin
+// The current record. The first call of the process loads it (callers arriving meanwhile
+// wait); later calls only add a reference.
+std::shared_ptr<const AppConfig> app_config_snapshot();
 
-inline std::shared_ptr<const AppConfig> app_config_snapshot() {
-  std::lock_guard lock(standin::config_mutex());
-  return standin::config_cell();
-}
+// Applies `change` to a copy of the current record, publishes the copy and writes it to the
+// file. Returns the published record, or the write's error text; the record stays published
+// even when the write fails, as every later snapshot shows.
+Result<std::shared_ptr<const AppConfig>> update_app_config(
+    const std::function<void(AppConfig&)>& change);
 
-inline Status save_app_config(const AppConfig& config) {
-  std::lock_guard lock(standin::config_mutex());
-  standin::config_cell() = std::make_shared<AppConfig>(config);
-  return {};
-}
-
-inline Status update_app_config(const std::function<void(AppConfig&)>& change) {
-  std::lock_guard lock(standin::config_mutex());
-  auto next = std::make_shared<AppConfig>(*standin::config_cell());
-  change(*next);
-  standin::config_cell() = next;
-  return {};
-}
+// Publishes `config` whole and writes it, under the same lock as `update_app_config`. Errors:
+// "Failed to create config temp file: <cause>", "Failed to write config temp file: <cause>",
+// "Failed to flush config temp file: <cause>", and "Atomic file replace failed: <cause>" when
+// the final move failed (the file has then been written directly, if that was possible).
+Status save_app_config(const AppConfig& config);
 
 }  // namespace kestry::app

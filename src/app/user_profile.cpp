@@ -1,8 +1,9 @@
 #include "app/user_profile.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "app/config_store.h"
+#include "common/time.h"
 #include "common/unicode.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -27,13 +28,6 @@ struct ProfileRow {
   UserProfile columns;
   std::optional<std::string> raw_data;
 };
-
-int64_t unix_seconds_now() {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  return seconds < 0 ? 0 : seconds;
-}
 
 void fill_absent(std::optional<std::string>& field, const std::optional<std::string>& column) {
   if (!field) field = column;
@@ -119,7 +113,7 @@ Result<std::optional<UserProfile>> load_user_profile(const db::Connection& conn)
 
 Status save_user_profile(const db::Connection& conn, const UserProfile& profile) {
   if (auto s = init_user_profile_schema(conn); !s) return s;
-  const int64_t now = unix_seconds_now();
+  const int64_t now = std::max<int64_t>(unix_seconds_now(), 0);  // 0 for a clock before 1970
   const std::string raw = dump_json(to_json(profile));
   auto saved = conn.execute(kUpsertProfile, {profile.id, profile.email, profile.full_name,
                                              profile.first_name, profile.role, raw,

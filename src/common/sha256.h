@@ -1,14 +1,20 @@
-// SHA-256 digests as text: content hashes of pages, shadows and blobs.
+// SHA-256 digests: the content addresses of blob files and the content hashes of notes.
 //
-// Thread-safety: a pure function; callable from any thread.
+// Thread-safety: pure functions; may be called from any thread.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestry {
 
-// The SHA-256 of `bytes` as 64 lower-case hexadecimal digits.
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+Sha256Digest sha256(std::string_view bytes);
+
+// The digest of `bytes` as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
 
 }  // namespace kestry

@@ -1,51 +1,49 @@
-// Local stand-in for the shared Unicode helpers, kept only until they land on main; the merge
-// replaces this file with the real one.
+// Unicode text helpers: white-space trimming, full lower-casing and UTF-8 validity.
+//
+// Text in the program is UTF-8 in std::string. Text from outside (file names, file contents,
+// command arguments) may hold bytes that are not UTF-8; such text is converted once, where it
+// enters, with `sanitize_utf8` (or `path_to_utf8` for file names), so that every later writer
+// (JSON, SQLite, the console) only ever sees valid UTF-8.
+//
+// White space is the Unicode White_Space property (ICU `u_isUWhiteSpace`), not the C locale's
+// `isspace`: U+00A0, U+2003, U+3000 and the line separators count, U+200B does not.
+//
+// Thread-safety: every function is pure and may be called from any thread.
 #pragma once
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace kestry {
 
-// Removes Unicode white space from both ends.
-inline std::string trim_unicode(std::string_view text) {
-  auto is_space_at = [&](int32_t i, int32_t* next) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
-    *next = i;
-    return c >= 0 && u_isUWhiteSpace(c);
-  };
-  int32_t begin = 0;
-  const auto size = static_cast<int32_t>(text.size());
-  while (begin < size) {
-    int32_t next = 0;
-    if (!is_space_at(begin, &next)) break;
-    begin = next;
-  }
-  int32_t end = size;
-  while (end > begin) {
-    int32_t start = end;
-    U8_BACK_1(reinterpret_cast<const uint8_t*>(text.data()), begin, start);
-    int32_t next = 0;
-    if (!is_space_at(start, &next)) break;
-    end = start;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
+// `text` without leading and trailing White_Space characters. Bytes that are not UTF-8 count as
+// non-white-space and are kept unchanged.
+std::string_view trim_unicode_view(std::string_view text);
+std::string trim_unicode(std::string_view text);
+// The same at one end only.
+std::string_view trim_unicode_start_view(std::string_view text);
+std::string_view trim_unicode_end_view(std::string_view text);
 
-// Full Unicode lower-casing (no locale).
-inline std::string to_lower_full(std::string_view text) {
-  std::string out;
-  auto u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  u.toUTF8String(out);
-  return out;
-}
+// True when `text` is empty once white space is removed from both ends.
+bool is_blank(std::string_view text);
+
+// Full, locale-independent lower-casing: one character may become several ("İ" -> "i̇"), and a
+// capital sigma at the end of a word becomes "ς" (elsewhere "σ"). Bytes that are not UTF-8
+// become U+FFFD first.
+std::string to_lower_full(std::string_view text);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// `text` with every ill-formed sequence replaced by U+FFFD, one per maximal ill-formed subpart
+// (the Unicode/WHATWG practice): "\xF0\x90\x80" gives one U+FFFD, "\xC0\x80" two. Valid text
+// comes back unchanged.
+std::string sanitize_utf8(std::string_view text);
+
+// A file name as UTF-8 text, the bytes that are not UTF-8 replaced by U+FFFD. This is where
+// file names read from disk enter the program; the result is for display, ids and records, and
+// cannot be turned back into the original name when a replacement happened.
+std::string path_to_utf8(const std::filesystem::path& path);
 
 }  // namespace kestry

@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/time.h"
 #include "db/dangling_references.h"
 #include "db/index_text.h"
 #include "db/legacy_boards.h"
@@ -59,9 +59,7 @@ class IdMaker {
   explicit IdMaker(const Connection& conn) : conn_(conn) {}
 
   std::string make(const std::string& prefix, const char* exists_sql) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const int64_t now = unix_millis_now();
     const std::string base = prefix + std::to_string(now < 0 ? 0 : now);
     std::string id = base;
     for (int n = 1; made_.count(id) > 0 || query_row_exists(conn_, exists_sql, {id}).ok(); ++n)

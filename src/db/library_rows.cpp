@@ -1,7 +1,7 @@
 #include "db/library_rows.h"
 
-#include "db/blob_resolver.h"
 #include "db/query.h"
+#include "workspace/blob_store.h"
 
 namespace kestry::db {
 namespace {
@@ -29,7 +29,7 @@ ImageRecord ImageRowReader::operator()(Row& row) const {
   ImageRecord image;
   std::string stored = row.text(4);
   if (row.failed()) return image;
-  auto resolved = resolve_blob_ref(workspace_, stored);
+  auto resolved = workspace::resolve_blob_ref(workspace_.value_or(std::string()), stored);
   image.data = resolved ? std::move(resolved).value() : std::move(stored);
   image.id = row.text(0);
   image.vault_path = row.optional_text(1);

@@ -40,8 +40,9 @@ inline constexpr const char* kImageLibraryQuery =
     "SELECT id, vault_path, filename, mime_type, data, width, height, size_bytes, created_at "
     "FROM images ORDER BY created_at DESC";
 
-// Reads `data` (position 4) first and resolves it for the workspace of the command, then the
-// other columns in order; a NULL size counts as 0.
+// Reads `data` (position 4) first and resolves it in the blob store of the command's
+// workspace (the configured one when absent), then the other columns in order; a NULL size
+// counts as 0.
 class ImageRowReader {
  public:
   explicit ImageRowReader(std::optional<std::string> workspace)

@@ -1,7 +1,7 @@
 // A process-wide slot holding the current implementation of one neighbour's interface.
 //
-// The database layer reaches a few services of other subsystems (the vault's key, the
-// in-memory holder, the blob store, the sync ingest) through small interfaces. Each slot starts
+// The database layer reaches a few services of other subsystems (the vault's metadata, the
+// in-memory holder, the sync ingest) through small interfaces. Each slot starts
 // with the answer the database gives on its own; the owner installs its implementation at
 // start-up, and tests install fakes. `get` hands out a shared reference, so an implementation
 // replaced meanwhile stays alive for the caller that is using it.

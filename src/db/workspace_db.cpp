@@ -8,9 +8,10 @@
 #include "db/outside_changes.h"
 #include "db/schema.h"
 #include "db/schema_once.h"
-#include "db/vault_access.h"
 #include "db/vault_holder.h"
+#include "db/vault_setup.h"
 #include "db/workspace_location.h"
+#include "workspace/vault_key.h"
 
 namespace kestry::db {
 namespace {
@@ -63,7 +64,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   if (is_vault_holder_active(workspace)) return open_vault_memory();
 
   if (is_vault_set_up(workspace)) {
-    if (std::optional<SecretBytes> key = get_active_master_key()) {
+    if (std::optional<SecretBytes> key = workspace::get_active_master_key()) {
       if (load_vault_into_memory(workspace, *key)) return open_vault_memory();
     }
     return DbError::sqlite(SQLITE_AUTH, SQLITE_AUTH, kVaultLockedMessage);

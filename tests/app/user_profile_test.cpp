@@ -170,7 +170,7 @@ TEST_F(UserProfileTest, AFailedApplicationSaveIsTheOnlyError) {
 TEST_F(UserProfileTest, AFailedWorkspaceCopyIsSilent) {
   db::test::WorkspaceDir ws;
   db::test::set_configured_workspace(ws.path());
-  db::install_vault_access(std::make_shared<db::test::FakeVault>());  // locked workspace
+  db::install_vault_setup(std::make_shared<db::test::FakeVaultSetUp>());  // locked workspace
   ASSERT_TRUE(save_user_profile_command(named("Ada", std::nullopt)));
   EXPECT_EQ(username(), "Ada");
   EXPECT_EQ(load_stored_user_profile()->first_name, "Ada");

@@ -17,8 +17,8 @@
 #include "db/outside_changes.h"
 #include "db/query.h"
 #include "db/schema_once.h"
-#include "db/vault_access.h"
 #include "db/vault_holder.h"
+#include "db/vault_setup.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "support/temp_dir.h"
@@ -40,15 +40,11 @@ inline void set_configured_workspace(std::optional<std::string> path) {
   (void)app::update_app_config([&](app::AppConfig& c) { c.workspace_path = std::move(path); });
 }
 
-// A vault that is set up; a key only when one is given.
-class FakeVault final : public VaultAccess {
+// A vault that is set up; whether a key is held is the key cell's business
+// (support/scoped_master_key.h).
+class FakeVaultSetUp final : public VaultSetup {
  public:
-  explicit FakeVault(std::optional<SecretBytes> key = std::nullopt) : key_(std::move(key)) {}
-  bool is_vault_set_up(const std::optional<std::string>&) override { return true; }
-  std::optional<SecretBytes> active_master_key() override { return key_; }
-
- private:
-  std::optional<SecretBytes> key_;
+  bool is_set_up(const std::optional<std::string>&) override { return true; }
 };
 
 // A holder that keeps the shared in-memory database alive once it "serves" the workspace.
@@ -100,7 +96,7 @@ class SeamReset : public testing::Test {
     schema_ensured_paths().forget(app_db_path().string());
   }
   void TearDown() override {
-    install_vault_access(nullptr);
+    install_vault_setup(nullptr);
     install_vault_holder(nullptr);
     install_outside_changes(nullptr);
     set_configured_workspace(std::nullopt);

@@ -1,35 +1,23 @@
 // Row readers of page content, full page rows, images and dictionaries.
 #include <gtest/gtest.h>
 
-#include "db/blob_resolver.h"
 #include "db/db_test_support.h"
 #include "db/library_rows.h"
 #include "db/page_rows.h"
 #include "db/workspace_db.h"
+#include "workspace/blob_store.h"
 
 namespace kestry::db {
 namespace {
 
-const std::string kRef = "blob_ref:" + std::string(64, 'b');
-
-// Resolves one known reference; every other reference is "missing".
-class FakeBlobs final : public BlobResolver {
- public:
-  Result<std::string> resolve(const std::optional<std::string>& workspace,
-                              const std::string& text) override {
-    seen_workspace = workspace;
-    if (text == kRef) return std::string("data:image/png;base64,AAAA");
-    if (text.rfind("blob_ref:", 0) == 0) return fail("Referenced blob not found on disk");
-    return text;
-  }
-  std::optional<std::string> seen_workspace;
-};
+constexpr const char* kPicture = "data:image/png;base64,AAAA";
 
 class LibraryRows : public test::OpenedWorkspace {
  protected:
-  void TearDown() override {
-    install_blob_resolver(nullptr);
-    test::OpenedWorkspace::TearDown();
+  std::string stored_picture() {
+    auto ref = workspace::store_content_blob(ws.path(), kPicture);
+    EXPECT_TRUE(ref && ref->rfind("blob_ref:", 0) == 0);
+    return ref ? *ref : std::string();
   }
 };
 
@@ -62,12 +50,11 @@ TEST_F(LibraryRows, PageContentRowFailsOnNullContent) {
 }
 
 TEST_F(LibraryRows, ImageLibrary) {
-  auto blobs = std::make_shared<FakeBlobs>();
-  install_blob_resolver(blobs);
+  const std::string ref = stored_picture();
   ASSERT_TRUE(conn->execute_batch(
       "INSERT INTO images (id, vault_path, filename, mime_type, data, width, height, size_bytes, "
       "created_at) VALUES "
-      "('resolved', 'v', 'a.png', 'image/png', '" + kRef + "', 10, 20, 300, '2024-01-05'),"
+      "('resolved', 'v', 'a.png', 'image/png', '" + ref + "', 10, 20, 300, '2024-01-05'),"
       "('missing', NULL, 'b.png', 'image/png', 'blob_ref:" + std::string(64, 'c') +
       "', NULL, NULL, NULL, '2024-01-04'),"
       "('negative', NULL, 'c.png', 'image/png', 'x', -1, 1, 1, '2024-01-03'),"
@@ -75,9 +62,8 @@ TEST_F(LibraryRows, ImageLibrary) {
       "'2024-01-02')"));
   auto images = read_image_library(*conn, ws.path());
   ASSERT_EQ(images.size(), 3u);
-  EXPECT_EQ(blobs->seen_workspace, ws.path());
-  EXPECT_EQ(images[0], (ImageRecord{"resolved", "v", "a.png", "image/png",
-                                    "data:image/png;base64,AAAA", 10, 20, 300, "2024-01-05"}));
+  EXPECT_EQ(images[0], (ImageRecord{"resolved", "v", "a.png", "image/png", kPicture, 10, 20, 300,
+                                    "2024-01-05"}));
   EXPECT_EQ(images[1].id, "missing");
   EXPECT_EQ(images[1].data, "blob_ref:" + std::string(64, 'c'));  // kept when unresolved
   EXPECT_EQ(images[1].width, std::nullopt);
@@ -90,13 +76,14 @@ TEST_F(LibraryRows, ImageLibrary) {
                 R"(","width":null,"height":null,"sizeBytes":0,"createdAt":"2024-01-04"})");
 }
 
-TEST_F(LibraryRows, WithoutABlobStoreReferencesComeBackUnchanged) {
+TEST_F(LibraryRows, AnImageWhoseBlobFileWentKeepsItsReference) {
+  const std::string ref = stored_picture();
   ASSERT_TRUE(conn->execute_batch(
-      "INSERT INTO images (id, filename, mime_type, data) VALUES ('i', 'a', 'image/png', '" +
-      kRef + "')"));
-  auto images = read_image_library(*conn, ws.path());
-  ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].data, kRef);
+      "INSERT INTO images (id, filename, mime_type, data) VALUES ('i', 'a', 'image/png', '" + ref +
+      "')"));
+  EXPECT_EQ(read_image_library(*conn, ws.path()).at(0).data, kPicture);
+  std::filesystem::remove_all(workspace::blob_dir_path(ws.path()));
+  EXPECT_EQ(read_image_library(*conn, ws.path()).at(0).data, ref);
 }
 
 TEST_F(LibraryRows, CustomDictionaries) {

@@ -46,7 +46,7 @@ TEST_F(PageLookup, CaseIsIgnoredForAsciiLettersOnly) {
 TEST_F(PageLookup, FailuresGiveNoPage) {
   kestry::test::TempDir not_a_workspace;
   EXPECT_EQ(find_page_by_id_or_title(not_a_workspace.path().string(), "Road Map"), std::nullopt);
-  install_vault_access(std::make_shared<test::FakeVault>());
+  install_vault_setup(std::make_shared<test::FakeVaultSetUp>());
   EXPECT_EQ(found("Road Map"), std::nullopt);
 }
 

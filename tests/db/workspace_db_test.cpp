@@ -5,13 +5,14 @@
 #include "db/schema_once.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "support/scoped_master_key.h"
 
 namespace kestry::db {
 namespace {
 
 using test::CountingIngest;
 using test::FakeHolder;
-using test::FakeVault;
+using test::FakeVaultSetUp;
 using test::WorkspaceDir;
 
 class OpenWorkspaceDb : public test::SeamReset {};
@@ -86,7 +87,7 @@ TEST_F(OpenWorkspaceDb, MissingFolderOrKestryIsCantOpenAndDropsTheHolder) {
 
 TEST_F(OpenWorkspaceDb, LockedVaultIsAuth) {
   WorkspaceDir ws;
-  install_vault_access(std::make_shared<FakeVault>());  // set up, no key
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());  // set up, no key held
   auto conn = open_workspace_db(ws.path());
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code, 23);
@@ -97,7 +98,8 @@ TEST_F(OpenWorkspaceDb, LockedVaultIsAuth) {
 
 TEST_F(OpenWorkspaceDb, KeyThatCannotLoadTheVaultIsAuthToo) {
   WorkspaceDir ws;
-  install_vault_access(std::make_shared<FakeVault>(SecretBytes(std::vector<uint8_t>(32, 7))));
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());
+  kestry::test::ScopedMasterKey key;
   auto holder = std::make_shared<FakeHolder>(/*load_succeeds=*/false);
   install_vault_holder(holder);
   auto conn = open_workspace_db(ws.path());
@@ -109,7 +111,8 @@ TEST_F(OpenWorkspaceDb, KeyThatCannotLoadTheVaultIsAuthToo) {
 
 TEST_F(OpenWorkspaceDb, UnlockedVaultReachesTheSharedMemoryDatabase) {
   WorkspaceDir ws;
-  install_vault_access(std::make_shared<FakeVault>(SecretBytes(std::vector<uint8_t>(32, 7))));
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());
+  kestry::test::ScopedMasterKey key;
   auto holder = std::make_shared<FakeHolder>();
   install_vault_holder(holder);
   auto ingest = std::make_shared<CountingIngest>();
