@@ -13,6 +13,7 @@
 #include "common/result.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/queue_main_loop.h"
+#include "support/answer_text.h"
 
 namespace kestry::test {
 

@@ -16,13 +16,9 @@
 #include "common/result.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/queue_main_loop.h"
+#include "support/answer_text.h"
 
 namespace kestry::test {
-
-// "ok <json>" or "error <text>": one text per answer, easy to compare in tables.
-inline std::string answer_text(const Result<Json>& answer) {
-  return answer ? "ok " + dump_json(*answer) : "error " + answer.message();
-}
 
 class DispatchHarness {
  public:
