@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/config_store.h"
+#include "common/unicode.h"
 #include "net/network_scan.h"
 #include "workspace/manifest.h"
 
@@ -85,7 +86,8 @@ Status set_manifest_markdown_mirroring(const std::string& workspace, const std::
 
 Result<Json> save_settings(AppContext& ctx, const AppConfig& request) {
   const std::optional<std::string> workspace = app_config_snapshot()->workspace_path;
-  if (request.markdown_generation_frequency && workspace) {
+  // A blank path would name a folder relative to wherever the process runs.
+  if (request.markdown_generation_frequency && workspace && !is_blank(*workspace)) {
     auto written = set_manifest_markdown_mirroring(*workspace, *request.markdown_generation_frequency);
     if (!written) return written.error();
   }

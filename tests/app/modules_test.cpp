@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/app_harness.h"
+#include "support/file_text.h"
 
 namespace kestry::app {
 namespace {
@@ -39,9 +39,8 @@ TEST(Modules, InstallWritesAFolderWithItsManifestAndTheListingShowsIt) {
   auto installed = h.call("install_module", Json{{"moduleId", "planner-Pro_2"}});
   ASSERT_TRUE(installed) << installed.message();
   EXPECT_EQ(*installed, (Json{{"success", true}}));
-  std::ifstream manifest(modules_dir() / "planner-Pro_2" / "manifest.json");
-  const std::string text(std::istreambuf_iterator<char>(manifest), {});
-  EXPECT_EQ(text, R"({"id":"planner-Pro_2","name":"planner-Pro_2"})");
+  EXPECT_EQ(test::read_file_text(modules_dir() / "planner-Pro_2" / "manifest.json"),
+            R"({"id":"planner-Pro_2","name":"planner-Pro_2"})");
   EXPECT_EQ(*h.call("get_installed_modules"), Json::array({"planner-Pro_2"}));
 
   ASSERT_TRUE(h.call("install_module", Json{{"moduleId", "planner-Pro_2"}}))
@@ -68,7 +67,7 @@ TEST(Modules, AnInvalidIdCreatesNothing) {
 TEST(Modules, OnlyFoldersAreListedAndUninstallingTheUnknownSucceeds) {
   EXPECT_EQ(installed_modules(), Json::array()) << "no modules folder yet";
   fs::create_directories(modules_dir() / "real");
-  std::ofstream(modules_dir() / "stray.txt") << "not a module";
+  test::write_file_text(modules_dir() / "stray.txt", "not a module");
   EXPECT_EQ(installed_modules(), Json::array({"real"}));
   EXPECT_EQ(*uninstall_module("never-installed"), (Json{{"success", true}}));
 }

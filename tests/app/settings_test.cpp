@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "net/air_gap_status.h"
 #include "support/app_harness.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace kestry::app {
@@ -20,14 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::read_file_text;
+using test::write_file_text;
 
 AppConfig request_of(const char* json) {
   auto r = app_config_from_value(Json::parse(json));
@@ -129,15 +123,15 @@ class ManifestRules : public testing::Test {
 TEST_F(ManifestRules, AnAbsentManifestIsCreatedWithVersionOne) {
   make_kestry();
   ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_all(manifest()), "{\n  \"markdownMirroring\": \"normal\",\n  \"version\": 1\n}");
+  EXPECT_EQ(read_file_text(manifest()), "{\n  \"markdownMirroring\": \"normal\",\n  \"version\": 1\n}");
 }
 
 TEST_F(ManifestRules, OtherKeysAreKeptAndWrittenInByteOrder) {
   make_kestry();
-  write_all(manifest(), R"({"version": 1, "passwordEnvelope": {"salt": "s", "nonce": "n"},
+  write_file_text(manifest(), R"({"version": 1, "passwordEnvelope": {"salt": "s", "nonce": "n"},
       "markdownMirroring": "none", "Zed": true, "created_at": 5})");
   ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_all(manifest()),
+  EXPECT_EQ(read_file_text(manifest()),
             "{\n  \"Zed\": true,\n  \"created_at\": 5,\n  \"markdownMirroring\": \"normal\",\n"
             "  \"passwordEnvelope\": {\n    \"nonce\": \"n\",\n    \"salt\": \"s\"\n  },\n"
             "  \"version\": 1\n}");
@@ -146,12 +140,12 @@ TEST_F(ManifestRules, OtherKeysAreKeptAndWrittenInByteOrder) {
 TEST_F(ManifestRules, AManifestThatCannotBeReadOrParsedIsNeverOverwritten) {
   make_kestry();
   const std::string broken = R"({"passwordEnvelope": {"salt": "s")";
-  write_all(manifest(), broken);
+  write_file_text(manifest(), broken);
   auto refused = set_manifest_markdown_mirroring(workspace(), "normal");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u)
       << refused.message();
-  EXPECT_EQ(read_all(manifest()), broken);
+  EXPECT_EQ(read_file_text(manifest()), broken);
 
   fs::remove(manifest());
   fs::create_directory(manifest());  // exists, but reading it fails
@@ -164,9 +158,9 @@ TEST_F(ManifestRules, AManifestThatCannotBeReadOrParsedIsNeverOverwritten) {
 
 TEST_F(ManifestRules, JsonThatIsNotAnObjectIsLeftAlone) {
   make_kestry();
-  write_all(manifest(), "[1, 2]");
+  write_file_text(manifest(), "[1, 2]");
   EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_all(manifest()), "[1, 2]");
+  EXPECT_EQ(read_file_text(manifest()), "[1, 2]");
 }
 
 TEST_F(ManifestRules, NothingIsCreatedWhereTheDataFolderIsMissing) {
@@ -174,7 +168,7 @@ TEST_F(ManifestRules, NothingIsCreatedWhereTheDataFolderIsMissing) {
   EXPECT_FALSE(fs::exists(workspace()));
 
   fs::create_directories(workspace());
-  write_all(workspace() / ".kestry", "a file, not the data folder");
+  write_file_text(workspace() / ".kestry", "a file, not the data folder");
   EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
   EXPECT_TRUE(fs::is_regular_file(workspace() / ".kestry"));
 }
@@ -206,31 +200,31 @@ TEST_F(SaveSettings, AnswersTheSavedRecordAndWritesTheFile) {
   EXPECT_EQ(*answer, app_config_to_json(*app_config_snapshot()));
   EXPECT_EQ((*answer)["username"], "ana");
   EXPECT_EQ((*answer)["workspacePath"], dir_.path().string());
-  EXPECT_EQ(read_all(app_config_path()), write_app_config_pretty(*app_config_snapshot()));
+  EXPECT_EQ(read_file_text(app_config_path()), write_app_config_pretty(*app_config_snapshot()));
   EXPECT_EQ(status_events(), 0u);
 }
 
 TEST_F(SaveSettings, AnUnreadableManifestStopsTheWholeSave) {
   set_workspace(dir_.path());
   fs::create_directories(dir_.path() / ".kestry");
-  write_all(dir_.path() / ".kestry" / "workspace.json", "{broken");
+  write_file_text(dir_.path() / ".kestry" / "workspace.json", "{broken");
   const auto before = app_config_snapshot();
   auto answer = save(R"({"markdownGenerationFrequency": "normal", "username": "ana",
                          "networkProhibited": true})");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u);
   EXPECT_EQ(app_config_snapshot(), before) << "the configuration must not change either";
-  EXPECT_EQ(read_all(dir_.path() / ".kestry" / "workspace.json"), "{broken");
+  EXPECT_EQ(read_file_text(dir_.path() / ".kestry" / "workspace.json"), "{broken");
   EXPECT_EQ(status_events(), 0u);
 }
 
 TEST_F(SaveSettings, TheMirroringModeReachesTheManifestAndTheConfiguration) {
   set_workspace(dir_.path());
   fs::create_directories(dir_.path() / ".kestry");
-  write_all(dir_.path() / ".kestry" / "workspace.json", R"({"version": 1, "keep": "me"})");
+  write_file_text(dir_.path() / ".kestry" / "workspace.json", R"({"version": 1, "keep": "me"})");
   auto answer = save(R"({"markdownGenerationFrequency": "normal"})");
   ASSERT_TRUE(answer) << answer.message();
-  EXPECT_EQ(Json::parse(read_all(dir_.path() / ".kestry" / "workspace.json")),
+  EXPECT_EQ(Json::parse(read_file_text(dir_.path() / ".kestry" / "workspace.json")),
             (Json{{"keep", "me"}, {"markdownMirroring", "normal"}, {"version", 1}}));
   EXPECT_EQ((*answer)["workspaceMarkdownMirroring"][dir_.path().string()], "normal");
 }

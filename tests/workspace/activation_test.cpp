@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/config_store.h"
 #include "support/app_harness.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace kestry::workspace {
@@ -63,22 +63,20 @@ TEST_F(InitializeVault, TakesTheWorkspacePathFirstAndTheVaultPathOtherwise) {
 TEST_F(InitializeVault, CreatesAMissingManifestAndLeavesAnExistingOneAlone) {
   const fs::path fresh = make_workspace("fresh");
   ASSERT_EQ(call(Json{{"workspacePath", fresh.string()}}), "ok null");
-  std::ifstream in(fresh / ".kestry" / "workspace.json");
-  const Json manifest = Json::parse(in);
+  const Json manifest = Json::parse(test::read_file_text(fresh / ".kestry" / "workspace.json"));
   EXPECT_EQ(manifest["version"], 1);
   EXPECT_TRUE(manifest["created_at"].is_number_integer());
 
   const fs::path kept = make_workspace("kept");
   const std::string broken = "{not json";
-  std::ofstream(kept / ".kestry" / "workspace.json") << broken;
+  test::write_file_text(kept / ".kestry" / "workspace.json", broken);
   ASSERT_EQ(call(Json{{"workspacePath", kept.string()}}), "ok null");
-  std::ifstream again(kept / ".kestry" / "workspace.json");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), broken);
+  EXPECT_EQ(test::read_file_text(kept / ".kestry" / "workspace.json"), broken);
 }
 
 TEST_F(InitializeVault, LoadsTheWorkspacesMirroringModeAndFavorites) {
   const fs::path w = make_workspace("w");
-  std::ofstream(w / ".kestry" / "workspace.json") << R"({"markdownMirroring": "normal"})";
+  test::write_file_text(w / ".kestry" / "workspace.json", R"({"markdownMirroring": "normal"})");
   ASSERT_TRUE(app::update_app_config([&](app::AppConfig& c) {
     c.favorites = std::vector<std::string>{"elsewhere"};
     c.workspace_favorites = std::map<std::string, std::vector<std::string>>{
