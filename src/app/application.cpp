@@ -21,8 +21,8 @@ CommandTable build_command_table() {
 }
 
 Application::Application(PlatformServices services)
-    : table_(build_command_table()), context_(services), dispatcher_(context_, table_) {
-  asio::post(context_.runtime.blocking_pool(), [network = context_.state.network]() mutable {
+    : table_(build_command_table()), handle_(services), dispatcher_(handle_, table_) {
+  asio::post(handle_.runtime.blocking_pool(), [network = handle_.state.network]() mutable {
     net::store_network_status(network, net::scan_network_security());
   });
 }

@@ -11,7 +11,7 @@
 // Thread-safety: built and destroyed on the main thread; `invoke_handler` as the dispatcher's.
 #pragma once
 
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 
@@ -23,7 +23,7 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  AppContext& context() { return context_; }
+  AppHandle& handle() { return handle_; }
   const CommandTable& commands() const { return table_; }
   bool invoke_handler(CommandRequest&& request) {
     return dispatcher_.invoke_handler(std::move(request));
@@ -31,7 +31,7 @@ class Application {
 
  private:
   CommandTable table_;
-  AppContext context_;
+  AppHandle handle_;
   Dispatcher dispatcher_;
 };
 

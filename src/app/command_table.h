@@ -5,16 +5,16 @@
 // called by the application builder; there are no self-registering globals.
 //
 //   table.sync("install_module", arguments(arg::text("moduleId")), "JSON value",
-//              [](AppContext& ctx, std::string module_id) -> Result<Json> { ... });
+//              [](AppHandle& app, std::string module_id) -> Result<Json> { ... });
 //   table.async("unlock_with_password", arguments(arg::text("password")), "SecurityStatus",
-//               [](AppContext& ctx, std::string password) -> asio::awaitable<Result<Json>> {...});
+//               [](AppHandle& app, std::string password) -> asio::awaitable<Result<Json>> {...});
 //   table.unbuilt(RunMode::sync, "create_note",
 //                 arguments(arg::text("relativePath"), arg::boolean("isFolder")), "null");
 //
 // A synchronous body answers at once; one that must wait for the user (a modal dialog) is
 // registered with `sync_deferred` and answers through its `Reply`, later but exactly once, and
 // the commands behind it wait until it has. Asynchronous bodies are coroutines on the runtime
-// and may move blocking work to its pool (`ctx.runtime.blocking`). A body not built yet
+// and may move blocking work to its pool (`app.runtime.blocking`). A body not built yet
 // answers "Command <name> is not available yet" once its arguments have been decoded.
 //
 // Thread-safety: filled once while the application is built, read-only afterwards.
@@ -39,7 +39,7 @@
 
 namespace kestry::app {
 
-struct AppContext;
+struct AppHandle;
 
 enum class RunMode { sync, async };
 
@@ -56,9 +56,9 @@ using Reply = std::function<void(Result<Json>)>;
 struct Command {
   CommandSpec spec;
   // Decodes the arguments and runs the body on the main thread; answers through `reply`.
-  std::function<void(AppContext&, const Json& args, Reply reply)> run_sync;
+  std::function<void(AppHandle&, const Json& args, Reply reply)> run_sync;
   // Decodes the arguments and runs the body, as a task on the runtime.
-  std::function<asio::awaitable<Result<Json>>(AppContext&, Json args)> run_async;
+  std::function<asio::awaitable<Result<Json>>(AppHandle&, Json args)> run_async;
 };
 
 template <class... Specs>
@@ -102,55 +102,55 @@ std::vector<ArgSpec> arg_specs(const std::tuple<Specs...>& specs) {
 }
 
 template <class Body, class... Specs>
-asio::awaitable<Result<Json>> run_async_body(AppContext& ctx, std::string name,
+asio::awaitable<Result<Json>> run_async_body(AppHandle& app, std::string name,
                                              std::tuple<Specs...> specs, Body body, Json args) {
   auto decoded = decode_all(specs, args, name);
   if (!decoded) co_return decoded.error();
   co_return co_await std::apply(
-      [&](auto&... values) { return body(ctx, std::move(values)...); }, *decoded);
+      [&](auto&... values) { return body(app, std::move(values)...); }, *decoded);
 }
 
 }  // namespace detail
 
 class CommandTable {
  public:
-  // Body: Result<Json>(AppContext&, Specs::type...)
+  // Body: Result<Json>(AppHandle&, Specs::type...)
   template <class... Specs, class Body>
   void sync(std::string name, std::tuple<Specs...> specs, std::string result, Body body) {
     Command command{{name, RunMode::sync, detail::arg_specs(specs), std::move(result)}, {}, {}};
     command.run_sync = [name, specs = std::move(specs), body = std::move(body)](
-                           AppContext& ctx, const Json& args, Reply reply) {
+                           AppHandle& app, const Json& args, Reply reply) {
       auto decoded = detail::decode_all(specs, args, name);
       if (!decoded) return reply(decoded.error());
       reply(std::apply([&](auto&... values) -> Result<Json> {
-        return body(ctx, std::move(values)...);
+        return body(app, std::move(values)...);
       }, *decoded));
     };
     add(std::move(command));
   }
 
-  // Body: void(AppContext&, Reply, Specs::type...); the body calls the Reply once, on any
+  // Body: void(AppHandle&, Reply, Specs::type...); the body calls the Reply once, on any
   // thread, possibly after it has returned.
   template <class... Specs, class Body>
   void sync_deferred(std::string name, std::tuple<Specs...> specs, std::string result,
                      Body body) {
     Command command{{name, RunMode::sync, detail::arg_specs(specs), std::move(result)}, {}, {}};
     command.run_sync = [name, specs = std::move(specs), body = std::move(body)](
-                           AppContext& ctx, const Json& args, Reply reply) {
+                           AppHandle& app, const Json& args, Reply reply) {
       auto decoded = detail::decode_all(specs, args, name);
       if (!decoded) return reply(decoded.error());
-      std::apply([&](auto&... values) { body(ctx, reply, std::move(values)...); }, *decoded);
+      std::apply([&](auto&... values) { body(app, reply, std::move(values)...); }, *decoded);
     };
     add(std::move(command));
   }
 
-  // Body: asio::awaitable<Result<Json>>(AppContext&, Specs::type...)
+  // Body: asio::awaitable<Result<Json>>(AppHandle&, Specs::type...)
   template <class... Specs, class Body>
   void async(std::string name, std::tuple<Specs...> specs, std::string result, Body body) {
     Command command{{name, RunMode::async, detail::arg_specs(specs), std::move(result)}, {}, {}};
     command.run_async = [name, specs = std::move(specs), body = std::move(body)](
-                            AppContext& ctx, Json args) {
-      return detail::run_async_body(ctx, name, specs, body, std::move(args));
+                            AppHandle& app, Json args) {
+      return detail::run_async_body(app, name, specs, body, std::move(args));
     };
     add(std::move(command));
   }
@@ -161,10 +161,10 @@ class CommandTable {
   void unbuilt(RunMode mode, std::string name, std::tuple<Specs...> specs, std::string result) {
     if (mode == RunMode::sync) {
       sync(name, std::move(specs), std::move(result),
-           [name](AppContext&, auto&&...) -> Result<Json> { return not_available(name); });
+           [name](AppHandle&, auto&&...) -> Result<Json> { return not_available(name); });
     } else {
       async(name, std::move(specs), std::move(result),
-            [name](AppContext&, auto&&...) -> asio::awaitable<Result<Json>> {
+            [name](AppHandle&, auto&&...) -> asio::awaitable<Result<Json>> {
               co_return not_available(name);
             });
     }

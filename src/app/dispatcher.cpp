@@ -29,11 +29,11 @@ Reply once_on_main_loop(platform::MainLoop& loop, Responder respond,
   };
 }
 
-asio::awaitable<void> run_task(AppContext& ctx, const Command& command, CommandRequest request) {
-  Reply reply = once_on_main_loop(ctx.platform.main_loop, std::move(request.respond), nullptr);
+asio::awaitable<void> run_task(AppHandle& app, const Command& command, CommandRequest request) {
+  Reply reply = once_on_main_loop(app.platform.main_loop, std::move(request.respond), nullptr);
   std::optional<Result<Json>> answer;
   try {
-    answer.emplace(co_await command.run_async(ctx, std::move(request.args)));
+    answer.emplace(co_await command.run_async(app, std::move(request.args)));
   } catch (const std::exception& e) {
     answer.emplace(body_failed(command.spec.name, e.what()));
   } catch (...) {
@@ -48,11 +48,11 @@ bool Dispatcher::invoke_handler(CommandRequest&& request) {
   const Command* command = table_.find(request.name);
   if (command == nullptr) return false;
   if (command->spec.mode == RunMode::async) {
-    asio::co_spawn(ctx_.runtime.io(), run_task(ctx_, *command, std::move(request)),
+    asio::co_spawn(app_.runtime.io(), run_task(app_, *command, std::move(request)),
                    asio::detached);
     return true;
   }
-  ctx_.platform.main_loop.post(
+  app_.platform.main_loop.post(
       [this, command, request = std::move(request)]() mutable {
         queue_.push_back(Queued{command, std::move(request)});
         run_next();
@@ -65,13 +65,13 @@ void Dispatcher::run_next() {
   running_ = true;
   Queued next = std::move(queue_.front());
   queue_.pop_front();
-  Reply reply = once_on_main_loop(ctx_.platform.main_loop, std::move(next.request.respond),
+  Reply reply = once_on_main_loop(app_.platform.main_loop, std::move(next.request.respond),
                                   [this] {
                                     running_ = false;
                                     run_next();
                                   });
   try {
-    next.command->run_sync(ctx_, next.request.args, reply);
+    next.command->run_sync(app_, next.request.args, reply);
   } catch (const std::exception& e) {
     reply(body_failed(next.command->spec.name, e.what()));
   } catch (...) {

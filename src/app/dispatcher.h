@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/command_table.h"
 #include "common/json.h"
 #include "common/result.h"
@@ -38,7 +38,7 @@ struct CommandRequest {
 
 class Dispatcher {
  public:
-  Dispatcher(AppContext& ctx, const CommandTable& table) : ctx_(ctx), table_(table) {}
+  Dispatcher(AppHandle& app, const CommandTable& table) : app_(app), table_(table) {}
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
 
@@ -56,7 +56,7 @@ class Dispatcher {
   // Runs the first queued synchronous command when none is running. Main loop only.
   void run_next();
 
-  AppContext& ctx_;
+  AppHandle& app_;
   const CommandTable& table_;
   std::deque<Queued> queue_;
   bool running_ = false;

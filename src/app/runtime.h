@@ -2,8 +2,8 @@
 // and background tasks, and a pool of threads for blocking work (key derivation, hashing,
 // scans, imports), which never runs on the io threads.
 //
-//   asio::awaitable<Result<Json>> body(AppContext& ctx) {
-//     auto digest = co_await ctx.runtime.blocking([] { return hash_everything(); });
+//   asio::awaitable<Result<Json>> body(AppHandle& app) {
+//     auto digest = co_await app.runtime.blocking([] { return hash_everything(); });
 //     co_return ...;
 //   }
 //

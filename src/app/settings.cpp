@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/config_store.h"
 #include "common/unicode.h"
 #include "net/network_scan.h"
@@ -84,7 +84,7 @@ Status set_manifest_markdown_mirroring(const std::string& workspace, const std::
   return workspace::write_manifest(workspace, manifest);
 }
 
-Result<Json> save_settings(AppContext& ctx, const AppConfig& request) {
+Result<Json> save_settings(AppHandle& app, const AppConfig& request) {
   const std::optional<std::string> workspace = app_config_snapshot()->workspace_path;
   // A blank path would name a folder relative to wherever the process runs.
   if (request.markdown_generation_frequency && workspace && !is_blank(*workspace)) {
@@ -98,8 +98,8 @@ Result<Json> save_settings(AppContext& ctx, const AppConfig& request) {
   if (request.network_prohibited) {
     // The scan reads the air-gap setting from the snapshot, which now holds the saved value.
     net::AirGapStatus status = net::scan_network_security();
-    net::store_network_status(ctx.state.network, status);
-    ctx.platform.shell.emit("kestry-network-security-status", net::air_gap_status_to_json(status));
+    net::store_network_status(app.state.network, status);
+    app.platform.shell.emit("kestry-network-security-status", net::air_gap_status_to_json(status));
   }
   return app_config_to_json(**saved);
 }

@@ -14,7 +14,7 @@
 
 namespace kestry::app {
 
-struct AppContext;
+struct AppHandle;
 
 // The current record, all 20 keys.
 Json get_settings();
@@ -34,6 +34,6 @@ Status set_manifest_markdown_mirroring(const std::string& workspace, const std::
 
 // The whole command: the merged record as saved, or the first error (then nothing further
 // happens; a failed configuration save has already published the new record).
-Result<Json> save_settings(AppContext& ctx, const AppConfig& request);
+Result<Json> save_settings(AppHandle& app, const AppConfig& request);
 
 }  // namespace kestry::app

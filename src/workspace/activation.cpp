@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/config_store.h"
 #include "common/time.h"
 #include "workspace/manifest.h"
@@ -49,7 +49,7 @@ std::vector<std::string> favorites_of(const app::AppConfig& config, const std::s
 
 }  // namespace
 
-Status activate_workspace(app::AppContext& ctx, const std::optional<std::string>& workspace_path,
+Status activate_workspace(app::AppHandle& app, const std::optional<std::string>& workspace_path,
                           const std::optional<std::string>& vault_path) {
   const auto& chosen = workspace_path ? workspace_path : vault_path;
   if (!chosen) return fail("Workspace path must be provided");

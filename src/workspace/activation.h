@@ -15,7 +15,7 @@
 #include "common/result.h"
 
 namespace kestry::app {
-struct AppContext;
+struct AppHandle;
 }
 
 namespace kestry::workspace {
@@ -23,7 +23,7 @@ namespace kestry::workspace {
 // Takes the first present of the two paths ("Workspace path must be provided" when neither
 // is), without trailing "/" and "\"; an uninitialised folder gives "Cannot activate workspace:
 // workspace is not initialized" and changes nothing.
-Status activate_workspace(app::AppContext& ctx, const std::optional<std::string>& workspace_path,
+Status activate_workspace(app::AppHandle& app, const std::optional<std::string>& workspace_path,
                           const std::optional<std::string>& vault_path);
 
 }  // namespace kestry::workspace

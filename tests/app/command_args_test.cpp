@@ -26,7 +26,7 @@ Json to_value(const std::optional<T>& v) {
 // One command per kind, each echoing its decoded argument "k".
 CommandTable echo_table() {
   CommandTable t;
-  auto echo = [](AppContext&, auto value) -> Result<Json> { return to_value(value); };
+  auto echo = [](AppHandle&, auto value) -> Result<Json> { return to_value(value); };
   t.sync("take_text", arguments(arg::text("k")), "", echo);
   t.sync("take_opt_text", arguments(arg::optional_text("k")), "", echo);
   t.sync("take_bool", arguments(arg::boolean("k")), "", echo);
@@ -39,9 +39,9 @@ CommandTable echo_table() {
   t.sync("take_opt_json", arguments(arg::optional_json_value("k")), "", echo);
   t.sync("take_payload", arguments(arg::record("k", "CreateTaskPayload")), "", echo);
   t.sync("take_config", arguments(arg::record("k", "AppConfig", &app_config_from_value)), "",
-         [](AppContext&, AppConfig c) -> Result<Json> { return app_config_to_json(c); });
+         [](AppHandle&, AppConfig c) -> Result<Json> { return app_config_to_json(c); });
   t.sync("take_two", arguments(arg::text("a"), arg::boolean("b")), "",
-         [](AppContext&, std::string a, bool b) -> Result<Json> { return Json{a, b}; });
+         [](AppHandle&, std::string a, bool b) -> Result<Json> { return Json{a, b}; });
   return t;
 }
 

@@ -26,15 +26,15 @@ TEST(Dispatcher, TasksAnswerInTheOrderTheyFinish) {
   auto release = std::make_shared<std::promise<void>>();
   auto released = release->get_future().share();
   CommandTable t;
-  t.async("slow", arguments(), "", [released](AppContext& ctx) -> asio::awaitable<Result<Json>> {
-    int waited = co_await ctx.runtime.blocking([released] {
+  t.async("slow", arguments(), "", [released](AppHandle& app) -> asio::awaitable<Result<Json>> {
+    int waited = co_await app.runtime.blocking([released] {
       released.wait();
       return 1;
     });
     co_return Json(waited);
   });
   t.async("fast", arguments(arg::text("tag")), "",
-          [](AppContext&, std::string tag) -> asio::awaitable<Result<Json>> { co_return Json(tag); });
+          [](AppHandle&, std::string tag) -> asio::awaitable<Result<Json>> { co_return Json(tag); });
   DispatchHarness h(std::move(t));
 
   ASSERT_TRUE(h.send("slow"));
@@ -49,8 +49,8 @@ TEST(Dispatcher, SynchronousCommandsWaitForAModalBodyBeforeThem) {
   Reply held;
   CommandTable t;
   t.sync_deferred("pick", arguments(), "",
-                  [&held](AppContext&, Reply reply) { held = std::move(reply); });
-  t.sync("after", arguments(), "", [](AppContext&) -> Result<Json> { return Json("after"); });
+                  [&held](AppHandle&, Reply reply) { held = std::move(reply); });
+  t.sync("after", arguments(), "", [](AppHandle&) -> Result<Json> { return Json("after"); });
   DispatchHarness h(std::move(t));
 
   ASSERT_TRUE(h.send("pick"));
@@ -65,14 +65,14 @@ TEST(Dispatcher, SynchronousCommandsWaitForAModalBodyBeforeThem) {
 
 TEST(Dispatcher, EveryCallIsAnsweredExactlyOnce) {
   CommandTable t;
-  t.sync_deferred("twice", arguments(), "", [](AppContext&, Reply reply) {
+  t.sync_deferred("twice", arguments(), "", [](AppHandle&, Reply reply) {
     reply(Json(1));
     reply(Json(2));
   });
-  t.sync("throws", arguments(), "", [](AppContext&) -> Result<Json> {
+  t.sync("throws", arguments(), "", [](AppHandle&) -> Result<Json> {
     throw std::runtime_error("boom");
   });
-  t.async("throws_later", arguments(), "", [](AppContext&) -> asio::awaitable<Result<Json>> {
+  t.async("throws_later", arguments(), "", [](AppHandle&) -> asio::awaitable<Result<Json>> {
     throw std::runtime_error("bang");
     co_return Json(nullptr);
   });
@@ -100,9 +100,9 @@ TEST(Dispatcher, AnUnknownNameIsLeftToTheShellUntouched) {
 
 TEST(Dispatcher, EventsOfABodyArePostedBeforeItsAnswer) {
   CommandTable t;
-  t.sync("announce", arguments(), "", [](AppContext& ctx) -> Result<Json> {
-    ctx.platform.shell.emit("first", Json(1));
-    ctx.platform.shell.emit("second", Json(2));
+  t.sync("announce", arguments(), "", [](AppHandle& app) -> Result<Json> {
+    app.platform.shell.emit("first", Json(1));
+    app.platform.shell.emit("second", Json(2));
     return Json(nullptr);
   });
   DispatchHarness h(std::move(t));

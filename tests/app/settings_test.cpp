@@ -235,7 +235,7 @@ TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUncha
   EXPECT_EQ(status_events(), 1u);
   const auto events = h_.fakes.shell.events();
   EXPECT_EQ(events.back().payload,
-            net::air_gap_status_to_json(h_.app.context().state.network.current()));
+            net::air_gap_status_to_json(h_.app.handle().state.network.current()));
   ASSERT_TRUE(save(R"({"networkProhibited": true})"));
   EXPECT_EQ(status_events(), 2u);
   ASSERT_TRUE(save(R"({"username": "no scan"})"));

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "common/json.h"
@@ -25,9 +25,9 @@ class DispatchHarness {
   explicit DispatchHarness(app::CommandTable commands)
       : fakes(loop),
         table(std::move(commands)),
-        context(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
+        handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
                                       fakes.biometrics, fakes.clock}),
-        dispatcher(context, table) {}
+        dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".
   bool send(const std::string& name, Json args = Json::object()) {
@@ -55,7 +55,7 @@ class DispatchHarness {
   platform::QueueMainLoop loop;
   platform::fake::FakePlatform fakes;
   app::CommandTable table;
-  app::AppContext context;
+  app::AppHandle handle;
   app::Dispatcher dispatcher;
 
  private:

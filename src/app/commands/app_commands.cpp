@@ -3,7 +3,7 @@
 #include "app/commands/registration.h"
 
 #include "app/app_config.h"
-#include "app/app_context.h"
+#include "app/app_handle.h"
 #include "app/modules.h"
 #include "app/settings.h"
 #include "kestry_version.h"
@@ -20,44 +20,44 @@ void register_app_commands(CommandTable& t) {
   t.unbuilt(sync, "close_app", arguments(), "null");
   t.unbuilt(RunMode::async, "close_splashscreen", arguments(), "null");
   t.sync("get_app_version", arguments(), "text",
-         [](AppContext&) -> Result<Json> { return Json(kVersion); });
+         [](AppHandle&) -> Result<Json> { return Json(kVersion); });
   t.unbuilt(sync, "get_bootstrap_state", arguments(), "BootstrapState");
   t.unbuilt(sync, "get_efficiency_mode", arguments(), "boolean");
   t.sync("get_installed_modules", arguments(), "list of texts",
-         [](AppContext&) -> Result<Json> { return installed_modules(); });
+         [](AppHandle&) -> Result<Json> { return installed_modules(); });
   t.sync("get_onboarding_mode", arguments(), "text",
-         [](AppContext&) -> Result<Json> { return Json("standalone"); });
+         [](AppHandle&) -> Result<Json> { return Json("standalone"); });
   t.unbuilt(sync, "get_ranked_pages",
             arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
                       optional_u64("limit")),
             "list of PageSummary");
   t.sync("get_settings", arguments(), "AppConfig",
-         [](AppContext&) -> Result<Json> { return get_settings(); });
+         [](AppHandle&) -> Result<Json> { return get_settings(); });
   t.unbuilt(sync, "get_startup_metrics", arguments(), "StartupMetrics or null");
   t.unbuilt(sync, "get_system_theme", arguments(), "text");
   t.unbuilt(sync, "get_user_profile", arguments(), "UserProfile or null");
   t.sync("initialize_vault", arguments(optional_text("workspacePath"), optional_text("vaultPath")),
          "null",
-         [](AppContext& ctx, std::optional<std::string> workspace_path,
+         [](AppHandle& app, std::optional<std::string> workspace_path,
             std::optional<std::string> vault_path) -> Result<Json> {
-           auto activated = workspace::activate_workspace(ctx, workspace_path, vault_path);
+           auto activated = workspace::activate_workspace(app, workspace_path, vault_path);
            if (!activated) return activated.error();
            return Json(nullptr);
          });
   t.sync("install_module", arguments(text("moduleId")), "JSON value",
-         [](AppContext&, std::string id) { return install_module(id); });
+         [](AppHandle&, std::string id) { return install_module(id); });
   t.unbuilt(sync, "read_note", arguments(text("relativePath")), "PageContent or null");
   t.unbuilt(sync, "record_page_access", arguments(text("relativePath")), "null");
   t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
          "AppConfig",
-         [](AppContext& ctx, AppConfig request) { return save_settings(ctx, request); });
+         [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
   t.unbuilt(sync, "save_user_profile_command", arguments(record("profile", "UserProfile")),
             "null");
   t.unbuilt(sync, "set_efficiency_mode", arguments(boolean("enabled")), "null");
   t.unbuilt(sync, "set_window_title", arguments(text("title")), "null");
   t.unbuilt(sync, "sync_page_favorites", arguments(text_list("favorites")), "null");
   t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
-         [](AppContext&, std::string id) { return uninstall_module(id); });
+         [](AppHandle&, std::string id) { return uninstall_module(id); });
   t.unbuilt(sync, "verify_recent_pages", arguments(text_list("pageIds")), "list of texts");
 }
 

@@ -1,6 +1,8 @@
-// What every command body, task and handler reaches: the platform (shell, main loop, dialogs,
-// system theme, biometrics, clock), the managed state of the process and the asynchronous
-// runtime. One instance lives from the building of the application until the process ends.
+// The application handle: what every command body, task and handler reaches. It holds the
+// platform (shell, main loop, dialogs, system theme, biometrics, clock), the managed state of
+// the process and the asynchronous runtime. One instance lives from the building of the
+// application until the process ends. (The build-time description of the application, its
+// window and embedded files, is the separate `AppContext`.)
 //
 // Thread-safety: the members are safe to use from any thread as their own headers say; the
 // references never change.
@@ -43,11 +45,11 @@ struct ManagedState {
   net::PendingUpdate pending_update;
 };
 
-struct AppContext {
-  explicit AppContext(PlatformServices services)
+struct AppHandle {
+  explicit AppHandle(PlatformServices services)
       : platform(services), state(services.clock.now_unix_ms()) {}
-  AppContext(const AppContext&) = delete;
-  AppContext& operator=(const AppContext&) = delete;
+  AppHandle(const AppHandle&) = delete;
+  AppHandle& operator=(const AppHandle&) = delete;
 
   PlatformServices platform;
   ManagedState state;
