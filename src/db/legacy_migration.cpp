@@ -1,7 +1,5 @@
 #include "db/legacy_migration.h"
 
-#include <sqlite3.h>
-
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -84,15 +82,6 @@ std::optional<std::string> page_for_node(const Connection& conn,
   return id;
 }
 
-// Index rows are derived data: a failure is left for the next refresh of the page, unless
-// SQLite ended the transaction with it.
-DbStatus best_effort(const Connection& conn, std::string_view sql, const Params& params) {
-  (void)conn.execute(sql, params);
-  if (!conn.in_transaction())
-    return DbError::sqlite(SQLITE_ABORT, SQLITE_ABORT, "The transaction was rolled back by SQLite");
-  return {};
-}
-
 struct OldNote {
   std::string path;
   std::string content;
@@ -163,8 +152,8 @@ DbStatus migrate_notes(const Connection& conn, std::vector<BoardTask>& board_tas
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
         {id, title, content, note_parent(conn, id), note.cover_image, note.cover_width});
     if (!written) return written.error();
-    if (auto s = best_effort(conn, "DELETE FROM pages_fts WHERE id = ?1", {id}); !s) return s;
-    if (auto s = best_effort(conn, "INSERT INTO pages_fts (id, title, content) VALUES (?1, ?2, ?3)",
+    if (auto s = execute_best_effort(conn, "DELETE FROM pages_fts WHERE id = ?1", {id}); !s) return s;
+    if (auto s = execute_best_effort(conn, "INSERT INTO pages_fts (id, title, content) VALUES (?1, ?2, ?3)",
                              {id, title, strip_page_text_for_index(content)});
         !s)
       return s;
@@ -191,7 +180,7 @@ DbStatus drop_note_tables(const Connection& conn) {
   // Left behind, these are never read again; a failure here does not hold the pages back.
   for (const char* sql : {"DROP TABLE IF EXISTS notes_fts", "DROP TABLE IF EXISTS documents",
                           "DROP TABLE IF EXISTS nodes"}) {
-    if (auto s = best_effort(conn, sql, {}); !s) return s;
+    if (auto s = execute_best_effort(conn, sql, {}); !s) return s;
   }
   return {};
 }

@@ -1,7 +1,5 @@
 #include "db/md_page_ids.h"
 
-#include <sqlite3.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -53,16 +51,7 @@ bool page_exists(const Connection& conn, const std::string& id) {
   return query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1", {id}).ok();
 }
 
-// The index is derived data: a failure there is left for the next refresh of the page, unless
-// SQLite ended the transaction with it.
-bool best_effort(const Connection& conn, std::string_view sql, const Params& params) {
-  (void)conn.execute(sql, params);
-  return conn.in_transaction();
-}
 
-DbError ended_early() {
-  return DbError::sqlite(SQLITE_ABORT, SQLITE_ABORT, "The transaction was rolled back by SQLite");
-}
 
 DbStatus normalize(const Connection& conn, const std::vector<std::string>& candidates) {
   for (const std::string& old_id : candidates) {
@@ -74,16 +63,19 @@ DbStatus normalize(const Connection& conn, const std::vector<std::string>& candi
     if (is_page && !twin_exists) {
       if (auto r = conn.execute("UPDATE pages SET id = ?1 WHERE id = ?2", {id, old_id}); !r)
         return r.error();
-      if (!best_effort(conn, "UPDATE pages_fts SET id = ?1 WHERE id = ?2", {id, old_id}))
-        return ended_early();
+      // The index is derived data: a failure there waits for the page's next refresh.
+      if (auto s = execute_best_effort(conn, "UPDATE pages_fts SET id = ?1 WHERE id = ?2",
+                                       {id, old_id});
+          !s)
+        return s;
     }
     for (const char* sql : kRewriteReferences) {
       if (auto r = conn.execute(sql, {id, old_id}); !r) return r.error();
     }
     if (is_page && twin_exists) {
       if (auto r = conn.execute("DELETE FROM pages WHERE id = ?1", {old_id}); !r) return r.error();
-      if (!best_effort(conn, "DELETE FROM pages_fts WHERE id = ?1", {old_id}))
-        return ended_early();
+      if (auto s = execute_best_effort(conn, "DELETE FROM pages_fts WHERE id = ?1", {old_id}); !s)
+        return s;
       std::clog << "[Kestry Database] Page " << old_id << " dropped in favour of " << id << '\n';
     }
   }

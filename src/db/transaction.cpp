@@ -11,6 +11,15 @@ DbResult<Transaction> Transaction::begin(const Connection& conn, TransactionMode
   return Transaction(conn);
 }
 
+DbStatus execute_best_effort(const Connection& conn, std::string_view sql, const Params& params) {
+  (void)conn.execute(sql, params);
+  if (!conn.in_transaction()) {
+    return DbError::sqlite(SQLITE_ABORT, SQLITE_ABORT,
+                           "The transaction was rolled back by SQLite");
+  }
+  return {};
+}
+
 Transaction::~Transaction() {
   if (open_ && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
 }

@@ -16,6 +16,12 @@ namespace kestry::db {
 
 enum class TransactionMode { kDeferred, kImmediate };
 
+// Runs a statement whose own failure the caller accepts (derived data such as the full-text
+// index) inside a transaction; answers an error only when SQLite ended the transaction with
+// that failure, so later writes cannot run outside it unnoticed.
+DbStatus execute_best_effort(const Connection& conn, std::string_view sql,
+                             const Params& params = {});
+
 class Transaction {
  public:
   static DbResult<Transaction> begin(const Connection& conn,
