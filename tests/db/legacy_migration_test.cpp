@@ -1,4 +1,4 @@
-// Moving the oldest layout into the current tables, with the faults of a plain replay mended:
+// Moving the oldest layout into the current tables:
 // nothing is lost to cascades, replaced rows or unreadable rows.
 #include <gtest/gtest.h>
 
