@@ -6,10 +6,17 @@
 #include "app/app_handle.h"
 #include "app/modules.h"
 #include "app/settings.h"
+#include "app/user_profile.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
 
 namespace kestry::app {
+
+namespace {
+Result<UserProfile> read_user_profile(const Json& value) {
+  return UserProfile::json_reader().read(value);
+}
+}  // namespace
 
 void register_app_commands(CommandTable& t) {
   using namespace arg;
@@ -35,7 +42,8 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle&) -> Result<Json> { return get_settings(); });
   t.unbuilt(sync, "get_startup_metrics", arguments(), "StartupMetrics or null");
   t.unbuilt(sync, "get_system_theme", arguments(), "text");
-  t.unbuilt(sync, "get_user_profile", arguments(), "UserProfile or null");
+  t.sync("get_user_profile", arguments(), "UserProfile or null",
+         [](AppHandle&) { return get_user_profile_command(); });
   t.sync("initialize_vault", arguments(optional_text("workspacePath"), optional_text("vaultPath")),
          "null",
          [](AppHandle& app, std::optional<std::string> workspace_path,
@@ -51,8 +59,9 @@ void register_app_commands(CommandTable& t) {
   t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
          "AppConfig",
          [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
-  t.unbuilt(sync, "save_user_profile_command", arguments(record("profile", "UserProfile")),
-            "null");
+  t.sync("save_user_profile_command",
+         arguments(record("profile", "UserProfile", &read_user_profile)), "null",
+         [](AppHandle&, UserProfile profile) { return save_user_profile_command(profile); });
   t.unbuilt(sync, "set_efficiency_mode", arguments(boolean("enabled")), "null");
   t.unbuilt(sync, "set_window_title", arguments(text("title")), "null");
   t.unbuilt(sync, "sync_page_favorites", arguments(text_list("favorites")), "null");
