@@ -1,0 +1,15 @@
+import { readFileSync } from 'node:fs';
+import { sveltekit } from '@sveltejs/kit/vite';
+import tailwindcss from '@tailwindcss/vite';
+import { defineConfig } from 'vite';
+
+// The project's one version text; the native build reads the same file.
+const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim();
+
+export default defineConfig({
+  plugins: [tailwindcss(), sveltekit()],
+  define: { __KESTRY_VERSION__: JSON.stringify(version) },
+  // Development only: never part of what is packed.
+  server: { host: '127.0.0.1', port: 1420, strictPort: true },
+  build: { target: 'es2022', sourcemap: false },
+});
