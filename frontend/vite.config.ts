@@ -1,4 +1,5 @@
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vite';
@@ -8,6 +9,7 @@ const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').tri
 
 export default defineConfig({
   plugins: [tailwindcss(), sveltekit()],
+  resolve: { alias: { $fontsource: fileURLToPath(new URL('./node_modules/@fontsource', import.meta.url)) } },
   define: { __KESTRY_VERSION__: JSON.stringify(version) },
   // Development only: never part of what is packed.
   server: { host: '127.0.0.1', port: 1420, strictPort: true },

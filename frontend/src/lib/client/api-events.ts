@@ -48,7 +48,7 @@ export function normaliseWorkspaceChange(payload: unknown): WorkspaceChange {
 }
 
 function onWorkspaceChanged(handler: (change: WorkspaceChange) => void): Unsubscribe {
-  return listenNow('workspace-changed', (payload) => handler(normaliseWorkspaceChange(payload)), 'Error listening for workspace changes:');
+  return listenNow('workspace-changed', (payload) => handler(normaliseWorkspaceChange(payload)), 'Error setting onWorkspaceChanged listener:');
 }
 
 export const eventsApi = {
@@ -60,7 +60,7 @@ export const eventsApi = {
       handler({ tree, vaultPath, workspacePath, isInitialized }),
     ),
   onWorkspaceInvalidated: (handler: (payload: WorkspaceInvalidation) => void) =>
-    listenNow('workspace-invalidated', (payload) => handler(payload as WorkspaceInvalidation), 'Error listening for workspace invalidation:'),
+    listenNow('workspace-invalidated', (payload) => handler(payload as WorkspaceInvalidation), 'Error setting onWorkspaceInvalidated listener:'),
   onNetworkSecurityStatusChanged: (handler: (status: AirGapStatus) => void) =>
     listenNative('kestry-network-security-status', (payload) => handler(payload as AirGapStatus)),
   onUpdateProgress: (handler: (progress: { downloadedBytes: number; totalBytes: number; percent: number }) => void) =>
