@@ -2,8 +2,8 @@
 // page script runs:
 //   invoke(name, args)   -> resolves with the command's value, rejects with its bare error text
 //   window(op, args)     -> one of the permitted window operations (WINDOW_OPS)
-//   listen(name, fn)     -> subscribes fn(payload) to a native event; returns the unsubscribe
-//                           function (or a promise of it)
+//   listen(name, fn)     -> subscribes fn(payload) to a native event at once; returns the
+//                           unsubscribe function (or a promise of it)
 //   dispatch(name, json) -> called by the native side, in emission order
 //   ready()              -> the page has subscribed; events queued until now are delivered
 // Nothing else in the front end touches the bridge.
@@ -83,14 +83,13 @@ export async function listenNative(name: string, handler: EventHandler): Promise
   return typeof unsubscribe === 'function' ? unsubscribe : () => {};
 }
 
-let released = false;
+let released: KestryBridge | null = null;
 
 /** Tells the native side that the page's subscriptions are in place; once per page load. */
 export function releaseNativeEvents(): void {
-  if (released) return;
   const b = bridge();
-  if (!b) return;
-  released = true;
+  if (!b || released === b) return;
+  released = b;
   b.ready();
 }
 
