@@ -37,7 +37,7 @@ export default defineConfig({
         extends: true,
         test: {
           name: `dates ${zone}`,
-          environment: 'jsdom',
+          environment: 'node',
           include: DATE_TESTS,
           pool: 'forks' as const,
           env: { TZ: zone },

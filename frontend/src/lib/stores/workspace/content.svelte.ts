@@ -7,6 +7,7 @@ import { kestryAPI } from '$lib/client/kestry-api';
 import { readStoredJson, writeStoredJson } from '../storage';
 import { WorkspaceDialogs } from './dialogs.svelte';
 import { normalizeWorkspacePath } from './paths';
+import { BLANK_PREFIX, focusedLeaf, leaves, newId, showHome } from './split-tree';
 import { treeHasPage } from './tree-paths';
 
 const isNonEmptyList = (value: unknown): value is string[] =>
@@ -124,6 +125,35 @@ export class WorkspaceContent extends WorkspaceDialogs {
   /** Restores the panes and tabs saved by the last session; false when there is nothing to restore. */
   restoreSavedTabs(): boolean {
     return false;
+  }
+
+  /** Shows a page path (segments) in the focused pane, reusing a tab that already shows it. */
+  openPath(segments: string[]): void {
+    const leaf = focusedLeaf(this.splitTree);
+    const path = segments.join('/');
+    let tab = leaf.tabs.find((t) => t.path.join('/') === path);
+    if (!tab) {
+      tab = { id: newId('tab'), path: [...segments] };
+      leaf.tabs.push(tab);
+    }
+    leaf.activeTabId = tab.id;
+    leaf.history = [...leaf.history.slice(0, leaf.historyIndex + 1), [...segments]];
+    leaf.historyIndex = leaf.history.length - 1;
+  }
+
+  createNewBlankTab(): void {
+    this.openPath([newId(BLANK_PREFIX)]);
+  }
+
+  /** Closes a tab of a pane; the pane shows its neighbour, or Home when it has no tab left. */
+  closeTab(tabId: string, containerId: string = this.splitTree.focusedContainerId): void {
+    const leaf = leaves(this.splitTree.root).find((l) => l.id === containerId);
+    if (!leaf) return;
+    const index = leaf.tabs.findIndex((t) => t.id === tabId);
+    if (index < 0) return;
+    leaf.tabs.splice(index, 1);
+    if (leaf.activeTabId === tabId) leaf.activeTabId = leaf.tabs[Math.min(index, leaf.tabs.length - 1)]?.id ?? null;
+    if (leaf.tabs.length === 0) showHome(this.splitTree, false);
   }
 
   /** The idle auto-lock check. */
