@@ -1,6 +1,6 @@
 // Dictionaries, settings, the user profile, modules and the application cache.
 import { invoke } from './bridge';
-import { loggedOrReject, orFallback, quietly } from './call';
+import { orFallback, quietly } from './call';
 import type { AppConfig, BootstrapState, UserProfile } from './types';
 
 async function dictionaryWords(name: string, word: string): Promise<string[]> {
