@@ -13,5 +13,11 @@ export default defineConfig({
   define: { __KESTRY_VERSION__: JSON.stringify(version) },
   // Development only: never part of what is packed.
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
-  build: { target: 'es2022', sourcemap: false },
+  build: {
+    target: 'es2022',
+    sourcemap: false,
+    // The list of emitted files and the bundler's timing notes drown what matters in CI logs.
+    reportCompressedSize: false,
+    rolldownOptions: { checks: { pluginTimings: false } },
+  },
 });

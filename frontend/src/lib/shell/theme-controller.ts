@@ -12,11 +12,24 @@ export function currentMode(): 'light' | 'dark' | 'system' {
   return userPrefersMode.current ?? 'system';
 }
 
+/** Runs `change` with CSS transitions off, so a theme switch does not animate every colour. */
+function withoutTransitions(change: () => void): void {
+  const style = document.createElement('style');
+  style.textContent = '*,*::before,*::after{transition:none!important}';
+  document.head.appendChild(style);
+  change();
+  void getComputedStyle(document.body).opacity;
+  requestAnimationFrame(() => style.remove());
+}
+
 export function applyTheme(theme: Theme): void {
   workspace.theme = theme;
   const root = document.documentElement;
-  root.classList.toggle('dark', theme === 'dark');
-  root.style.colorScheme = theme;
+  if (root.classList.contains('dark') === (theme === 'dark') && root.style.colorScheme === theme) return;
+  withoutTransitions(() => {
+    root.classList.toggle('dark', theme === 'dark');
+    root.style.colorScheme = theme;
+  });
 }
 
 /** Applies a mode the user chose: an explicit theme, or the web view's preference for "system". */
