@@ -7,7 +7,7 @@ import type { AiModelStatus, AppConfig } from './types';
 type TokenEvent = { token?: string; done?: boolean; error?: string; cancelled?: boolean; timeout?: boolean };
 
 /**
- * Starts a generation and delivers its pieces. Both events are subscribed before the command
+ * Starts a generation and delivers its text as it streams. Both events are subscribed before the command
  * is sent; the stream finishes once, on the first of a final "ai:token", "ai-stream-done" or a
  * failure, and then unsubscribes.
  */
@@ -37,9 +37,9 @@ async function generateStream(
           onToken?.(event);
           return;
         }
-        const piece = (event ?? {}) as TokenEvent;
-        if (piece.done === true) finish(piece.error ? String(piece.error) : undefined);
-        else if (typeof piece.token === 'string' && piece.token) onToken?.(piece.token);
+        const update = (event ?? {}) as TokenEvent;
+        if (update.done === true) finish(update.error ? String(update.error) : undefined);
+        else if (typeof update.token === 'string' && update.token) onToken?.(update.token);
       }),
     );
     keep(
