@@ -46,13 +46,17 @@ std::optional<std::string> page_parent_of(std::string_view id) {
   return std::string(id.substr(0, slash));
 }
 
-std::string clean_page_path(std::string_view path) {
+std::string trim_page_path(std::string_view path) {
   std::string slashed(path);
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::string_view id = trim_unicode_view(slashed);
   while (!id.empty() && id.front() == '/') id.remove_prefix(1);
   while (!id.empty() && id.back() == '/') id.remove_suffix(1);
-  return strip_md_suffixes(id);
+  return std::string(id);
+}
+
+std::string clean_page_path(std::string_view path) {
+  return strip_md_suffixes(trim_page_path(path));
 }
 
 bool is_data_folder_page_id(std::string_view id) {

@@ -24,8 +24,11 @@ std::string page_title_of(std::string_view id);
 // The part before the last "/"; absent without one ("/Top" has the empty parent).
 std::optional<std::string> page_parent_of(std::string_view id);
 
-// A path from the front end as a page id: every "\" becomes "/", white space and then every
-// "/" are trimmed at both ends, then `strip_md_suffixes`.
+// A path from the front end before its ending is looked at: every "\" becomes "/", then white
+// space and then every "/" are trimmed at both ends.
+std::string trim_page_path(std::string_view path);
+
+// `trim_page_path`, then `strip_md_suffixes`: the page id the path names.
 std::string clean_page_path(std::string_view path);
 
 // The first component that is not empty and not "." (with "\" and "/" both separating) is

@@ -215,7 +215,7 @@ TEST_F(PageStore, NoMirrorFileWithoutMirroringOrUnderAVault) {
 }
 
 TEST_F(PageStore, NoPageLivesInTheDataFolder) {
-  for (const std::string& id : {".kestry/workspace.json", "./.kestry/kestry.db", ".kestry"}) {
+  for (const char* id : {".kestry/workspace.json", "./.kestry/kestry.db", ".kestry"}) {
     EXPECT_EQ(read_page_content(ws.path(), id).message(), kDataFolderPageMessage) << id;
     EXPECT_EQ(save(id, "x").message(), kDataFolderPageMessage) << id;
   }
