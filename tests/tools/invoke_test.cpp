@@ -1,44 +1,18 @@
 // The headless host as scripts use it: JSON lines piped into the binary, JSON lines out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app_config.h"
 #include "common/json.h"
-#include "support/temp_dir.h"
+#include "support/invoke_host.h"
 
 namespace kestry {
 namespace {
 
-struct HostRun {
-  int status = -1;
-  std::vector<Json> lines;
-};
-
-// Pipes `input` into a fresh kestry-invoke whose data folder is a new temporary one.
-HostRun run_host(const std::string& input) {
-  test::TempDir dir("kestry-invoke");
-  const auto out = dir.path() / "out.jsonl";
-  const std::string command = "LOCALAPPDATA='" + (dir.path() / "data").string() + "' '" +
-                              KESTRY_BINARY_DIR "/kestry-invoke' > '" + out.string() + "'";
-  HostRun run;
-  FILE* pipe = ::popen(command.c_str(), "w");
-  if (pipe == nullptr) return run;
-  std::fwrite(input.data(), 1, input.size(), pipe);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    auto parsed = parse_json(line);
-    EXPECT_TRUE(parsed) << "not a JSON line: " << line;
-    if (parsed) run.lines.push_back(std::move(*parsed));
-  }
-  return run;
-}
+using test::HostRun;
+using test::run_host;
 
 Json error_line(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
 
