@@ -5,7 +5,6 @@
 //   build/bench/notes_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,16 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "app/config_store.h"
 #include "db/connection.h"
-#include "db/cover_front_matter.h"
 #include "db/html_to_markdown.h"
 #include "db/index_text.h"
 #include "db/page_fts.h"
 #include "db/query.h"
-#include "platform/fake/fake_platform.h"
-#include "platform/queue_main_loop.h"
+#include "support/app_harness.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
 
@@ -58,27 +54,7 @@ std::string page_content(int i, int edit) {
   return html;
 }
 
-class Bench {
- public:
-  Bench()
-      : fakes_(loop_),
-        app_(app::PlatformServices{fakes_.shell, loop_, fakes_.dialogs, fakes_.theme,
-                                   fakes_.biometrics, fakes_.clock}) {}
-
-  Result<Json> call(const std::string& name, Json args = Json::object()) {
-    auto answer = std::make_shared<std::optional<Result<Json>>>();
-    app::CommandRequest request{name, std::move(args),
-                                [answer](Result<Json> a) { answer->emplace(std::move(a)); }};
-    if (!app_.invoke_handler(std::move(request))) return fail("not found");
-    loop_.run_until([&] { return answer->has_value(); }, std::chrono::seconds(30));
-    return answer->has_value() ? std::move(**answer) : fail("no answer");
-  }
-
- private:
-  platform::QueueMainLoop loop_;
-  platform::fake::FakePlatform fakes_;
-  app::Application app_;
-};
+using Bench = test::AppHarness;
 
 struct Workspace {
   fs::path root;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,11 @@ Result<Json> parse_json(std::string_view text);
 // Writes a value; never throws: text that is not valid UTF-8 is written with U+FFFD in place
 // of the bad bytes. `indent` < 0 gives the compact form.
 std::string dump_json(const Json& value, int indent = -1);
+
+// The value, or null when it is absent.
+template <class T>
+Json json_or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 }  // namespace kestry

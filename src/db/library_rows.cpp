@@ -4,22 +4,16 @@
 #include "workspace/blob_store.h"
 
 namespace kestry::db {
-namespace {
-
-Json optional_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-Json optional_json(const std::optional<uint32_t>& v) { return v ? Json(*v) : Json(nullptr); }
-
-}  // namespace
 
 Json to_json(const ImageRecord& image) {
   Json out = Json::object();
   out["id"] = image.id;
-  out["vaultPath"] = optional_json(image.vault_path);
+  out["vaultPath"] = json_or_null(image.vault_path);
   out["filename"] = image.filename;
   out["mimeType"] = image.mime_type;
   out["data"] = image.data;
-  out["width"] = optional_json(image.width);
-  out["height"] = optional_json(image.height);
+  out["width"] = json_or_null(image.width);
+  out["height"] = json_or_null(image.height);
   out["sizeBytes"] = image.size_bytes;
   out["createdAt"] = image.created_at;
   return out;
@@ -50,9 +44,9 @@ std::vector<ImageRecord> read_image_library(const Connection& conn,
 Json to_json(const CustomDictionary& dictionary) {
   Json out = Json::object();
   out["id"] = dictionary.id;
-  out["vaultPath"] = optional_json(dictionary.vault_path);
+  out["vaultPath"] = json_or_null(dictionary.vault_path);
   out["name"] = dictionary.name;
-  out["language"] = optional_json(dictionary.language);
+  out["language"] = json_or_null(dictionary.language);
   out["wordCount"] = dictionary.word_count;
   out["createdAt"] = dictionary.created_at;
   out["updatedAt"] = dictionary.updated_at;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/path_presence.h"
+
 #include "common/atomic_file.h"
 #include "common/time.h"
 #include "db/local_op_log.h"
@@ -28,16 +30,6 @@ constexpr const char* kInsertNewPage =
     "updated_at)\n"
     "        VALUES (?, ?, ?, ?, NULL, 'restricted', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)";
 
-bool exists_as_anything(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-bool is_existing_directory(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 }  // namespace
 
 Status create_page(const std::optional<std::string>& workspace, const std::string& relative_path,
@@ -57,7 +49,7 @@ Status create_page(const std::optional<std::string>& workspace, const std::strin
   if (!folder) return folder.error();
 
   const std::string taken = "An item named '" + id + "' already exists in this directory";
-  if (exists_as_anything(*note_file) || is_existing_directory(*folder)) return fail(taken);
+  if (entry_exists(*note_file) || is_existing_directory(*folder)) return fail(taken);
 
   auto conn = open_workspace_db(workspace);
   if (!conn) return fail(conn.message());

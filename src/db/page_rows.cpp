@@ -3,18 +3,13 @@
 #include "db/query.h"
 
 namespace kestry::db {
-namespace {
-
-Json optional_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-
-}  // namespace
 
 Json to_json(const PageContent& page) {
   Json out = Json::object();
   out["content"] = page.content;
-  out["coverImage"] = optional_json(page.cover_image);
-  out["coverWidth"] = optional_json(page.cover_width);
-  out["lastAccessedAt"] = optional_json(page.last_accessed_at);
+  out["coverImage"] = json_or_null(page.cover_image);
+  out["coverWidth"] = json_or_null(page.cover_width);
+  out["lastAccessedAt"] = json_or_null(page.last_accessed_at);
   return out;
 }
 

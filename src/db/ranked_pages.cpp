@@ -117,8 +117,6 @@ std::optional<int64_t> parse_date_time(std::string_view t) {
   return midnight + hour * 3600 + minute * 60 + second - offset;
 }
 
-Json optional_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-
 }  // namespace
 
 Json to_json(const PageSummary& s) {
@@ -127,8 +125,8 @@ Json to_json(const PageSummary& s) {
   out["title"] = s.title;
   out["snippet"] = s.snippet;
   out["pageType"] = s.page_type;
-  out["coverImage"] = optional_json(s.cover_image);
-  out["coverWidth"] = optional_json(s.cover_width);
+  out["coverImage"] = json_or_null(s.cover_image);
+  out["coverWidth"] = json_or_null(s.cover_width);
   out["updatedAt"] = s.updated_at;
   out["accessCount"] = s.access_count;
   out["editCount"] = s.edit_count;

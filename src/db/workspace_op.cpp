@@ -3,8 +3,6 @@
 namespace kestry::db {
 namespace {
 
-Json optional_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-
 struct KindOf {
   std::string_view operator()(const UpsertNoteOp&) const { return "upsertNote"; }
   std::string_view operator()(const CreateFolderOp&) const { return "createFolder"; }
@@ -21,9 +19,9 @@ struct Fields {
   void operator()(const UpsertNoteOp& op) const {
     out["relative_path"] = op.relative_path;
     out["content"] = op.content;
-    out["base_hash"] = optional_json(op.base_hash);
-    out["cover_image"] = optional_json(op.cover_image);
-    out["cover_width"] = optional_json(op.cover_width);
+    out["base_hash"] = json_or_null(op.base_hash);
+    out["cover_image"] = json_or_null(op.cover_image);
+    out["cover_width"] = json_or_null(op.cover_width);
     out["updated_at"] = op.updated_at;
   }
   void operator()(const CreateFolderOp& op) const { out["relative_path"] = op.relative_path; }

@@ -23,13 +23,10 @@ namespace {
 // A new manifest when there is none. An existing one, readable or not, is left alone; the
 // workspace stays usable without it, so a failure here does not stop the activation.
 void ensure_manifest(const std::string& folder) {
-  auto lock = lock_manifest();
-  auto manifest = read_manifest(folder);
-  if (!manifest || *manifest) return;
   Json created = Json::object();
   created["created_at"] = std::max<int64_t>(unix_seconds_now(), 0);
   created["version"] = 1;
-  (void)write_manifest(folder, created);
+  (void)create_manifest_if_missing(folder, created);
 }
 
 std::vector<std::string> favorites_of(const app::AppConfig& config, const std::string& folder) {

@@ -77,4 +77,12 @@ Status write_manifest(const fs::path& workspace, const Json& manifest) {
   return {};
 }
 
+Status create_manifest_if_missing(const fs::path& workspace, const Json& manifest) {
+  auto lock = lock_manifest();
+  auto existing = read_manifest(workspace);
+  if (!existing) return existing.error();
+  if (*existing) return {};
+  return write_manifest(workspace, manifest);
+}
+
 }  // namespace kestry::workspace

@@ -31,6 +31,10 @@ std::filesystem::path manifest_path(const std::filesystem::path& workspace);
 // does not exist; an error when it exists but cannot be read or is not valid JSON.
 Result<std::optional<Json>> read_manifest(const std::filesystem::path& workspace);
 
+// Writes `manifest` when no file exists at the manifest's path, under the manifest lock; an
+// existing file, readable or not, is left as it is (an unreadable one is reported).
+Status create_manifest_if_missing(const std::filesystem::path& workspace, const Json& manifest);
+
 // Writes the manifest with its keys in ascending byte order (nested objects too), indented by
 // two spaces, through an atomic replace. Creates no folder: `.kestry` must exist.
 Status write_manifest(const std::filesystem::path& workspace, const Json& manifest);

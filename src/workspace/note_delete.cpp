@@ -2,6 +2,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/path_presence.h"
 #include "db/local_op_log.h"
 #include "db/page_id.h"
 #include "db/path_guard.h"
@@ -48,8 +49,8 @@ Status delete_note(app::AppHandle& app, const std::string& relative_path) {
 
   remove_entry(*folder);
   std::error_code ignored;
-  if (fs::exists(fs::symlink_status(*note_file, ignored))) fs::remove(*note_file, ignored);
-  if (fs::exists(fs::symlink_status(*stray_file, ignored))) fs::remove(*stray_file, ignored);
+  if (entry_exists(*note_file)) fs::remove(*note_file, ignored);
+  if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
 
   const db::Params below = subtree_params(id);
   for (const std::string& sql :

@@ -2,6 +2,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/path_presence.h"
+
 #include "db/local_op_log.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
@@ -45,21 +47,11 @@ constexpr const char* kMoveChildPage =
     "access_count = excluded.access_count, last_accessed_at = excluded.last_accessed_at, "
     "edit_count = excluded.edit_count, is_favorite = excluded.is_favorite";
 
-bool exists_as_anything(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-bool is_existing_directory(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 // Both paths name one existing file or folder (a change of letter case on a file system that
 // ignores case).
 bool same_existing_entry(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  return exists_as_anything(a) && exists_as_anything(b) && fs::equivalent(a, b, ec) && !ec;
+  return entry_exists(a) && entry_exists(b) && fs::equivalent(a, b, ec) && !ec;
 }
 
 void move_entry(const fs::path& from, const fs::path& to) {
@@ -151,16 +143,16 @@ Status rename_note(app::AppHandle& app, const std::string& old_relative_path,
   if (from == to) return {};
 
   if (!same_existing_entry(old_file, new_file) && !same_existing_entry(old_folder, new_folder)) {
-    if (is_existing_directory(new_folder) || exists_as_anything(new_file))
+    if (is_existing_directory(new_folder) || entry_exists(new_file))
       return fail("An item named '" + to + "' already exists in this directory");
     if (db::query_row_exists(*conn, "SELECT 1 FROM pages WHERE id = ? LIMIT 1", {to}))
       return fail("A page named '" + to + "' already exists in this directory");
   }
 
   if (is_existing_directory(old_folder)) move_entry(old_folder, new_folder);
-  if (exists_as_anything(old_file)) move_entry(old_file, new_file);
+  if (entry_exists(old_file)) move_entry(old_file, new_file);
   std::error_code ignored;
-  if (exists_as_anything(stray_file)) fs::remove(stray_file, ignored);
+  if (entry_exists(stray_file)) fs::remove(stray_file, ignored);
 
   move_renamed_page(*conn, from, to);
 

@@ -8,6 +8,7 @@
 
 #include "app/app_handle.h"
 #include "common/json.h"
+#include "common/path_presence.h"
 #include "common/unicode.h"
 #include "db/vault_persist.h"
 #include "db/workspace_location.h"
@@ -198,8 +199,7 @@ fs::path default_workspace_dir(const app::EnvLookup& env) {
 
 void emit_workspace_invalidated(app::AppHandle& app, const std::string& path) {
   db::release_workspace_db();
-  std::error_code ec;
-  const bool exists = fs::exists(fs::symlink_status(path, ec));
+  const bool exists = entry_exists(path);
   Json payload = Json::object();
   payload["exists"] = exists;
   payload["hasKestry"] = false;

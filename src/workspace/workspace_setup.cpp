@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/path_presence.h"
+
 #include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/time.h"
@@ -22,11 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kEmptyNameMessage =
     "Workspace name cannot be empty or contain only invalid characters.";
-
-bool exists_as_anything(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
 
 bool is_forbidden_in_names(char32_t c) {
   switch (c) {
@@ -54,15 +51,11 @@ bool names_parent(std::string_view name) {
 }
 
 Status write_new_manifest(const std::string& root) {
-  auto lock = lock_manifest();
-  auto manifest = read_manifest(root);
-  if (!manifest) return manifest.error();
-  if (*manifest) return {};
   Json created = Json::object();
   created["created_at"] = std::max<int64_t>(unix_seconds_now(), 0);
   created["markdownMirroring"] = "none";
   created["version"] = 1;
-  return write_manifest(root, created);
+  return create_manifest_if_missing(root, created);
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ Json to_json(const FolderStatus& status) {
 FolderStatus check_workspace_folder_status(const std::string& path) {
   const fs::path root = db::resolve_workspace_root(path);
   FolderStatus status;
-  if (!exists_as_anything(root)) return status;
+  if (!entry_exists(root)) return status;
   status.exists = true;
   std::error_code ec;
   status.has_kestry = fs::is_directory(root / db::kKestryDirName, ec);
@@ -112,10 +105,10 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
   const std::string root = *validated;
 
   std::error_code ec;
-  if (!exists_as_anything(root) && (fs::create_directories(root, ec), ec))
+  if (!entry_exists(root) && (fs::create_directories(root, ec), ec))
     return fail("Failed to create workspace directory: " + describe_os_error(ec));
   const fs::path data = fs::path(root) / db::kKestryDirName;
-  if (!exists_as_anything(data) && (fs::create_directories(data, ec), ec))
+  if (!entry_exists(data) && (fs::create_directories(data, ec), ec))
     return fail("Failed to create .kestry directory: " + describe_os_error(ec));
   if (auto written = write_new_manifest(root); !written)
     return fail("Failed to create workspace manifest: " + written.message());
@@ -131,7 +124,7 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
   if (auto conn = db::open_workspace_db(root); !conn) return fail(conn.message());
 
   const fs::path welcome = fs::path(root) / (std::string(kWelcomeTitle) + ".md");
-  if (!exists_as_anything(welcome)) (void)atomic_replace_file(welcome, welcome_page_markdown());
+  if (!entry_exists(welcome)) (void)atomic_replace_file(welcome, welcome_page_markdown());
 
   return activate_workspace(app, root, std::nullopt);
 }
@@ -142,7 +135,7 @@ Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::str
   if (cleaned.empty()) return fail(kEmptyNameMessage);
 
   std::error_code ec;
-  if (!exists_as_anything(parent) && (fs::create_directories(parent, ec), ec))
+  if (!entry_exists(parent) && (fs::create_directories(parent, ec), ec))
     return fail("Failed to create parent directory: " + describe_os_error(ec));
 
   auto validated = validate_workspace_dir((fs::path(parent) / cleaned).string());

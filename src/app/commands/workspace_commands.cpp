@@ -4,6 +4,7 @@
 
 #include "app/app_handle.h"
 #include "app/config_store.h"
+#include "common/path_presence.h"
 #include "db/storage_optimization.h"
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
@@ -159,10 +160,7 @@ void register_workspace_commands(CommandTable& t) {
   t.sync_deferred("select_parent_directory", arguments(optional_text("defaultPath")),
                   "text or null",
                   [](AppHandle& app, Reply reply, std::optional<std::string> default_path) {
-                    std::error_code ec;
-                    if (default_path &&
-                        !std::filesystem::exists(std::filesystem::symlink_status(*default_path, ec)))
-                      default_path.reset();
+                    if (default_path && !entry_exists(*default_path)) default_path.reset();
                     pick_folder(app, std::move(reply), "Select Workspace Parent Folder",
                                 std::move(default_path), false);
                   });
