@@ -76,7 +76,7 @@ describe('start-up outcomes', () => {
       showUninitializedModal: false,
     });
     expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
-    expect(store.activePath).toBe('__home__');
+    expect(store.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
     expect(commandNames()).not.toContain('get_workspace_tree');
     await vi.waitFor(() => expect(store.calendars).toEqual([{ id: 'default' }]));
@@ -155,11 +155,12 @@ describe('start-up outcomes', () => {
     localStorage.setItem('kestry_startup_behavior', 'timeout');
     localStorage.setItem('kestry_last_activity_timestamp', String(Date.now() - minutes * 60_000));
     localStorage.setItem('kestry_expanded_folders', JSON.stringify({ Projects: true }));
-    localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Plan'] }]));
+    localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Projects', 'Plan'] }]));
+    localStorage.setItem('kestry_last_active_path', 'Projects/Plan');
     const store = start(bootstrap());
     await store.initWorkspace();
-    expect(store.expandedFolders).toEqual(outcome === 'home' ? {} : { Projects: true });
-    expect(localStorage.getItem('kestry_last_tabs') === null).toBe(outcome === 'home');
+    expect(store.expandedFolders).toEqual({ Projects: outcome !== 'home' });
+    expect(store.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
   });
 });
 
