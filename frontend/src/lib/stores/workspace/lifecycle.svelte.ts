@@ -188,13 +188,13 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       else await this.promptForFolder(change.workspacePath);
       return;
     }
-    if (change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree)) {
-      this.tree = change.tree;
-      this.validateFavoritesAgainstTree();
-    }
+    const treeChanged = !!change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree);
+    if (treeChanged) this.tree = change.tree!;
     for (const [oldPath, newPath] of change.renamedNotes) {
       if (oldPath && newPath) this.applyRemotePathRename(oldPath, newPath);
     }
+    // Checked after the renames, so that a renamed favourite is followed rather than dropped.
+    if (treeChanged) this.validateFavoritesAgainstTree();
     for (const page of change.modifiedNotes) {
       if (this.documents[page]) await this.reloadNoteContentFromSync(page);
     }

@@ -113,9 +113,11 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
       this.clearTemporaryTitle(id);
     }
     await kestryAPI.renameNote(from, to);
+    // Paths follow before the new tree is read: checked against it first, favourites of the
+    // renamed pages would be dropped as missing.
+    this.followRename(from, to, true);
     await this.refreshTree();
     this.recordPageRename(from, to);
-    this.followRename(from, to, true);
   }
 
   async moveItem(path: string, folder: string): Promise<string | undefined> {
