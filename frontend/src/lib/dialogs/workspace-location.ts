@@ -30,3 +30,13 @@ export function failureText(error: unknown, fallback: string): string {
   const text = error == null ? '' : errorText(error);
   return text || fallback;
 }
+
+/** The folder picker for the parent folder: the chosen folder, or the text of a failure. */
+export async function browseParentDirectory(current: string): Promise<{ parent?: string; error?: string }> {
+  try {
+    const chosen = await kestryAPI.selectParentDirectory(current || undefined);
+    return chosen ? { parent: chosen } : {};
+  } catch (failure) {
+    return { error: failureText(failure, 'Failed to select parent directory.') };
+  }
+}

@@ -2,19 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { PRESET_LIGHT_COLORS } from '../presets';
 import { WorkspaceStore } from './index';
-import { fakeWorkspace, runningStore } from './store-fixture';
+import { fakeWorkspace, quietStoreTests, runningStore } from './store-fixture';
 import { hashedTagColor } from './tags.svelte';
 
-let logs: ReturnType<typeof vi.spyOn>[];
-
-beforeEach(() => {
-  localStorage.clear();
-  logs = [vi.spyOn(console, 'error').mockImplementation(() => {}), vi.spyOn(console, 'warn').mockImplementation(() => {})];
-});
-afterEach(() => {
-  for (const log of logs) log.mockRestore();
-  kestryAPI.registerWorkspaceFlushHook(null);
-});
+quietStoreTests();
 
 describe('favourites per workspace', () => {
   it.each([

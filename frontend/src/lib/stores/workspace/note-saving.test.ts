@@ -1,19 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNotes } from '$lib/client/fake-notes';
 import { kestryAPI } from '$lib/client/kestry-api';
-import { runningStore } from './store-fixture';
+import { quietStoreTests, runningStore } from './store-fixture';
 import { STASH_KEY } from './save-stash';
 
-let logs: ReturnType<typeof vi.spyOn>[];
-
-beforeEach(() => {
-  localStorage.clear();
-  logs = [vi.spyOn(console, 'error').mockImplementation(() => {}), vi.spyOn(console, 'warn').mockImplementation(() => {})];
-});
+quietStoreTests();
 afterEach(() => {
   vi.useRealTimers();
-  for (const log of logs) log.mockRestore();
-  kestryAPI.registerWorkspaceFlushHook(null);
 });
 
 const stash = () => JSON.parse(localStorage.getItem(STASH_KEY) ?? '{}');

@@ -1,5 +1,7 @@
 // Test fixture: a workspace store started against the fake bridge, whose notes live in an
 // in-memory folder. Tests replace single commands with `bridge.handle`.
+import { afterEach, beforeEach, vi } from 'vitest';
+import { kestryAPI } from '$lib/client/kestry-api';
 import { createFakeBridge, type CommandHandler, type FakeBridge } from '$lib/client/fake-bridge';
 import { createFakeNotes, type FakeNotes } from '$lib/client/fake-notes';
 import type { SecurityStatus } from '$lib/client/types';
@@ -81,4 +83,24 @@ export async function runningStore(options: FixtureOptions = {}): Promise<Runnin
   const store = new WorkspaceStore();
   await store.initWorkspace();
   return { ...fake, store };
+}
+
+/**
+ * Each test of the file starts with empty local storage and a console that stays quiet (the
+ * store logs every failure a test provokes); the spies are there to check what was logged.
+ */
+export function quietStoreTests(): { errors: () => ReturnType<typeof vi.spyOn> } {
+  let errors: ReturnType<typeof vi.spyOn>;
+  let warnings: ReturnType<typeof vi.spyOn>;
+  beforeEach(() => {
+    localStorage.clear();
+    errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    warnings = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  });
+  afterEach(() => {
+    errors.mockRestore();
+    warnings.mockRestore();
+    kestryAPI.registerWorkspaceFlushHook(null);
+  });
+  return { errors: () => errors };
 }

@@ -1,17 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { dialogs } from '../dialog-queue.svelte';
-import { runningStore } from './store-fixture';
+import { quietStoreTests, runningStore } from './store-fixture';
 
-let logs: ReturnType<typeof vi.spyOn>[];
-
-beforeEach(() => {
-  localStorage.clear();
-  logs = [vi.spyOn(console, 'error').mockImplementation(() => {}), vi.spyOn(console, 'warn').mockImplementation(() => {})];
-});
+quietStoreTests();
 afterEach(() => {
-  for (const log of logs) log.mockRestore();
-  kestryAPI.registerWorkspaceFlushHook(null);
   while (dialogs.active) dialogs.handleCancel();
 });
 
