@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/json.h"
+#include "common/result.h"
 
 namespace kestry::platform {
 
@@ -27,6 +28,7 @@ class Window {
   virtual bool is_minimized() const = 0;
   virtual bool is_maximized() const = 0;
   virtual bool is_focused() const = 0;
+  virtual Status set_title(std::string_view title) = 0;
   // Asks the window to close; the shell holds a close request back for the page.
   virtual void close() = 0;
   // Destroys the window without a further close request.
