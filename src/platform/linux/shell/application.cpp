@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/app_context.h"
+#include "app/app_data_dir.h"
 #include "app/browser_switches.h"
 #include "app/efficiency_mode.h"
 #include "app/main_window.h"
@@ -239,7 +240,7 @@ int run(int argc, char** argv) {
     flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
     std::cout << "[Kestry] No session bus: running as a non-unique instance" << std::endl;
   }
-  std::string id = app::application_id_for(shell_data_folder());
+  std::string id = app::application_id_for(app::app_data_dir());
   GtkApplication* application = gtk_application_new(id.c_str(), flags);
   g_application_add_main_option(G_APPLICATION(application), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                 "Let WebKitWebDriver drive the program", nullptr);

@@ -1,14 +1,11 @@
-// The application data folder as the shell needs it before the configuration store is part
-// of the program: "kestry" under LOCALAPPDATA, else APPDATA, else XDG_DATA_HOME, else
-// ~/.local/share. The web view keeps its data and caches below it.
+// Where the web view keeps its data and caches: below the application data folder.
 #pragma once
 
 #include <filesystem>
 
 namespace kestry::platform::linux::shell {
 
-std::filesystem::path shell_data_folder();
-std::filesystem::path web_view_data_folder();   // <data>/webview/data
-std::filesystem::path web_view_cache_folder();  // <data>/webview/cache
+std::filesystem::path web_view_data_folder();   // <app data>/webview/data
+std::filesystem::path web_view_cache_folder();  // <app data>/webview/cache
 
 }  // namespace kestry::platform::linux::shell
