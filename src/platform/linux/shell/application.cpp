@@ -176,7 +176,7 @@ void build_main_window(GtkApplication* application) {
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
   p.window->stage();
-  p.drag = std::make_unique<PointerDrag>(window, view, p.automation);
+  p.drag = std::make_unique<PointerDrag>(window, view);
 
   p.command_context.emplace(ShellCommandContext{p.shell, *p.theme, *p.web_data, *p.efficiency, *p.shutdown,
                                                 p.context.version});

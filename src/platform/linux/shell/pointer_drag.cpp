@@ -1,6 +1,5 @@
 #include "platform/linux/shell/pointer_drag.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/window_geometry.h"
@@ -22,12 +21,10 @@ std::optional<GdkWindowEdge> edge_from_name(std::string_view name) {
 
 }  // namespace
 
-PointerDrag::PointerDrag(GtkWindow* window, GtkWidget* view, bool self_driven)
-    : window_(window), self_driven_(self_driven) {
-  gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+PointerDrag::PointerDrag(GtkWindow* window, GtkWidget* view) : window_(window) {
+  gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_release), this);
-  g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
 }
 
 gboolean PointerDrag::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -39,19 +36,7 @@ gboolean PointerDrag::on_press(GtkWidget*, GdkEventButton* event, gpointer self)
 }
 
 gboolean PointerDrag::on_release(GtkWidget*, GdkEventButton*, gpointer self) {
-  auto& drag = *static_cast<PointerDrag*>(self);
-  drag.moving_ = false;
-  drag.press_.reset();
-  return FALSE;
-}
-
-gboolean PointerDrag::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
-  auto& drag = *static_cast<PointerDrag*>(self);
-  if (drag.moving_ && drag.press_) {
-    int dx = static_cast<int>(std::lround(event->x_root - drag.press_->x_root));
-    int dy = static_cast<int>(std::lround(event->y_root - drag.press_->y_root));
-    gtk_window_move(drag.window_, drag.origin_x_ + dx, drag.origin_y_ + dy);
-  }
+  static_cast<PointerDrag*>(self)->press_.reset();
   return FALSE;
 }
 
@@ -71,12 +56,7 @@ bool PointerDrag::covers_monitor() const {
 }
 
 Status PointerDrag::start_move() {
-  if (!press_) return {};  // no button is down: nothing to follow
-  if (self_driven_) {
-    gtk_window_get_position(window_, &origin_x_, &origin_y_);
-    moving_ = true;
-    return {};
-  }
+  if (!press_) return {};
   gtk_window_begin_move_drag(window_, static_cast<gint>(press_->button), static_cast<gint>(press_->x_root),
                              static_cast<gint>(press_->y_root), press_->time);
   return {};

@@ -1,10 +1,7 @@
 // Moving and sizing the frameless window from the page: the page calls startDragging or
-// startResizing on pointer-down in its drag and edge regions, and the window manager takes
-// over from the press that started it.
-//
-// Under automation the pointer events are synthesised inside GTK and never reach the window
-// manager, so the window follows the view's pointer events itself until the button is
-// released.
+// startResizing on pointer-down in its drag and edge regions, and the window manager (or GDK,
+// where there is none) takes over from the press that started it. Without a button held down
+// there is nothing to follow and nothing happens.
 //
 // Main thread only.
 #pragma once
@@ -20,7 +17,7 @@ namespace kestry::platform::linux::shell {
 
 class PointerDrag {
  public:
-  PointerDrag(GtkWindow* window, GtkWidget* view, bool self_driven);
+  PointerDrag(GtkWindow* window, GtkWidget* view);
 
   Status start_move();
   // `edge`: "north", "south", "east", "west", "northEast", "northWest", "southEast",
@@ -37,16 +34,10 @@ class PointerDrag {
 
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   bool covers_monitor() const;
 
   GtkWindow* window_;
-  bool self_driven_;
   std::optional<Press> press_;
-  // A self-driven move: the window's and the pointer's position when it began.
-  bool moving_ = false;
-  int origin_x_ = 0;
-  int origin_y_ = 0;
 };
 
 }  // namespace kestry::platform::linux::shell

@@ -18,7 +18,11 @@
   document.head.appendChild(added);
 
   document.getElementById("drag-region").addEventListener("pointerdown", (event) => {
-    if (event.button === 0) bridge.window("startDragging").catch((e) => { page.dragError = String(e); });
+    if (event.button !== 0) return;
+    bridge.window("startDragging").then(
+      () => { page.dragStarted = true; },
+      (e) => { page.dragError = String(e); },
+    );
   });
 
   requestAnimationFrame(() => {
