@@ -28,6 +28,7 @@ Result<Json> close_splashscreen(platform::Shell& shell, std::ostream& out) {
   auto elapsed = elapsed_since_process_start();
   out << cold_startup_line(elapsed) << '\n' << std::flush;
   store_startup_metrics({0, whole_milliseconds(elapsed)});
+  if (auto window = shell.window(kMainWindowLabel)) window->mark_ui_ready();
   reveal_main_window(shell);
   return Json(nullptr);
 }

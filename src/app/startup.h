@@ -49,8 +49,8 @@ std::shared_ptr<ShutdownToken> setup_app(SetupContext& context);
 
 void startup_task(const BackgroundLoops& loops, const std::shared_ptr<ShutdownToken>& token);
 
-// Command body: prints the cold start-up line to `out`, stores the metrics, reveals the main
-// window. Answers null.
+// Command body: prints the cold start-up line to `out`, stores the metrics, marks the main
+// window ready and reveals it. Answers null.
 Result<Json> close_splashscreen(platform::Shell& shell, std::ostream& out);
 
 }  // namespace kestry::app

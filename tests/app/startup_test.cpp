@@ -63,7 +63,7 @@ TEST(CloseSplashscreen, PrintsTheLineStoresTheMetricsAndReveals) {
   // A second call: shown once, focused twice, the later measurement kept.
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(close_splashscreen(shell, out));
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "focus", "focus"}));
+  EXPECT_EQ(main->calls, (std::vector<std::string>{"ready", "show", "focus", "ready", "focus"}));
   EXPECT_GT(startup_metrics()->splash_closed_ms, metrics->splash_closed_ms);
 }
 

@@ -40,6 +40,7 @@ class RecordingWindow : public platform::Window {
     title = text;
     return {};
   }
+  void mark_ui_ready() override { calls.push_back("ready"); }
   void close() override { calls.push_back("close"); }
   void destroy() override { calls.push_back("destroy"); }
 

@@ -265,7 +265,11 @@ int run(int argc, char** argv) {
   }
 
   int status = g_application_run(G_APPLICATION(application), argc, argv);
-  return status;
+  if (status != 0) {
+    std::cerr << "[Kestry] running the application failed with status " << status << std::endl;
+    return kFatalStatus;
+  }
+  return 0;
 }
 
 }  // namespace kestry::platform::linux::shell

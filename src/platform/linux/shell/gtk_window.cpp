@@ -116,6 +116,12 @@ Status GtkMainWindow::set_title(std::string_view title) {
   });
 }
 
+void GtkMainWindow::mark_ui_ready() {
+  call_on_main([this] {
+    if (window_) g_object_set_data(G_OBJECT(window_), "KestryUIReady", GINT_TO_POINTER(1));
+  });
+}
+
 void GtkMainWindow::close() {
   call_on_main([this] {
     if (window_) gtk_window_close(window_);

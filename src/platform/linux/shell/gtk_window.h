@@ -35,6 +35,8 @@ class GtkMainWindow : public platform::Window {
   bool is_maximized() const override;
   bool is_focused() const override;
   Status set_title(std::string_view title) override;
+  // Object data "KestryUIReady" = 1 on the GtkWindow.
+  void mark_ui_ready() override;
   void close() override;
   void destroy() override;
 
