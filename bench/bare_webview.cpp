@@ -21,9 +21,11 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   std::ifstream in(g_root + path, std::ios::binary);
   if (!in) in.open(g_root + "/index.html", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const char* type = path.ends_with(".js") ? "text/javascript" : path.ends_with(".css") ? "text/css" : "text/html";
-  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(content.data(), content.size()),
-                                                             static_cast<gssize>(content.size()), g_free);
+  const char* type = path.ends_with(".js")    ? "text/javascript"
+                     : path.ends_with(".css") ? "text/css"
+                                              : "text/html";
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      g_memdup2(content.data(), content.size()), static_cast<gssize>(content.size()), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(content.size()), type);
   g_object_unref(stream);
 }

@@ -28,8 +28,8 @@ struct WindowOptions {
   int min_height = 640;
   bool centred = true;
   bool maximized = true;
-  bool visible = false;       // shown at the reveal
-  bool decorations = false;   // the page draws its own title bar
+  bool visible = false;      // shown at the reveal
+  bool decorations = false;  // the page draws its own title bar
   bool resizable = true;
 };
 

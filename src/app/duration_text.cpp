@@ -20,7 +20,7 @@ std::string duration_text(std::chrono::nanoseconds elapsed) {
     unit = "\u00b5s";
   }
   uint64_t whole = ns / divisor;
-  uint64_t rest = ns % divisor;                    // < 1e9, so rest * 100 cannot overflow
+  uint64_t rest = ns % divisor;  // < 1e9, so rest * 100 cannot overflow
   uint64_t hundredths = rest * 100 / divisor;
   uint64_t left_over = rest * 100 % divisor;
   if (left_over * 2 >= divisor && left_over != 0) ++hundredths;

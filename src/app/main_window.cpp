@@ -28,7 +28,10 @@ Result<Json> set_window_title(platform::Shell& shell, std::string_view title) {
 
 MainWindowEvents::MainWindowEvents(platform::Shell& shell, EfficiencyMode& efficiency,
                                    AppShutdown& shutdown, RunLater run_later)
-    : shell_(shell), efficiency_(efficiency), shutdown_(shutdown), run_later_(std::move(run_later)) {}
+    : shell_(shell),
+      efficiency_(efficiency),
+      shutdown_(shutdown),
+      run_later_(std::move(run_later)) {}
 
 void MainWindowEvents::handle(platform::Window& window, const WindowEvent& event) {
   if (event.kind == WindowEventKind::theme_changed) {

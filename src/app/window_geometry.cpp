@@ -2,7 +2,8 @@
 
 namespace kestry::app {
 
-bool window_covers_monitor(bool maximized, std::optional<Rect> monitor, std::optional<Rect> window) {
+bool window_covers_monitor(bool maximized, std::optional<Rect> monitor,
+                           std::optional<Rect> window) {
   if (maximized) return true;
   if (!monitor || !window) return false;
   return window->x <= monitor->x && window->y <= monitor->y &&

@@ -93,7 +93,8 @@ std::string script_digest_source(std::string_view script) {
   EVP_Digest(script.data(), script.size(), digest.data(), &length, EVP_sha256(), nullptr);
   std::array<unsigned char, 4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1> encoded{};
   int written = EVP_EncodeBlock(encoded.data(), digest.data(), static_cast<int>(length));
-  return "'sha256-" + std::string(reinterpret_cast<char*>(encoded.data()), static_cast<size_t>(written)) + "'";
+  return "'sha256-" +
+         std::string(reinterpret_cast<char*>(encoded.data()), static_cast<size_t>(written)) + "'";
 }
 
 std::string content_security_policy(const std::vector<std::string>& script_sources) {
@@ -108,7 +109,8 @@ std::string content_security_policy_for_html(std::string_view html) {
   std::vector<std::string> sources;
   for (auto script : inline_scripts(html)) {
     auto source = script_digest_source(script);
-    if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+    if (std::find(sources.begin(), sources.end(), source) == sources.end())
+      sources.push_back(source);
   }
   return content_security_policy(sources);
 }

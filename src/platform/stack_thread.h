@@ -9,6 +9,7 @@
 namespace kestry::platform {
 
 // Fails with the system's reason when the thread cannot be created.
-Status run_on_thread_with_stack(std::size_t stack_bytes, const char* name, std::function<void()> job);
+Status run_on_thread_with_stack(std::size_t stack_bytes, const char* name,
+                                std::function<void()> job);
 
 }  // namespace kestry::platform

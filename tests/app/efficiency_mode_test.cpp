@@ -11,8 +11,8 @@ using platform::ProcessEntry;
 
 TEST(DescendantPids, FindsEveryGenerationWhateverTheListingOrder) {
   // 100 is the program; 300 is listed before its parent 200; 999 is someone else's.
-  const std::vector<ProcessEntry> entries = {
-      {1, 0}, {300, 200}, {999, 1}, {200, 100}, {201, 100}, {400, 300}, {100, 1}};
+  const std::vector<ProcessEntry> entries = {{1, 0},     {300, 200}, {999, 1}, {200, 100},
+                                             {201, 100}, {400, 300}, {100, 1}};
   EXPECT_EQ(descendant_pids(100, entries), (std::vector<int>{200, 201, 300, 400}));
   EXPECT_TRUE(descendant_pids(100, {}).empty());
   EXPECT_TRUE(descendant_pids(5, entries).empty());
@@ -36,11 +36,13 @@ TEST_F(EfficiencyModeTest, ThrottlesTheProgramThenItsDescendantsAndLiftsItAgain)
 
   ASSERT_TRUE(set_efficiency_mode(mode, true));
   EXPECT_EQ(*get_efficiency_mode(mode), Json(true));
-  EXPECT_EQ(throttler.calls, (std::vector<std::pair<int, bool>>{{100, true}, {200, true}, {300, true}}));
+  EXPECT_EQ(throttler.calls,
+            (std::vector<std::pair<int, bool>>{{100, true}, {200, true}, {300, true}}));
 
   throttler.calls.clear();
   mode.apply(false);
-  EXPECT_EQ(throttler.calls, (std::vector<std::pair<int, bool>>{{100, false}, {200, false}, {300, false}}));
+  EXPECT_EQ(throttler.calls,
+            (std::vector<std::pair<int, bool>>{{100, false}, {200, false}, {300, false}}));
   EXPECT_FALSE(mode.enabled());
 }
 

@@ -24,14 +24,13 @@ struct Harness {
   int reminders = 0;
 
   SetupContext context() {
-    return SetupContext{
-        shell, shutdown,
-        [this](std::chrono::milliseconds delay, std::function<void()> task) {
-          later.emplace_back(delay, std::move(task));
-        },
-        [this](std::function<void()> task) { spawned.push_back(std::move(task)); },
-        BackgroundLoops{[this](std::shared_ptr<ShutdownToken>) { ++monitors; },
-                        [this](std::shared_ptr<ShutdownToken>) { ++reminders; }}};
+    return SetupContext{shell, shutdown,
+                        [this](std::chrono::milliseconds delay, std::function<void()> task) {
+                          later.emplace_back(delay, std::move(task));
+                        },
+                        [this](std::function<void()> task) { spawned.push_back(std::move(task)); },
+                        BackgroundLoops{[this](std::shared_ptr<ShutdownToken>) { ++monitors; },
+                                        [this](std::shared_ptr<ShutdownToken>) { ++reminders; }}};
   }
 };
 
@@ -49,10 +48,9 @@ TEST(CloseSplashscreen, PrintsTheLineStoresTheMetricsAndReveals) {
 
   std::smatch m;
   std::string text = out.str();
-  ASSERT_TRUE(std::regex_match(
-      text, m,
-      std::regex(R"(\[Cold Startup Profile\] Process start to workspace reveal: (\d+)ms \(\d+\.\d\d(ms|s)\)\n)")))
-      << text;
+  const std::regex line(R"(\[Cold Startup Profile\] Process start to workspace reveal: )"
+                        R"((\d+)ms \(\d+\.\d\d(ms|s)\)\n)");
+  ASSERT_TRUE(std::regex_match(text, m, line)) << text;
   auto metrics = startup_metrics();
   ASSERT_TRUE(metrics.has_value());
   EXPECT_EQ(std::to_string(metrics->splash_closed_ms), m[1].str());

@@ -17,9 +17,9 @@ struct Case {
 
 TEST(SystemTheme, PortalPreferenceThenWindowThemeThenDark) {
   const Case cases[] = {
-      {2u, Theme::dark, Theme::light},             // prefer light wins over the window
-      {1u, Theme::light, Theme::dark},             // prefer dark wins over the window
-      {0u, Theme::light, Theme::light},            // no preference: the window decides
+      {2u, Theme::dark, Theme::light},   // prefer light wins over the window
+      {1u, Theme::light, Theme::dark},   // prefer dark wins over the window
+      {0u, Theme::light, Theme::light},  // no preference: the window decides
       {0u, Theme::dark, Theme::dark},
       {7u, Theme::light, Theme::light},            // an unknown answer is no preference
       {std::nullopt, Theme::light, Theme::light},  // no portal

@@ -37,13 +37,14 @@ TEST(ScriptDigest, IsTheBase64Sha256OfTheExactText) {
 }
 
 TEST(ContentSecurityPolicy, DirectivesInOrderWithTheDigestsAndNoStyleNonce) {
-  std::string policy =
-      content_security_policy_for_html("<script>abc</script><style>p{}</style><script>abc</script>");
-  EXPECT_EQ(policy,
-            "default-src 'self'; "
-            "script-src 'self' 'wasm-unsafe-eval' 'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='; "
-            "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-            "connect-src 'self'; frame-src 'none'; object-src 'none'; base-uri 'self'");
+  std::string policy = content_security_policy_for_html(
+      "<script>abc</script><style>p{}</style><script>abc</script>");
+  EXPECT_EQ(
+      policy,
+      "default-src 'self'; "
+      "script-src 'self' 'wasm-unsafe-eval' 'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='; "
+      "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
+      "connect-src 'self'; frame-src 'none'; object-src 'none'; base-uri 'self'");
   EXPECT_EQ(policy.find("nonce"), std::string::npos);
   EXPECT_EQ(policy.find("localhost:"), std::string::npos);
 }

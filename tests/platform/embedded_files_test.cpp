@@ -17,11 +17,13 @@ class Table {
     std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(content.size()) + 16);
     size_t size = out.size();
     EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, content.size(),
-                                      reinterpret_cast<const uint8_t*>(content.data()), &size, out.data()));
+                                      reinterpret_cast<const uint8_t*>(content.data()), &size,
+                                      out.data()));
     out.resize(size);
     auto& bytes = blobs_.emplace_back(std::move(out));
     auto& name = names_.emplace_back(path);
-    files_.push_back({name, mime_type_for_path(name), "", bytes.data(), bytes.size(), content.size()});
+    files_.push_back(
+        {name, mime_type_for_path(name), "", bytes.data(), bytes.size(), content.size()});
   }
   std::vector<EmbeddedFile>& files() { return files_; }
 
@@ -38,7 +40,8 @@ TEST(EmbeddedFiles, ServesFilesAndFallsBackToTheIndexDocument) {
   table.add("/empty.txt", "");
   EmbeddedFiles files(table.files());
 
-  EXPECT_EQ(files.resolve("/_app/immutable/entry/start.js")->path, "/_app/immutable/entry/start.js");
+  EXPECT_EQ(files.resolve("/_app/immutable/entry/start.js")->path,
+            "/_app/immutable/entry/start.js");
   for (auto path : {"/", "", "/splash", "/no/such/file.js", "/index.html"}) {
     ASSERT_NE(files.resolve(path), nullptr) << path;
     EXPECT_EQ(files.resolve(path)->path, "/index.html") << path;

@@ -9,11 +9,20 @@ namespace {
 
 TEST(OpenerUrlAllowed, OnlyWebMailAndPhoneLinks) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://example.org/a", true}, {"http://example.org", true}, {"HTTPS://x.org", true},
-      {"mailto:a@b.c", true},          {"tel:+6421000", true},       {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},  {"kestry://localhost/", false}, {"https:", false},
-      {"https:relative", false},       {"mailto:", false},           {"", false},
-      {"smb://host/share", false},     {":http://x", false},
+      {"https://example.org/a", true},
+      {"http://example.org", true},
+      {"HTTPS://x.org", true},
+      {"mailto:a@b.c", true},
+      {"tel:+6421000", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"kestry://localhost/", false},
+      {"https:", false},
+      {"https:relative", false},
+      {"mailto:", false},
+      {"", false},
+      {"smb://host/share", false},
+      {":http://x", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(opener_url_allowed(url), allowed) << url;
 }

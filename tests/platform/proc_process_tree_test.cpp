@@ -44,7 +44,8 @@ TEST(ProcProcessTree, TheWalkFindsSpawnedChildrenAndGrandchildren) {
   pid_t child = spawn_child_with_grandchild(pipe_fds[1]);
   ASSERT_GT(child, 0);
   pid_t grandchild = 0;
-  ASSERT_EQ(::read(pipe_fds[0], &grandchild, sizeof grandchild), static_cast<ssize_t>(sizeof grandchild));
+  ASSERT_EQ(::read(pipe_fds[0], &grandchild, sizeof grandchild),
+            static_cast<ssize_t>(sizeof grandchild));
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
 
@@ -54,7 +55,8 @@ TEST(ProcProcessTree, TheWalkFindsSpawnedChildrenAndGrandchildren) {
   auto found = app::descendant_pids(tree.own_pid(), *entries);
   EXPECT_NE(std::find(found.begin(), found.end(), child), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), grandchild), found.end());
-  EXPECT_LT(std::find(found.begin(), found.end(), child), std::find(found.begin(), found.end(), grandchild));
+  EXPECT_LT(std::find(found.begin(), found.end(), child),
+            std::find(found.begin(), found.end(), grandchild));
 
   ::kill(grandchild, SIGKILL);
   ::kill(child, SIGKILL);

@@ -27,10 +27,22 @@ class RecordingWindow : public platform::Window {
   std::vector<std::string> calls;
 
   std::string label() const override { return label_; }
-  void show() override { calls.push_back("show"); visible = true; }
-  void hide() override { calls.push_back("hide"); visible = false; }
-  void set_focus() override { calls.push_back("focus"); focused = true; }
-  void unminimize() override { calls.push_back("unminimize"); minimized = false; }
+  void show() override {
+    calls.push_back("show");
+    visible = true;
+  }
+  void hide() override {
+    calls.push_back("hide");
+    visible = false;
+  }
+  void set_focus() override {
+    calls.push_back("focus");
+    focused = true;
+  }
+  void unminimize() override {
+    calls.push_back("unminimize");
+    minimized = false;
+  }
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   bool is_maximized() const override { return maximized; }

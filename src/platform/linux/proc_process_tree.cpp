@@ -34,7 +34,8 @@ std::optional<int> parent_pid_from_stat(std::string_view stat) {
     size_t start = rest.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
     size_t end = rest.find(' ', start);
-    std::string_view field = rest.substr(start, end == std::string_view::npos ? rest.npos : end - start);
+    std::string_view field =
+        rest.substr(start, end == std::string_view::npos ? rest.npos : end - start);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
     return field;
   };

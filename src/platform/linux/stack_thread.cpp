@@ -23,7 +23,8 @@ void* thread_main(void* arg) {
 
 }  // namespace
 
-Status run_on_thread_with_stack(std::size_t stack_bytes, const char* name, std::function<void()> job) {
+Status run_on_thread_with_stack(std::size_t stack_bytes, const char* name,
+                                std::function<void()> job) {
   pthread_attr_t attr;
   if (int rc = ::pthread_attr_init(&attr); rc != 0) return fail(std::strerror(rc));
   int rc = ::pthread_attr_setstacksize(&attr, stack_bytes);

@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
       << "const EmbeddedFile kFiles[] = {\n";
   for (const auto& f : table) {
     cpp << "    {" << literal(f.path) << ", " << literal(f.mime_type) << ", " << literal(f.policy)
-        << ", kestry_packed_blob + " << f.offset << ", " << f.compressed_size << ", " << f.size << "},\n";
+        << ", kestry_packed_blob + " << f.offset << ", " << f.compressed_size << ", " << f.size
+        << "},\n";
   }
   if (table.empty()) cpp << "    {\"\", \"\", \"\", kestry_packed_blob, 0, 0},\n";
   cpp << "};\n\n"

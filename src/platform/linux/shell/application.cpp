@@ -88,7 +88,8 @@ std::string random_token() {
 
 void notify_desktop(const std::string& title, const std::string& body) {
   if (!notify_is_initted() && !notify_init(app::kProductName)) return;
-  NotifyNotification* note = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
+  NotifyNotification* note =
+      notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
   notify_notification_show(note, nullptr);
   g_object_unref(note);
 }
@@ -111,8 +112,10 @@ void on_destroy(GtkWidget*, gpointer) {
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
   auto& p = program();
-  if (p.window) p.window->set_minimized((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
-  if (event->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {
+  if (p.window)
+    p.window->set_minimized((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  if (event->changed_mask &
+      (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {
     send_window_event(app::WindowEventKind::resized);
   }
   return FALSE;
@@ -145,7 +148,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // Builds the window, the view and the bridge, then runs the set-up hook; main thread.
 void build_main_window(GtkApplication* application) {
   auto& p = program();
-  p.bus = GObjectPtr<GDBusConnection>::retain(g_application_get_dbus_connection(G_APPLICATION(application)));
+  p.bus = GObjectPtr<GDBusConnection>::retain(
+      g_application_get_dbus_connection(G_APPLICATION(application)));
   p.theme = std::make_unique<DesktopTheme>(p.bus.get());
   if (p.automation) {
     p.opener = std::make_unique<LoggingOpener>();
@@ -168,9 +172,11 @@ void build_main_window(GtkApplication* application) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), nullptr);
 
-  p.web = std::make_unique<WebView>(WebViewOptions{*p.context.files, *p.opener, web_view_data_folder(),
-                                                   web_view_cache_folder(), p.automation});
-  if (p.automation) g_signal_connect(p.web->context(), "automation-started", G_CALLBACK(on_automation_started), nullptr);
+  p.web = std::make_unique<WebView>(WebViewOptions{
+      *p.context.files, *p.opener, web_view_data_folder(), web_view_cache_folder(), p.automation});
+  if (p.automation)
+    g_signal_connect(p.web->context(), "automation-started", G_CALLBACK(on_automation_started),
+                     nullptr);
   p.web_data = std::make_unique<WebKitWebViewData>(p.web->data_manager(), web_view_cache_folder());
   GtkWidget* view = GTK_WIDGET(p.web->view());
   gtk_container_add(GTK_CONTAINER(window), view);
@@ -178,13 +184,15 @@ void build_main_window(GtkApplication* application) {
   p.window->stage();
   p.drag = std::make_unique<PointerDrag>(window, view);
 
-  p.command_context.emplace(ShellCommandContext{p.shell, *p.theme, *p.web_data, *p.efficiency, *p.shutdown,
-                                                p.context.version});
-  p.window_ops.emplace(WindowOpsContext{p.window, *p.drag, *p.opener, p.context.version, notify_desktop});
-  p.bridge = std::make_unique<Bridge>(p.web->view(), random_token(), shell_commands(*p.command_context),
-                                      [](const std::string& op, const Json& args) {
-                                        return run_window_op(*program().window_ops, op, args);
-                                      });
+  p.command_context.emplace(ShellCommandContext{p.shell, *p.theme, *p.web_data, *p.efficiency,
+                                                *p.shutdown, p.context.version});
+  p.window_ops.emplace(
+      WindowOpsContext{p.window, *p.drag, *p.opener, p.context.version, notify_desktop});
+  p.bridge =
+      std::make_unique<Bridge>(p.web->view(), random_token(), shell_commands(*p.command_context),
+                               [](const std::string& op, const Json& args) {
+                                 return run_window_op(*program().window_ops, op, args);
+                               });
   p.bridge->attach();
   p.web->on_document_committed([] { program().bridge->document_changed(); });
   p.shell.set_deliver([](const std::string& event, const std::string& payload) {
@@ -192,7 +200,8 @@ void build_main_window(GtkApplication* application) {
   });
   p.theme->on_change([](platform::Theme theme) {
     auto& prog = program();
-    if (prog.events && prog.window) prog.events->handle(*prog.window, {app::WindowEventKind::theme_changed, theme});
+    if (prog.events && prog.window)
+      prog.events->handle(*prog.window, {app::WindowEventKind::theme_changed, theme});
   });
 
   p.web->load(p.context.main_window.url.c_str());
@@ -242,8 +251,9 @@ int run(int argc, char** argv) {
   }
   std::string id = app::application_id_for(app::app_data_dir());
   GtkApplication* application = gtk_application_new(id.c_str(), flags);
-  g_application_add_main_option(G_APPLICATION(application), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
-                                "Let WebKitWebDriver drive the program", nullptr);
+  g_application_add_main_option(G_APPLICATION(application), "automation", 0, G_OPTION_FLAG_NONE,
+                                G_OPTION_ARG_NONE, "Let WebKitWebDriver drive the program",
+                                nullptr);
   g_signal_connect(application, "handle-local-options", G_CALLBACK(on_local_options), nullptr);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), nullptr);
 
@@ -260,7 +270,8 @@ int run(int argc, char** argv) {
     return kFatalStatus;
   }
   if (context_failed || !p.context.files) {
-    std::cerr << "[Kestry] the generated application context failed during its creation" << std::endl;
+    std::cerr << "[Kestry] the generated application context failed during its creation"
+              << std::endl;
     return kFatalStatus;
   }
 

@@ -20,13 +20,15 @@ constexpr const char* kChannel = "kestry";
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>::retain(context)) {}
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(GObjectPtr<JSCContext>::retain(context)) {}
   ~PendingReply() {
     if (on_main_thread()) {
       webkit_script_message_reply_unref(reply_);
       return;
     }
-    post_to_main([reply = reply_, context = context_] { webkit_script_message_reply_unref(reply); });
+    post_to_main(
+        [reply = reply_, context = context_] { webkit_script_message_reply_unref(reply); });
   }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -59,23 +61,30 @@ std::string text_field(const Json& message, const char* key) {
 
 }  // namespace
 
-Bridge::Bridge(WebKitWebView* view, std::string token, CommandHandler commands, WindowOperation window_op)
-    : view_(view), token_(std::move(token)), commands_(std::move(commands)), window_op_(std::move(window_op)) {}
+Bridge::Bridge(WebKitWebView* view, std::string token, CommandHandler commands,
+               WindowOperation window_op)
+    : view_(view),
+      token_(std::move(token)),
+      commands_(std::move(commands)),
+      window_op_(std::move(window_op)) {}
 
 void Bridge::attach() {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   std::string source = bridge_script(token_);
   const char* const allow[] = {"kestry://localhost/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  g_signal_connect(manager, "script-message-with-reply-received::kestry", G_CALLBACK(on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel, nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::kestry", G_CALLBACK(on_message),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
+                                                                         nullptr);
 }
 
-gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                            gpointer self) {
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<Bridge*>(self)->handle(value, reply);
   return TRUE;
 }
@@ -145,8 +154,8 @@ void Bridge::dispatch_now(const std::string& event, const std::string& payload_j
   g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
   webkit_web_view_call_async_javascript_function(
-      view_, "window.__kestryBridge.dispatch(name, payload)", -1, g_variant_builder_end(&builder), nullptr,
-      nullptr, nullptr, nullptr, nullptr);
+      view_, "window.__kestryBridge.dispatch(name, payload)", -1, g_variant_builder_end(&builder),
+      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Bridge::document_changed() {

@@ -34,7 +34,8 @@ using WindowOperation = std::function<Result<Json>(const std::string& op, const 
 
 class Bridge {
  public:
-  Bridge(WebKitWebView* view, std::string token, CommandHandler commands, WindowOperation window_op);
+  Bridge(WebKitWebView* view, std::string token, CommandHandler commands,
+         WindowOperation window_op);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 

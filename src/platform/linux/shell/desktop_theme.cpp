@@ -17,8 +17,10 @@ constexpr const char* kGnomeInterface = "org.gnome.desktop.interface";
 // Unwraps variants until the number inside.
 std::optional<uint32_t> color_scheme_number(GVariant* value) {
   GVariantPtr held(g_variant_ref(value));
-  while (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_VARIANT)) held.reset(g_variant_get_variant(held.get()));
-  if (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_UINT32)) return g_variant_get_uint32(held.get());
+  while (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_VARIANT))
+    held.reset(g_variant_get_variant(held.get()));
+  if (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_UINT32))
+    return g_variant_get_uint32(held.get());
   return std::nullopt;
 }
 
@@ -46,17 +48,21 @@ DesktopTheme::DesktopTheme(GDBusConnection* bus)
   }
   if (GtkSettings* settings = gtk_settings_get_default()) {
     g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_setting_notify), this);
-    g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(on_setting_notify), this);
+    g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
+                     G_CALLBACK(on_setting_notify), this);
   }
   if (gnome_interface_) {
-    g_signal_connect(gnome_interface_.get(), "changed::color-scheme", G_CALLBACK(on_gsettings_changed), this);
+    g_signal_connect(gnome_interface_.get(), "changed::color-scheme",
+                     G_CALLBACK(on_gsettings_changed), this);
   }
   last_ = app::read_system_theme(portal_color_scheme(), window_theme());
 }
 
 DesktopTheme::~DesktopTheme() {
-  if (portal_subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_.get(), portal_subscription_);
-  if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handlers_disconnect_by_data(settings, this);
+  if (portal_subscription_ != 0)
+    g_dbus_connection_signal_unsubscribe(bus_.get(), portal_subscription_);
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_signal_handlers_disconnect_by_data(settings, this);
   if (gnome_interface_) g_signal_handlers_disconnect_by_data(gnome_interface_.get(), this);
 }
 
@@ -75,7 +81,8 @@ std::optional<Theme> DesktopTheme::window_theme() {
   if (!settings) return std::nullopt;
   gboolean prefer_dark = FALSE;
   char* raw_name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &raw_name, nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &raw_name, nullptr);
   GCharPtr name(raw_name);
   bool dark = prefer_dark || (name && is_dark_theme_name(name.get()));
   return dark ? Theme::dark : Theme::light;
@@ -96,7 +103,8 @@ void DesktopTheme::on_portal_answer(GObject* bus, GAsyncResult* result, gpointer
   GErrorPtr error(raw_error);
   if (!reply) {
     // Only an older portal without ReadOne is worth a second question.
-    if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)) theme.ask_portal("Read");
+    if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD))
+      theme.ask_portal("Read");
     return;
   }
   GVariantPtr held(reply);
@@ -107,8 +115,8 @@ void DesktopTheme::on_portal_answer(GObject* bus, GAsyncResult* result, gpointer
 
 void DesktopTheme::on_change(std::function<void(Theme)> changed) { changed_ = std::move(changed); }
 
-void DesktopTheme::on_portal_signal(GDBusConnection*, const char*, const char*, const char*, const char*,
-                                    GVariant* parameters, gpointer self) {
+void DesktopTheme::on_portal_signal(GDBusConnection*, const char*, const char*, const char*,
+                                    const char*, GVariant* parameters, gpointer self) {
   auto& theme = *static_cast<DesktopTheme*>(self);
   const char* ns = nullptr;
   const char* key = nullptr;

@@ -1,6 +1,6 @@
 // The desktop's theme on Linux: the desktop portal's "color-scheme" (asked for at start without
-// waiting, and kept current from its change signal), else GNOME's "color-scheme" setting when that schema
-// is installed, and the GTK theme's dark preference or a dark theme name as the window's own
+// waiting, and kept current from its change signal), else GNOME's "color-scheme" setting when that
+// schema is installed, and the GTK theme's dark preference or a dark theme name as the window's own
 // theme. Reports each change of the resulting theme.
 //
 // Main thread only.

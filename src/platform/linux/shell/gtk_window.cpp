@@ -45,13 +45,15 @@ void GtkMainWindow::place() {
   if (options_.centred) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+      monitor = gdk_display_get_monitor(display, 0);
     if (monitor) {
       GdkRectangle area;
       gdk_monitor_get_workarea(monitor, &area);
       int width = 0, height = 0;
       gtk_window_get_size(window_, &width, &height);
-      gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+      gtk_window_move(window_, area.x + (area.width - width) / 2,
+                      area.y + (area.height - height) / 2);
     }
   }
   if (options_.maximized) gtk_window_maximize(window_);
@@ -81,7 +83,8 @@ void GtkMainWindow::hide() {
 
 void GtkMainWindow::set_focus() {
   call_on_main([this] {
-    if (window_ && !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_))) gtk_window_present(window_);
+    if (window_ && !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_)))
+      gtk_window_present(window_);
   });
 }
 
@@ -92,7 +95,8 @@ void GtkMainWindow::unminimize() {
 }
 
 bool GtkMainWindow::is_visible() const {
-  return call_on_main([this] { return window_ && !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_)); });
+  return call_on_main(
+      [this] { return window_ && !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_)); });
 }
 
 bool GtkMainWindow::is_minimized() const {

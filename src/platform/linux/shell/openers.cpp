@@ -45,8 +45,9 @@ Status DesktopOpener::reveal_item(const std::filesystem::path& item) {
     const char* uris[] = {uri.c_str(), nullptr};
     GError* raw_error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
-        bus_.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &raw_error);
+        bus_.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &raw_error);
     GErrorPtr error(raw_error);
     if (reply) {
       g_variant_unref(reply);

@@ -44,7 +44,8 @@ bool PointerDrag::covers_monitor() const {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk_window) return false;
   std::optional<app::Rect> monitor_rect;
-  if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window)) {
+  if (GdkMonitor* monitor =
+          gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window)) {
     GdkRectangle r;
     gdk_monitor_get_geometry(monitor, &r);
     monitor_rect = app::Rect{r.x, r.y, r.width, r.height};
@@ -57,8 +58,9 @@ bool PointerDrag::covers_monitor() const {
 
 Status PointerDrag::start_move() {
   if (!press_) return {};
-  gtk_window_begin_move_drag(window_, static_cast<gint>(press_->button), static_cast<gint>(press_->x_root),
-                             static_cast<gint>(press_->y_root), press_->time);
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press_->button),
+                             static_cast<gint>(press_->x_root), static_cast<gint>(press_->y_root),
+                             press_->time);
   return {};
 }
 

@@ -45,7 +45,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   size_t size = owned->size();
   GBytes* bytes = g_bytes_new_with_free_func(
       bytes_data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned.release());
-  GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<GInputStream> stream =
+      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
 
   std::string mime(file->mime_type);

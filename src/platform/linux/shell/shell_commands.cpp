@@ -11,7 +11,8 @@
 namespace kestry::platform::linux::shell {
 namespace {
 
-Result<Json> arg_of(const Json& args, const std::string& command, const char* key, bool (Json::*is)() const) {
+Result<Json> arg_of(const Json& args, const std::string& command, const char* key,
+                    bool (Json::*is)() const) {
   if (args.is_object()) {
     auto it = args.find(key);
     if (it != args.end() && ((*it).*is)()) return *it;
@@ -32,10 +33,12 @@ CommandHandler shell_commands(ShellCommandContext& c) {
       respond(app::get_system_theme(c.theme));
     } else if (name == "set_window_title") {
       auto title = arg_of(args, name, "title", &Json::is_string);
-      respond(title ? app::set_window_title(c.shell, title->get<std::string>()) : Result<Json>(title.error()));
+      respond(title ? app::set_window_title(c.shell, title->get<std::string>())
+                    : Result<Json>(title.error()));
     } else if (name == "set_efficiency_mode") {
       auto enabled = arg_of(args, name, "enabled", &Json::is_boolean);
-      respond(enabled ? app::set_efficiency_mode(c.efficiency, enabled->get<bool>()) : Result<Json>(enabled.error()));
+      respond(enabled ? app::set_efficiency_mode(c.efficiency, enabled->get<bool>())
+                      : Result<Json>(enabled.error()));
     } else if (name == "get_efficiency_mode") {
       respond(app::get_efficiency_mode(c.efficiency));
     } else if (name == "clear_app_cache") {

@@ -7,7 +7,8 @@ std::vector<std::filesystem::path> WebKitWebViewData::cache_folders() {
 }
 
 void WebKitWebViewData::clear_disk_cache() {
-  webkit_website_data_manager_clear(manager_, WEBKIT_WEBSITE_DATA_DISK_CACHE, 0, nullptr, nullptr, nullptr);
+  webkit_website_data_manager_clear(manager_, WEBKIT_WEBSITE_DATA_DISK_CACHE, 0, nullptr, nullptr,
+                                    nullptr);
 }
 
 }  // namespace kestry::platform::linux::shell

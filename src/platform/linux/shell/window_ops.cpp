@@ -1,8 +1,12 @@
 #include "platform/linux/shell/window_ops.h"
 
+#include <string_view>
+#include <unordered_map>
 
 namespace kestry::platform::linux::shell {
 namespace {
+
+using Op = Result<Json> (*)(WindowOpsContext&, const std::string& op, const Json& args);
 
 Result<std::string> text_arg(const std::string& op, const Json& args, const char* key) {
   if (args.is_object()) {
@@ -17,67 +21,85 @@ Result<Json> done(const Status& status) {
   return Json(nullptr);
 }
 
+// Runs `action` on the window and answers null.
+template <void (GtkMainWindow::*action)()>
+Result<Json> window_action(WindowOpsContext& c, const std::string&, const Json&) {
+  ((*c.window).*action)();
+  return Json(nullptr);
+}
+
+// Runs `with` on one text argument `key`.
+template <class F>
+Result<Json> with_text(const std::string& op, const Json& args, const char* key, F with) {
+  auto value = text_arg(op, args, key);
+  if (!value) return value.error();
+  return with(*value);
+}
+
+// The access list: exactly these operations, nothing else.
+const std::unordered_map<std::string_view, Op>& operations() {
+  static const std::unordered_map<std::string_view, Op> table = {
+      {"minimize", window_action<&GtkMainWindow::minimize>},
+      {"toggleMaximize", window_action<&GtkMainWindow::toggle_maximize>},
+      {"show", window_action<&GtkMainWindow::show>},
+      {"hide", window_action<&GtkMainWindow::hide>},
+      {"close", window_action<&GtkMainWindow::close>},
+      {"destroy", window_action<&GtkMainWindow::destroy>},
+      {"startDragging", [](WindowOpsContext& c, const std::string&,
+                           const Json&) { return done(c.drag.start_move()); }},
+      {"startResizing",
+       [](WindowOpsContext& c, const std::string& op, const Json& args) {
+         return with_text(op, args, "edge",
+                          [&](const std::string& edge) { return done(c.drag.start_resize(edge)); });
+       }},
+      {"setTitle",
+       [](WindowOpsContext& c, const std::string& op, const Json& args) {
+         return with_text(op, args, "title", [&](const std::string& title) {
+           return done(c.window->set_title(title));
+         });
+       }},
+      {"isMaximized",
+       [](WindowOpsContext& c, const std::string&, const Json&) -> Result<Json> {
+         return Json(c.window->is_maximized());
+       }},
+      {"isFocused",
+       [](WindowOpsContext& c, const std::string&, const Json&) -> Result<Json> {
+         return Json(c.window->is_focused());
+       }},
+      {"openUrl",
+       [](WindowOpsContext& c, const std::string& op, const Json& args) {
+         return with_text(op, args, "url",
+                          [&](const std::string& url) { return done(c.opener.open_url(url)); });
+       }},
+      {"revealItem",
+       [](WindowOpsContext& c, const std::string& op, const Json& args) {
+         return with_text(op, args, "path", [&](const std::string& path) {
+           return done(c.opener.reveal_item(path));
+         });
+       }},
+      {"notify",
+       [](WindowOpsContext& c, const std::string& op, const Json& args) {
+         return with_text(op, args, "title", [&](const std::string& title) -> Result<Json> {
+           std::string body;
+           if (args.contains("body") && args["body"].is_string()) body = args["body"];
+           if (c.notify) c.notify(title, body);
+           return Json(nullptr);
+         });
+       }},
+      {"appVersion",
+       [](WindowOpsContext& c, const std::string&, const Json&) -> Result<Json> {
+         return Json(c.version);
+       }},
+  };
+  return table;
+}
+
 }  // namespace
 
 Result<Json> run_window_op(WindowOpsContext& context, const std::string& op, const Json& args) {
-  GtkMainWindow& window = *context.window;
-  if (op == "minimize") {
-    window.minimize();
-    return Json(nullptr);
-  }
-  if (op == "toggleMaximize") {
-    window.toggle_maximize();
-    return Json(nullptr);
-  }
-  if (op == "startDragging") return done(context.drag.start_move());
-  if (op == "startResizing") {
-    auto edge = text_arg(op, args, "edge");
-    if (!edge) return edge.error();
-    return done(context.drag.start_resize(*edge));
-  }
-  if (op == "setTitle") {
-    auto title = text_arg(op, args, "title");
-    if (!title) return title.error();
-    return done(window.set_title(*title));
-  }
-  if (op == "show") {
-    window.show();
-    return Json(nullptr);
-  }
-  if (op == "hide") {
-    window.hide();
-    return Json(nullptr);
-  }
-  if (op == "close") {
-    window.close();
-    return Json(nullptr);
-  }
-  if (op == "destroy") {
-    window.destroy();
-    return Json(nullptr);
-  }
-  if (op == "isMaximized") return Json(window.is_maximized());
-  if (op == "isFocused") return Json(window.is_focused());
-  if (op == "openUrl") {
-    auto url = text_arg(op, args, "url");
-    if (!url) return url.error();
-    return done(context.opener.open_url(*url));
-  }
-  if (op == "revealItem") {
-    auto path = text_arg(op, args, "path");
-    if (!path) return path.error();
-    return done(context.opener.reveal_item(*path));
-  }
-  if (op == "notify") {
-    auto title = text_arg(op, args, "title");
-    if (!title) return title.error();
-    std::string body;
-    if (args.is_object() && args.contains("body") && args["body"].is_string()) body = args["body"];
-    if (context.notify) context.notify(*title, body);
-    return Json(nullptr);
-  }
-  if (op == "appVersion") return Json(context.version);
-  return fail("Command " + op + " not allowed by ACL");
+  auto it = operations().find(op);
+  if (it == operations().end()) return fail("Command " + op + " not allowed by ACL");
+  return it->second(context, op, args);
 }
 
 }  // namespace kestry::platform::linux::shell
