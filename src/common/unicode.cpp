@@ -56,6 +56,18 @@ std::string_view trim_unicode_view(std::string_view text) {
 
 std::string trim_unicode(std::string_view text) { return std::string(trim_unicode_view(text)); }
 
+std::string_view trim_unicode_start_view(std::string_view text) {
+  const std::string_view kept = trim_unicode_view(text);
+  if (kept.empty()) return text.substr(text.size());
+  return text.substr(static_cast<std::size_t>(kept.data() - text.data()));
+}
+
+std::string_view trim_unicode_end_view(std::string_view text) {
+  const std::string_view kept = trim_unicode_view(text);
+  if (kept.empty()) return text.substr(0, 0);
+  return text.substr(0, static_cast<std::size_t>(kept.data() + kept.size() - text.data()));
+}
+
 bool is_blank(std::string_view text) { return trim_unicode_view(text).empty(); }
 
 bool is_valid_utf8(std::string_view text) {

@@ -21,6 +21,9 @@ namespace kestry {
 // non-white-space and are kept unchanged.
 std::string_view trim_unicode_view(std::string_view text);
 std::string trim_unicode(std::string_view text);
+// The same at one end only.
+std::string_view trim_unicode_start_view(std::string_view text);
+std::string_view trim_unicode_end_view(std::string_view text);
 
 // True when `text` is empty once white space is removed from both ends.
 bool is_blank(std::string_view text);

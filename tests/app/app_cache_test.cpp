@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/fake/recording_web_view_data.h"
 #include "support/temp_dir.h"
 
 namespace kestry::app {
@@ -16,17 +17,9 @@ void write_file(const fs::path& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
 
-class RecordingWebViewData : public platform::WebViewData {
- public:
-  std::vector<fs::path> folders;
-  int clears = 0;
-  std::vector<fs::path> cache_folders() override { return folders; }
-  void clear_disk_cache() override { ++clears; }
-};
-
 TEST(AppCache, NoFoldersGiveZero) {
   test::TempDir dir;
-  RecordingWebViewData data;
+  platform::fake::RecordingWebViewData data;
   data.folders = {dir.path() / "Cache", dir.path() / "Code Cache"};
   EXPECT_EQ(*clear_app_cache(data), Json(0));
   EXPECT_EQ(data.clears, 1);
@@ -39,7 +32,7 @@ TEST(AppCache, CountsFilesThroughEverySubfolder) {
   write_file(dir.path() / "Cache" / "Records" / "c", 50);
   write_file(dir.path() / "Code Cache" / "js" / "deep" / "d", 7);
   fs::create_directories(dir.path() / "Cache" / "empty");
-  RecordingWebViewData data;
+  platform::fake::RecordingWebViewData data;
   data.folders = {dir.path() / "Cache", dir.path() / "Code Cache"};
   EXPECT_EQ(*clear_app_cache(data), Json(357));
 }

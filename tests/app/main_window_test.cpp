@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_process_tree.h"
-#include "support/recording_shell.h"
+#include "support/throwing_exit.h"
 
 namespace kestry::app {
 namespace {
 
-using test::RecordingShell;
-using test::RecordingWindow;
+using platform::fake::FakeWindow;
+using platform::fake::RecordingShell;
 
 class CountingVault : public VaultPersistence {
  public:
@@ -20,8 +20,9 @@ class CountingVault : public VaultPersistence {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  RecordingShell shell;
-  std::shared_ptr<RecordingWindow> main = shell.add_window("main");
+  RecordingShell shell{{"main", "mainx"}};
+  std::shared_ptr<FakeWindow> main = shell.fake_window("main");
+  std::atomic<int> exits{0};
   platform::fake::FakeProcessTree tree;
   platform::fake::RecordingThrottler throttler;
   EfficiencyMode efficiency{tree, throttler};
@@ -33,24 +34,25 @@ class MainWindowTest : public ::testing::Test {
                             later.emplace_back(delay, std::move(task));
                           }};
 
+  void SetUp() override { test::throw_on_exit(shell, &exits); }
   void send(WindowEventKind kind, platform::Window& window) { events.handle(window, {kind}); }
 };
 
 TEST_F(MainWindowTest, MinimisingSwitchesEfficiencyModeOnAndFocusSwitchesItOff) {
-  main->minimized = true;
+  main->set_minimized(true);
   send(WindowEventKind::resized, *main);
   EXPECT_TRUE(efficiency.enabled());
-  main->minimized = false;
+  main->set_minimized(false);
   send(WindowEventKind::resized, *main);
   EXPECT_FALSE(efficiency.enabled());
 
-  main->minimized = true;
+  main->set_minimized(true);
   send(WindowEventKind::focus_lost, *main);
   EXPECT_TRUE(efficiency.enabled());
   send(WindowEventKind::focus_gained, *main);
   EXPECT_FALSE(efficiency.enabled());
 
-  main->minimized = false;
+  main->set_minimized(false);
   send(WindowEventKind::focus_lost, *main);  // in the background but visible: no change
   EXPECT_FALSE(efficiency.enabled());
 }
@@ -58,8 +60,8 @@ TEST_F(MainWindowTest, MinimisingSwitchesEfficiencyModeOnAndFocusSwitchesItOff) 
 TEST_F(MainWindowTest, CloseRequestTellsThePageAndShutsDownAfterTheGrace) {
   send(WindowEventKind::close_requested, *main);
   send(WindowEventKind::close_requested, *main);  // one pending shut-down only
-  ASSERT_EQ(shell.events.size(), 1u);
-  EXPECT_EQ(shell.events[0].first, "kestry-close-requested");
+  ASSERT_EQ(shell.events().size(), 1u);
+  EXPECT_EQ(shell.events()[0].name, "kestry-close-requested");
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].first, std::chrono::milliseconds(5000));
   EXPECT_FALSE(shutdown.started());
@@ -71,7 +73,7 @@ TEST_F(MainWindowTest, ThePageClosingFirstLeavesTheFallbackNothingToDo) {
   send(WindowEventKind::close_requested, *main);
   EXPECT_THROW(close_app(shutdown), test::ShellExited);
   later[0].second();  // returns: the shut-down already ran
-  EXPECT_EQ(shell.exits, 1);
+  EXPECT_EQ(exits, 1);
 }
 
 TEST_F(MainWindowTest, DestroyedPersistsOnlyOutsideAShutdown) {
@@ -83,12 +85,13 @@ TEST_F(MainWindowTest, DestroyedPersistsOnlyOutsideAShutdown) {
 }
 
 TEST_F(MainWindowTest, ThemeChangeIsAnnouncedForAnyWindowOtherEventsOnlyForMain) {
-  auto other = shell.add_window("mainx");
+  auto other = shell.fake_window("mainx");
   events.handle(*other, {WindowEventKind::theme_changed, platform::Theme::dark});
-  ASSERT_EQ(shell.events.size(), 1u);
-  EXPECT_EQ(shell.events[0], (std::pair<std::string, Json>{"kestry-theme-changed", "dark"}));
+  ASSERT_EQ(shell.events().size(), 1u);
+  EXPECT_EQ(shell.events()[0].name, "kestry-theme-changed");
+  EXPECT_EQ(shell.events()[0].payload, Json("dark"));
 
-  other->minimized = true;
+  other->set_minimized(true);
   send(WindowEventKind::resized, *other);
   send(WindowEventKind::close_requested, *other);
   EXPECT_FALSE(efficiency.enabled());
@@ -96,18 +99,18 @@ TEST_F(MainWindowTest, ThemeChangeIsAnnouncedForAnyWindowOtherEventsOnlyForMain)
 }
 
 TEST_F(MainWindowTest, FocusMainWindowUnminimisesShowsAndFocuses) {
-  main->minimized = true;
+  main->set_minimized(true);
   focus_main_window(shell);
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
-  main->calls.clear();
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"unminimize", "show", "set_focus"}));
   focus_main_window(shell);
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "focus"}));
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"unminimize", "show", "set_focus",
+                                                          "show", "set_focus"}));
 }
 
 TEST_F(MainWindowTest, SetWindowTitle) {
   ASSERT_TRUE(set_window_title(shell, "Notes \u2014 Kestry"));
-  EXPECT_EQ(main->title, "Notes \u2014 Kestry");
-  RecordingShell empty;
+  EXPECT_EQ(main->title(), "Notes \u2014 Kestry");
+  RecordingShell empty(std::vector<std::string>{});
   EXPECT_FALSE(set_window_title(empty, "x"));
 }
 

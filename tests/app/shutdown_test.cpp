@@ -5,12 +5,12 @@
 #include <atomic>
 #include <thread>
 
-#include "support/recording_shell.h"
+#include "support/throwing_exit.h"
 
 namespace kestry::app {
 namespace {
 
-using test::RecordingShell;
+using platform::fake::RecordingShell;
 using test::ShellExited;
 
 class CountingVault : public VaultPersistence {
@@ -22,9 +22,10 @@ class CountingVault : public VaultPersistence {
 };
 
 TEST(AppShutdown, HidesCancelsPersistsDestroysAndExitsZero) {
-  RecordingShell shell;
-  auto main = shell.add_window("main");
-  auto other = shell.add_window("other");
+  RecordingShell shell({"main", "other"});
+  test::throw_on_exit(shell);
+  auto main = shell.fake_window("main");
+  auto other = shell.fake_window("other");
   CountingVault vault;
   AppShutdown shutdown(shell, vault);
   auto token = std::make_shared<ShutdownToken>();
@@ -38,13 +39,15 @@ TEST(AppShutdown, HidesCancelsPersistsDestroysAndExitsZero) {
   }
   EXPECT_TRUE(token->cancelled());
   EXPECT_EQ(vault.shutdowns, 1);
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"hide", "destroy"}));
-  EXPECT_EQ(other->calls, (std::vector<std::string>{"hide", "destroy"}));
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"hide", "destroy"}));
+  EXPECT_EQ(other->operations(), (std::vector<std::string>{"hide", "destroy"}));
   EXPECT_TRUE(shutdown.started());
 }
 
 TEST(AppShutdown, RunsOnceAndALaterCloseAppAnswersNull) {
   RecordingShell shell;
+  std::atomic<int> exits{0};
+  test::throw_on_exit(shell, &exits);
   NoVaultPersistence vault;
   AppShutdown shutdown(shell, vault);
   EXPECT_THROW(shutdown.run(), ShellExited);
@@ -52,11 +55,12 @@ TEST(AppShutdown, RunsOnceAndALaterCloseAppAnswersNull) {
   auto answer = close_app(shutdown);
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->is_null());
-  EXPECT_EQ(shell.exits, 1);
+  EXPECT_EQ(exits, 1);
 }
 
 TEST(AppShutdown, TwoCallersAtTheSameMomentShutDownOnce) {
   RecordingShell shell;
+  test::throw_on_exit(shell);
   CountingVault vault;
   AppShutdown shutdown(shell, vault);
   std::atomic<int> exited{0};
@@ -76,6 +80,7 @@ TEST(AppShutdown, TwoCallersAtTheSameMomentShutDownOnce) {
 
 TEST(AppShutdown, WithoutATokenItStillExits) {
   RecordingShell shell;
+  test::throw_on_exit(shell);
   NoVaultPersistence vault;
   AppShutdown shutdown(shell, vault);
   EXPECT_THROW(close_app(shutdown), ShellExited);

@@ -7,14 +7,17 @@
 #include <thread>
 
 #include "app/startup_metrics.h"
-#include "support/recording_shell.h"
+#include "support/throwing_exit.h"
 
 namespace kestry::app {
 namespace {
 
-using test::RecordingShell;
+using platform::fake::RecordingShell;
 
 struct Harness {
+  explicit Harness(const std::vector<std::string>& windows = {"main"}) : shell(windows) {
+    test::throw_on_exit(shell);
+  }
   RecordingShell shell;
   NoVaultPersistence vault;
   AppShutdown shutdown{shell, vault};
@@ -40,7 +43,7 @@ TEST(CloseSplashscreen, PrintsTheLineStoresTheMetricsAndReveals) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 
   RecordingShell shell;
-  auto main = shell.add_window("main");
+  auto main = shell.fake_window("main");
   std::ostringstream out;
   auto answer = close_splashscreen(shell, out);
   ASSERT_TRUE(answer);
@@ -61,12 +64,13 @@ TEST(CloseSplashscreen, PrintsTheLineStoresTheMetricsAndReveals) {
   // A second call: shown once, focused twice, the later measurement kept.
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(close_splashscreen(shell, out));
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"ready", "show", "focus", "ready", "focus"}));
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"mark_ui_ready", "show", "set_focus",
+                                                          "mark_ui_ready", "set_focus"}));
   EXPECT_GT(startup_metrics()->splash_closed_ms, metrics->splash_closed_ms);
 }
 
 TEST(CloseSplashscreen, WithoutAMainWindowItStillAnswers) {
-  RecordingShell shell;
+  RecordingShell shell(std::vector<std::string>{});
   std::ostringstream out;
   EXPECT_TRUE(close_splashscreen(shell, out));
   EXPECT_FALSE(out.str().empty());
@@ -74,40 +78,40 @@ TEST(CloseSplashscreen, WithoutAMainWindowItStillAnswers) {
 
 TEST(SetupApp, RevealFallbackShowsAndFocusesAfterTwoSeconds) {
   Harness h;
-  auto main = h.shell.add_window("main");
+  auto main = h.shell.fake_window("main");
   auto ctx = h.context();
   auto token = setup_app(ctx);
   ASSERT_EQ(h.later.size(), 1u);
   EXPECT_EQ(h.later[0].first, std::chrono::milliseconds(2000));
-  EXPECT_TRUE(main->calls.empty());
+  EXPECT_TRUE(main->operations().empty());
   h.later[0].second();
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "focus"}));
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"show", "set_focus"}));
 }
 
 TEST(SetupApp, RevealFallbackOnlyFocusesAWindowThePageRevealed) {
   Harness h;
-  auto main = h.shell.add_window("main");
-  main->visible = true;
+  auto main = h.shell.fake_window("main");
+  main->show();  // the page revealed it first
   auto ctx = h.context();
   setup_app(ctx);
   h.later[0].second();
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"focus"}));
+  EXPECT_EQ(main->operations(), (std::vector<std::string>{"show", "set_focus"}));
 }
 
 TEST(SetupApp, AShutdownBeforeTheFallbackLeavesTheWindowAlone) {
   Harness h;
-  auto main = h.shell.add_window("main");
+  auto main = h.shell.fake_window("main");
   auto ctx = h.context();
   auto token = setup_app(ctx);
   EXPECT_THROW(h.shutdown.run(), test::ShellExited);
   EXPECT_TRUE(token->cancelled());
-  main->calls.clear();
+  auto before = main->operations();
   h.later[0].second();
-  EXPECT_TRUE(main->calls.empty());
+  EXPECT_EQ(main->operations(), before);
 }
 
 TEST(SetupApp, StartupTaskStartsBothLoopsAndAMissingMainWindowIsFine) {
-  Harness h;
+  Harness h(std::vector<std::string>{});
   auto ctx = h.context();
   setup_app(ctx);
   ASSERT_EQ(h.spawned.size(), 1u);

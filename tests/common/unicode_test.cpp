@@ -39,6 +39,22 @@ TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
   }
 }
 
+TEST(Unicode, OneSidedTrimsKeepTheOtherEnd) {
+  struct Sided {
+    std::string input, start, end;
+  };
+  const std::vector<Sided> cases = {
+      {"", "", ""},
+      {" \u3000 ", "", ""},
+      {"\u00A0 a b\t", "a b\t", "\u00A0 a b"},
+      {"\xFF x ", "\xFF x ", "\xFF x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_unicode_start_view(c.input), c.start) << c.input;
+    EXPECT_EQ(trim_unicode_end_view(c.input), c.end) << c.input;
+  }
+}
+
 TEST(Unicode, LowerCasesFullyAndWithFinalSigma) {
   const std::vector<Case> cases = {
       {"Hello World", "hello world"},

@@ -11,24 +11,29 @@
 #include <optional>
 #include <thread>
 
+#include <asio/post.hpp>
+
 #include "app/app_context.h"
 #include "app/app_data_dir.h"
+#include "app/application.h"
 #include "app/browser_switches.h"
-#include "app/efficiency_mode.h"
 #include "app/main_window.h"
-#include "app/shutdown.h"
 #include "app/startup.h"
+#include "platform/biometrics.h"
+#include "platform/clock.h"
+#include "platform/fake/scripted_file_dialogs.h"
 #include "platform/linux/proc_process_tree.h"
 #include "platform/linux/shell/bridge.h"
 #include "platform/linux/shell/data_folder.h"
 #include "platform/linux/shell/desktop_theme.h"
+#include "platform/linux/shell/glib_main_loop.h"
+#include "platform/linux/shell/gtk_file_dialogs.h"
 #include "platform/linux/shell/gtk_shell.h"
 #include "platform/linux/shell/gtk_window.h"
 #include "platform/linux/shell/main_thread.h"
 #include "platform/linux/shell/openers.h"
 #include "platform/linux/shell/packed_files.h"
 #include "platform/linux/shell/pointer_drag.h"
-#include "platform/linux/shell/shell_commands.h"
 #include "platform/linux/shell/web_view.h"
 #include "platform/linux/shell/website_data.h"
 #include "platform/linux/shell/window_ops.h"
@@ -48,21 +53,22 @@ struct Program {
   GObjectPtr<GDBusConnection> bus;
 
   GtkShell shell;
+  GlibMainLoop main_loop;
+  platform::SystemClock clock;
+  platform::NoBiometrics biometrics;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
-  app::NoVaultPersistence vault;
-  std::optional<app::EfficiencyMode> efficiency;
-  std::optional<app::AppShutdown> shutdown;
-  std::optional<app::MainWindowEvents> events;
+  std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
+  std::shared_ptr<GtkMainWindow> window;
   std::unique_ptr<WebView> web;
   std::unique_ptr<WebKitWebViewData> web_data;
+  std::unique_ptr<app::Application> application;
+  std::optional<app::MainWindowEvents> events;
   std::unique_ptr<PointerDrag> drag;
-  std::unique_ptr<Bridge> bridge;
-  std::shared_ptr<GtkMainWindow> window;
-  std::optional<ShellCommandContext> command_context;
   std::optional<WindowOpsContext> window_ops;
+  std::unique_ptr<Bridge> bridge;
 };
 
 Program& program() {
@@ -145,38 +151,38 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_web_view), nullptr);
 }
 
-// Builds the window, the view and the bridge, then runs the set-up hook; main thread.
+// Builds the window and its view, the application over them, the bridge between the two, and
+// runs the set-up hook; main thread.
 void build_main_window(GtkApplication* application) {
   auto& p = program();
   p.bus = GObjectPtr<GDBusConnection>::retain(
       g_application_get_dbus_connection(G_APPLICATION(application)));
   p.theme = std::make_unique<DesktopTheme>(p.bus.get());
-  if (p.automation) {
-    p.opener = std::make_unique<LoggingOpener>();
-  } else {
-    p.opener = std::make_unique<DesktopOpener>(p.bus.get());
-  }
-  p.efficiency.emplace(p.process_tree, p.throttler);
-  p.shutdown.emplace(p.shell, p.vault);
-  app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
-    post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
-  };
-  p.events.emplace(p.shell, *p.efficiency, *p.shutdown, run_later);
-
   p.window = std::make_shared<GtkMainWindow>(application, p.context.main_window);
   p.shell.set_main_window(p.window);
   GtkWindow* window = p.window->gtk_window();
+  if (p.automation) {
+    // Under automation nothing may reach the desktop: links are only written down and a
+    // dialog answers as if cancelled.
+    p.opener = std::make_unique<LoggingOpener>();
+    p.dialogs = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
+  } else {
+    p.opener = std::make_unique<DesktopOpener>(p.bus.get());
+    p.dialogs = std::make_unique<GtkFileDialogs>(window);
+  }
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), nullptr);
 
-  p.web = std::make_unique<WebView>(WebViewOptions{
-      *p.context.files, *p.opener, web_view_data_folder(), web_view_cache_folder(), p.automation});
-  if (p.automation)
+  p.web = std::make_unique<WebView>(WebViewOptions{*p.context.files, *p.opener,
+                                                   web_view_data_folder(),
+                                                   web_view_cache_folder(), p.automation});
+  if (p.automation) {
     g_signal_connect(p.web->context(), "automation-started", G_CALLBACK(on_automation_started),
                      nullptr);
+  }
   p.web_data = std::make_unique<WebKitWebViewData>(p.web->data_manager(), web_view_cache_folder());
   GtkWidget* view = GTK_WIDGET(p.web->view());
   gtk_container_add(GTK_CONTAINER(window), view);
@@ -184,15 +190,25 @@ void build_main_window(GtkApplication* application) {
   p.window->stage();
   p.drag = std::make_unique<PointerDrag>(window, view);
 
-  p.command_context.emplace(ShellCommandContext{p.shell, *p.theme, *p.web_data, *p.efficiency,
-                                                *p.shutdown, p.context.version});
+  p.application = std::make_unique<app::Application>(app::PlatformServices{
+      p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock, p.process_tree,
+      p.throttler, *p.web_data});
+  app::AppHandle& handle = p.application->handle();
+  app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
+    post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
+  };
+  p.events.emplace(p.shell, handle.shell.efficiency, handle.shell.shutdown, run_later);
+
   p.window_ops.emplace(
       WindowOpsContext{p.window, *p.drag, *p.opener, p.context.version, notify_desktop});
-  p.bridge =
-      std::make_unique<Bridge>(p.web->view(), random_token(), shell_commands(*p.command_context),
-                               [](const std::string& op, const Json& args) {
-                                 return run_window_op(*program().window_ops, op, args);
-                               });
+  CommandHandler commands = [](std::string name, Json args, Responder respond) {
+    return program().application->invoke_handler(
+        app::CommandRequest{std::move(name), std::move(args), std::move(respond)});
+  };
+  p.bridge = std::make_unique<Bridge>(p.web->view(), random_token(), std::move(commands),
+                                      [](const std::string& op, const Json& args) {
+                                        return run_window_op(*program().window_ops, op, args);
+                                      });
   p.bridge->attach();
   p.web->on_document_committed([] { program().bridge->document_changed(); });
   p.shell.set_deliver([](const std::string& event, const std::string& payload) {
@@ -200,15 +216,17 @@ void build_main_window(GtkApplication* application) {
   });
   p.theme->on_change([](platform::Theme theme) {
     auto& prog = program();
-    if (prog.events && prog.window)
+    if (prog.events && prog.window) {
       prog.events->handle(*prog.window, {app::WindowEventKind::theme_changed, theme});
+    }
   });
 
   p.web->load(p.context.main_window.url.c_str());
 
-  app::SetupContext setup{p.shell, *p.shutdown, run_later,
-                          [](std::function<void()> task) { std::thread(std::move(task)).detach(); },
-                          app::BackgroundLoops{}};
+  app::SetupContext setup{
+      p.shell, handle.shell.shutdown, run_later,
+      [&handle](std::function<void()> task) { asio::post(handle.runtime.io(), std::move(task)); },
+      app::BackgroundLoops{}};
   app::setup_app(setup);
 }
 

@@ -1,0 +1,70 @@
+// The application handle: what every command body, task and handler reaches. It holds the
+// platform (shell, main loop, dialogs, system theme, biometrics, clock), the managed state of
+// the process and the asynchronous runtime. One instance lives from the building of the
+// application until the process ends. (The build-time description of the application, its
+// window and embedded files, is the separate `AppContext`.)
+//
+// Thread-safety: the members are safe to use from any thread as their own headers say; the
+// references never change.
+#pragma once
+
+#include <cstdint>
+
+#include "app/runtime.h"
+#include "app/shell_state.h"
+#include "auth/auth_state.h"
+#include "net/network_security_state.h"
+#include "net/pending_update.h"
+#include "platform/biometrics.h"
+#include "platform/clock.h"
+#include "platform/file_dialogs.h"
+#include "platform/main_loop.h"
+#include "platform/process_tree.h"
+#include "platform/shell.h"
+#include "platform/theme.h"
+#include "platform/web_view_data.h"
+
+namespace kestry::app {
+
+// The operating system as the core sees it (the system theme as its two sources); the program
+// passes the GTK implementations, the headless host and the tests the fakes. Every object
+// outlives the application.
+struct PlatformServices {
+  platform::Shell& shell;
+  platform::MainLoop& main_loop;
+  platform::FileDialogs& dialogs;
+  platform::ThemeSource& theme;
+  platform::Biometrics& biometrics;
+  platform::Clock& clock;
+  platform::ProcessTree& processes;
+  platform::Throttler& throttler;
+  platform::WebViewData& web_view;
+};
+
+// The process-wide records the shell manages for the commands: the vault's state, the latest
+// network-isolation verdict (fail-closed until the first scan) and the pending update (none).
+struct ManagedState {
+  explicit ManagedState(int64_t now_unix_ms)
+      : network(net::fail_closed_air_gap_status(now_unix_ms)) {}
+
+  auth::AuthState auth;
+  net::NetworkSecurityState network;
+  net::PendingUpdate pending_update;
+};
+
+struct AppHandle {
+  explicit AppHandle(PlatformServices services)
+      : platform(services),
+        state(services.clock.now_unix_ms()),
+        shell(services.shell, services.processes, services.throttler) {}
+  AppHandle(const AppHandle&) = delete;
+  AppHandle& operator=(const AppHandle&) = delete;
+
+  PlatformServices platform;
+  ManagedState state;
+  ShellState shell;
+  // Last, so that it is stopped first: no task outlives the state it uses.
+  Runtime runtime;
+};
+
+}  // namespace kestry::app

@@ -1,0 +1,30 @@
+#include "app/application.h"
+
+#include <asio/post.hpp>
+
+#include "app/commands/registration.h"
+#include "net/network_scan.h"
+
+namespace kestry::app {
+
+CommandTable build_command_table() {
+  CommandTable table;
+  register_app_commands(table);
+  register_workspace_commands(table);
+  register_planner_commands(table);
+  register_sync_commands(table);
+  register_vault_commands(table);
+  register_ai_commands(table);
+  register_import_commands(table);
+  register_net_commands(table);
+  return table;
+}
+
+Application::Application(PlatformServices services)
+    : table_(build_command_table()), handle_(services), dispatcher_(handle_, table_) {
+  asio::post(handle_.runtime.blocking_pool(), [network = handle_.state.network]() mutable {
+    net::store_network_status(network, net::scan_network_security());
+  });
+}
+
+}  // namespace kestry::app

@@ -1,0 +1,90 @@
+// The application's own commands: version, onboarding mode, settings, modules, the start-up
+// and window commands, efficiency mode, the cache, the user profile and the page shortcuts.
+#include "app/commands/registration.h"
+
+#include <iostream>
+
+#include "app/app_cache.h"
+#include "app/app_config.h"
+#include "app/app_handle.h"
+#include "app/efficiency_mode.h"
+#include "app/main_window.h"
+#include "app/modules.h"
+#include "app/settings.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/startup_metrics.h"
+#include "app/system_theme.h"
+#include "kestry_version.h"
+#include "workspace/activation.h"
+
+namespace kestry::app {
+
+void register_app_commands(CommandTable& t) {
+  using namespace arg;
+  constexpr auto sync = RunMode::sync;
+
+  t.unbuilt(sync, "check_page_exists", arguments(text("relativePath")), "boolean");
+  t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
+         [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
+  t.sync("close_app", arguments(), "null",
+         [](AppHandle& app) { return close_app(app.shell.shutdown); });
+  t.async("close_splashscreen", arguments(), "null",
+          [](AppHandle& app) -> asio::awaitable<Result<Json>> {
+            co_return close_splashscreen(app.platform.shell, std::cout);
+          });
+  t.sync("get_app_version", arguments(), "text",
+         [](AppHandle&) -> Result<Json> { return Json(kVersion); });
+  t.unbuilt(sync, "get_bootstrap_state", arguments(), "BootstrapState");
+  t.sync("get_efficiency_mode", arguments(), "boolean",
+         [](AppHandle& app) { return get_efficiency_mode(app.shell.efficiency); });
+  t.sync("get_installed_modules", arguments(), "list of texts",
+         [](AppHandle&) -> Result<Json> { return installed_modules(); });
+  t.sync("get_onboarding_mode", arguments(), "text",
+         [](AppHandle&) -> Result<Json> { return Json("standalone"); });
+  t.unbuilt(sync, "get_ranked_pages",
+            arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
+                      optional_u64("limit")),
+            "list of PageSummary");
+  t.sync("get_settings", arguments(), "AppConfig",
+         [](AppHandle&) -> Result<Json> { return get_settings(); });
+  t.sync("get_startup_metrics", arguments(), "StartupMetrics or null",
+         [](AppHandle&) -> Result<Json> {
+           auto metrics = startup_metrics();
+           return metrics ? to_json(*metrics) : Json(nullptr);
+         });
+  t.sync("get_system_theme", arguments(), "text",
+         [](AppHandle& app) { return get_system_theme(app.platform.theme); });
+  t.unbuilt(sync, "get_user_profile", arguments(), "UserProfile or null");
+  t.sync("initialize_vault", arguments(optional_text("workspacePath"), optional_text("vaultPath")),
+         "null",
+         [](AppHandle& app, std::optional<std::string> workspace_path,
+            std::optional<std::string> vault_path) -> Result<Json> {
+           auto activated = workspace::activate_workspace(app, workspace_path, vault_path);
+           if (!activated) return activated.error();
+           return Json(nullptr);
+         });
+  t.sync("install_module", arguments(text("moduleId")), "JSON value",
+         [](AppHandle&, std::string id) { return install_module(id); });
+  t.unbuilt(sync, "read_note", arguments(text("relativePath")), "PageContent or null");
+  t.unbuilt(sync, "record_page_access", arguments(text("relativePath")), "null");
+  t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
+         "AppConfig",
+         [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
+  t.unbuilt(sync, "save_user_profile_command", arguments(record("profile", "UserProfile")),
+            "null");
+  t.sync("set_efficiency_mode", arguments(boolean("enabled")), "null",
+         [](AppHandle& app, bool enabled) {
+           return set_efficiency_mode(app.shell.efficiency, enabled);
+         });
+  t.sync("set_window_title", arguments(text("title")), "null",
+         [](AppHandle& app, std::string title) {
+           return set_window_title(app.platform.shell, title);
+         });
+  t.unbuilt(sync, "sync_page_favorites", arguments(text_list("favorites")), "null");
+  t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
+         [](AppHandle&, std::string id) { return uninstall_module(id); });
+  t.unbuilt(sync, "verify_recent_pages", arguments(text_list("pageIds")), "list of texts");
+}
+
+}  // namespace kestry::app

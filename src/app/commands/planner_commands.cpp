@@ -1,0 +1,66 @@
+// The planner: tasks, subtasks, events, calendars, tags, item links, scopes and reminders.
+#include "app/commands/registration.h"
+
+namespace kestry::app {
+
+void register_planner_commands(CommandTable& t) {
+  using namespace arg;
+  constexpr auto sync = RunMode::sync;
+  const auto item = [] { return arguments(text("itemId"), text("itemType")); };
+  const auto item_and = [](Text third) {
+    return arguments(text("itemId"), text("itemType"), std::move(third));
+  };
+
+  t.unbuilt(sync, "add_item_page", item_and(text("pageId")), "null");
+  t.unbuilt(sync, "add_item_tag", item_and(text("tagId")), "null");
+  t.unbuilt(sync, "create_calendar", arguments(record("calendar", "CreateCalendarPayload")),
+            "Calendar");
+  t.unbuilt(sync, "create_scoped_event", arguments(record("event", "CreateEventPayload")),
+            "ScopedEvent");
+  t.unbuilt(sync, "create_scoped_task", arguments(record("task", "CreateTaskPayload")),
+            "ScopedTask");
+  t.unbuilt(sync, "create_subtask", arguments(record("subtask", "CreateSubtaskPayload")),
+            "Subtask");
+  t.unbuilt(sync, "create_tag", arguments(record("payload", "CreateTagPayload")), "Tag");
+  t.unbuilt(sync, "delete_calendar", arguments(text("id")), "null");
+  t.unbuilt(sync, "delete_scoped_event", arguments(text("id")), "null");
+  t.unbuilt(sync, "delete_scoped_task", arguments(text("id")), "null");
+  t.unbuilt(sync, "delete_subtask", arguments(text("id")), "null");
+  t.unbuilt(sync, "delete_tag", arguments(text("id")), "null");
+  t.unbuilt(sync, "dismiss_notification", arguments(text("itemType"), text("id")), "null");
+  t.unbuilt(sync, "get_calendars", arguments(), "list of Calendar");
+  t.unbuilt(sync, "get_event_by_id", arguments(text("id")), "ScopedEvent or null");
+  t.unbuilt(sync, "get_item_pages", item(), "list of texts");
+  t.unbuilt(sync, "get_item_tags", item(), "list of Tag");
+  t.unbuilt(sync, "get_pending_notifications", arguments(), "list of Reminder");
+  t.unbuilt(sync, "get_scope_tree", arguments(), "list of ScopeTreeNode");
+  t.unbuilt(sync, "get_scoped_context", arguments(optional_text("scopeNodeId")),
+            "list of ScopeNode");
+  t.unbuilt(sync, "get_scoped_events",
+            arguments(optional_text("scopeNodeId"), optional_text("calendarId")),
+            "list of ScopedEvent");
+  t.unbuilt(sync, "get_scoped_tasks", arguments(optional_text("scopeNodeId")),
+            "list of ScopedTask");
+  t.unbuilt(sync, "get_subtasks", arguments(text("taskId")), "list of Subtask");
+  t.unbuilt(sync, "get_tagged_items", arguments(text("tagId")), "list of ReminderRef");
+  t.unbuilt(sync, "get_tags", arguments(), "list of TagWithCount");
+  t.unbuilt(sync, "get_task_by_id", arguments(text("id")), "ScopedTask or null");
+  t.unbuilt(sync, "mute_notification_for_today", arguments(text("itemType"), text("id")),
+            "null");
+  t.unbuilt(sync, "remove_item_page", item_and(text("pageId")), "null");
+  t.unbuilt(sync, "remove_item_tag", item_and(text("tagId")), "null");
+  t.unbuilt(sync, "set_item_pages",
+            arguments(text("itemId"), text("itemType"), text_list("pageIds")), "null");
+  t.unbuilt(sync, "set_item_tags",
+            arguments(text("itemId"), text("itemType"), text_list("tagIds")), "null");
+  t.unbuilt(sync, "update_calendar", arguments(record("calendar", "UpdateCalendarPayload")),
+            "Calendar");
+  t.unbuilt(sync, "update_scoped_event", arguments(record("event", "UpdateEventPayload")),
+            "ScopedEvent");
+  t.unbuilt(sync, "update_scoped_task", arguments(record("task", "UpdateTaskPayload")), "null");
+  t.unbuilt(sync, "update_subtask", arguments(record("subtask", "UpdateSubtaskPayload")),
+            "Subtask");
+  t.unbuilt(sync, "update_tag", arguments(record("payload", "UpdateTagPayload")), "Tag");
+}
+
+}  // namespace kestry::app

@@ -1,0 +1,39 @@
+// The settings commands: the front end's view of the configuration. `save_settings` merges a
+// partial record into the current one, carries the Markdown mirroring mode into the active
+// workspace's manifest, saves, and after an air-gap change rescans the network isolation.
+//
+// Thread-safety: main thread (command bodies); the configuration store serialises saves.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_config.h"
+#include "common/json.h"
+#include "common/result.h"
+
+namespace kestry::app {
+
+struct AppHandle;
+
+// The current record, all 20 keys.
+Json get_settings();
+
+// Merges `request` into `config` as the settings save does, for the active workspace
+// `workspace` (none: only the global fields change). Fields the request never sets
+// (`workspacePath`, `clearedAt`, `deviceId`, `modelChecksums`, `initializedModels`,
+// `userStyleProfile`) are left alone; maps are merged entry by entry, lists replaced whole.
+void merge_settings(AppConfig& config, const AppConfig& request,
+                    const std::optional<std::string>& workspace);
+
+// Sets "markdownMirroring" in the manifest of `workspace`, under the manifest lock. Writes
+// nothing when `.kestry` is not a folder there or the manifest holds JSON that is not an
+// object; starts a new object only when the file is absent; fails, changing nothing, when the
+// file exists but cannot be read or parsed, or cannot be replaced.
+Status set_manifest_markdown_mirroring(const std::string& workspace, const std::string& mode);
+
+// The whole command: the merged record as saved, or the first error (then nothing further
+// happens; a failed configuration save has already published the new record).
+Result<Json> save_settings(AppHandle& app, const AppConfig& request);
+
+}  // namespace kestry::app

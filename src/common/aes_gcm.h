@@ -1,0 +1,46 @@
+// AES-256-GCM, the one cipher of the vault: the database image, blob files and op-log frames are
+// sealed with it under the vault's master key.
+//
+// Every sealing draws a fresh 96-bit nonce from the operating system's random source, so the
+// same plaintext sealed twice gives different bytes. No associated data is used. The 16-byte
+// authentication tag travels appended to the ciphertext; a wrong key and damaged bytes fail the
+// same check and give the same message.
+//
+// Thread-safety: pure functions; may be called from any thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "common/secret.h"
+
+namespace kestry {
+
+inline constexpr std::size_t kAes256KeySize = 32;
+inline constexpr std::size_t kAesGcmNonceSize = 12;
+inline constexpr std::size_t kAesGcmTagSize = 16;
+
+using AesGcmNonce = std::array<std::uint8_t, kAesGcmNonceSize>;
+
+struct AesGcmSealed {
+  AesGcmNonce nonce{};
+  std::string ciphertext;  // the sealed bytes with the tag appended
+};
+
+// Seals `plaintext` under a 32-byte `key`. Fails with "AES-256-GCM encryption failed: <cause>".
+Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
+                                     std::string_view plaintext);
+
+// Opens `ciphertext` (tag appended) sealed under `key` with `nonce`. Fails with
+// "Invalid nonce size" for a nonce that is not 12 bytes, "Invalid key size" for a key that is not
+// 32 bytes, and "Decryption failed: incorrect credential or corrupted ciphertext" when the tag
+// does not match (wrong key, damaged or cut bytes). The plaintext comes in a self-wiping buffer.
+Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::string_view ciphertext,
+                                    std::span<const std::uint8_t> nonce);
+
+}  // namespace kestry

@@ -1,0 +1,50 @@
+// Every platform fake in one place, as the headless host and the tests use them, and the
+// script that steers them: the object of a host `{"fake": {...}}` line.
+//
+// Script keys (any subset, applied in the order given):
+//   "folderDialog": text or null   the next folder dialog's answer (null: cancelled)
+//   "fileDialog": text or null     the next file dialog's answer, open or save (null: cancelled)
+//   "systemTheme": "light"|"dark"   the desktop portal's stated preference
+//   "biometricsAvailable": boolean
+//   "clockOffsetMs": integer       added to the system clock from now on
+//
+// Thread-safety: as the single fakes; `apply_script` on the main thread (the theme source is
+// read there).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "platform/fake/offset_clock.h"
+#include "platform/fake/recording_shell.h"
+#include "platform/fake/scripted_biometrics.h"
+#include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/fake_process_tree.h"
+#include "platform/fake/fake_theme_source.h"
+#include "platform/fake/recording_web_view_data.h"
+#include "platform/main_loop.h"
+
+namespace kestry::platform::fake {
+
+struct FakePlatform {
+  explicit FakePlatform(MainLoop& loop,
+                        const std::vector<std::string>& window_labels = {"main"})
+      : shell(window_labels), dialogs(loop) {}
+
+  // Applies a script object; a key that is not known, or a value of the wrong kind, is an
+  // error and nothing after it is applied.
+  Status apply_script(const Json& script);
+
+  RecordingShell shell;
+  ScriptedFileDialogs dialogs;
+  FakeThemeSource theme;
+  ScriptedBiometrics biometrics;
+  OffsetClock clock;
+  FakeProcessTree processes;
+  RecordingThrottler throttler;
+  RecordingWebViewData web_view;
+};
+
+}  // namespace kestry::platform::fake

@@ -1,0 +1,267 @@
+// The settings save: how a partial record merges into the current one, the rules that guard the
+// workspace manifest, and what follows a save (the rescan, its event, failures).
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "app/config_store.h"
+#include "common/atomic_file.h"
+#include "net/air_gap_status.h"
+#include "support/app_harness.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
+
+namespace kestry::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::read_file_text;
+using test::write_file_text;
+
+AppConfig request_of(const char* json) {
+  auto r = app_config_from_value(Json::parse(json));
+  EXPECT_TRUE(r) << r.message();
+  return r ? *r : AppConfig{};
+}
+
+AppConfig merged(AppConfig current, const char* request, std::optional<std::string> workspace) {
+  merge_settings(current, request_of(request), workspace);
+  return current;
+}
+
+using Map = std::map<std::string, std::string>;
+
+TEST(SettingsMerge, AnEmptyRequestChangesNothing) {
+  const AppConfig current = default_app_config();
+  EXPECT_EQ(merged(current, "{}", "/w"), current);
+}
+
+TEST(SettingsMerge, FieldsOwnedElsewhereAreNeverTakenFromTheRequest) {
+  AppConfig current = default_app_config();
+  current.workspace_path = "/w";
+  const AppConfig out = merged(current, R"({
+    "workspacePath": "/other", "clearedAt": 99, "deviceId": "dev_ffffffffffff",
+    "modelChecksums": {"oskel": "x"}, "initializedModels": {"oskel": true},
+    "userStyleProfile": "terse"})", "/w");
+  EXPECT_EQ(out, current);
+}
+
+TEST(SettingsMerge, TheMirroringModeIsRecordedForBothSpellingsOfTheWorkspace) {
+  const AppConfig out =
+      merged(default_app_config(), R"({"markdownGenerationFrequency": "normal"})", "C:\\ws\\a");
+  EXPECT_EQ(out.markdown_generation_frequency, "normal");
+  EXPECT_EQ(out.workspace_markdown_mirroring, (Map{{"C:\\ws\\a", "normal"}, {"C:/ws/a", "normal"}}));
+
+  const AppConfig no_workspace =
+      merged(default_app_config(), R"({"markdownGenerationFrequency": "normal"})", std::nullopt);
+  EXPECT_EQ(no_workspace.markdown_generation_frequency, "normal");
+  EXPECT_EQ(no_workspace.workspace_markdown_mirroring, Map{});
+}
+
+TEST(SettingsMerge, TheRequestsOwnMapEntriesWinOverTheOnesWrittenForTheWorkspace) {
+  AppConfig current = default_app_config();
+  current.workspace_markdown_mirroring = Map{{"/old", "normal"}};
+  const AppConfig out = merged(current, R"({"markdownGenerationFrequency": "normal",
+      "workspaceMarkdownMirroring": {"/w": "none"}})", "/w");
+  EXPECT_EQ(out.workspace_markdown_mirroring, (Map{{"/old", "normal"}, {"/w", "none"}}));
+
+  const AppConfig favs = merged(current, R"({"favorites": ["a"],
+      "workspaceFavorites": {"/w": ["b"], "/x": ["c"]}})", "/w");
+  EXPECT_EQ(favs.favorites, std::vector<std::string>{"a"});
+  EXPECT_EQ(favs.workspace_favorites,
+            (std::map<std::string, std::vector<std::string>>{{"/w", {"b"}}, {"/x", {"c"}}}));
+}
+
+TEST(SettingsMerge, FavoritesFollowTheWorkspaceOnlyWhenOneIsActive) {
+  const AppConfig with = merged(default_app_config(), R"({"favorites": ["p", "q"]})", "/w");
+  EXPECT_EQ(with.favorites, (std::vector<std::string>{"p", "q"}));
+  EXPECT_EQ(with.workspace_favorites,
+            (std::map<std::string, std::vector<std::string>>{{"/w", {"p", "q"}}}));
+  const AppConfig without = merged(default_app_config(), R"({"favorites": ["p"]})", std::nullopt);
+  EXPECT_EQ(without.favorites, std::vector<std::string>{"p"});
+  EXPECT_EQ(without.workspace_favorites, (std::map<std::string, std::vector<std::string>>{}));
+}
+
+TEST(SettingsMerge, MapsMergeByEntryWhileListsAreReplacedWhole) {
+  const AppConfig out = merged(default_app_config(), R"({
+      "enabledModels": {"toval": false}, "modelDevices": {"toval": "cpu", "extra": "gpu"},
+      "spellCheckLanguages": [], "customDictionary": ["kestry"], "spellCheckEnabled": null,
+      "username": "ana", "hasCompletedOnboarding": true, "autoUpdatesEnabled": true,
+      "networkProhibited": true})", std::nullopt);
+  EXPECT_EQ(out.enabled_models, (std::map<std::string, bool>{{"oskel", true},
+                                                             {"toval", false},
+                                                             {"whisper-local", false},
+                                                             {"embedding-local", false}}));
+  EXPECT_EQ(out.model_devices, (Map{{"oskel", "auto"}, {"toval", "cpu"}, {"extra", "gpu"}}));
+  EXPECT_EQ(out.spell_check_languages, std::vector<std::string>{});
+  EXPECT_EQ(out.custom_dictionary, std::vector<std::string>{"kestry"});
+  EXPECT_EQ(out.spell_check_enabled, true) << "null leaves the setting as it was";
+  EXPECT_EQ(out.username, "ana");
+  EXPECT_EQ(out.has_completed_onboarding, true);
+  EXPECT_EQ(out.auto_updates_enabled, true);
+  EXPECT_EQ(out.network_prohibited, true);
+
+  AppConfig bare;  // a record loaded without maps gains them on the first merge
+  const AppConfig created = merged(bare, R"({"enabledModels": {"toval": false}})", std::nullopt);
+  EXPECT_EQ(created.enabled_models, (std::map<std::string, bool>{{"toval", false}}));
+}
+
+class ManifestRules : public testing::Test {
+ protected:
+  fs::path workspace() const { return dir_.path() / "ws"; }
+  fs::path manifest() const { return workspace() / ".kestry" / "workspace.json"; }
+  void make_kestry() { fs::create_directories(workspace() / ".kestry"); }
+
+  test::TempDir dir_;
+};
+
+TEST_F(ManifestRules, AnAbsentManifestIsCreatedWithVersionOne) {
+  make_kestry();
+  ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
+  EXPECT_EQ(read_file_text(manifest()), "{\n  \"markdownMirroring\": \"normal\",\n  \"version\": 1\n}");
+}
+
+TEST_F(ManifestRules, OtherKeysAreKeptAndWrittenInByteOrder) {
+  make_kestry();
+  write_file_text(manifest(), R"({"version": 1, "passwordEnvelope": {"salt": "s", "nonce": "n"},
+      "markdownMirroring": "none", "Zed": true, "created_at": 5})");
+  ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
+  EXPECT_EQ(read_file_text(manifest()),
+            "{\n  \"Zed\": true,\n  \"created_at\": 5,\n  \"markdownMirroring\": \"normal\",\n"
+            "  \"passwordEnvelope\": {\n    \"nonce\": \"n\",\n    \"salt\": \"s\"\n  },\n"
+            "  \"version\": 1\n}");
+}
+
+TEST_F(ManifestRules, AManifestThatCannotBeReadOrParsedIsNeverOverwritten) {
+  make_kestry();
+  const std::string broken = R"({"passwordEnvelope": {"salt": "s")";
+  write_file_text(manifest(), broken);
+  auto refused = set_manifest_markdown_mirroring(workspace(), "normal");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u)
+      << refused.message();
+  EXPECT_EQ(read_file_text(manifest()), broken);
+
+  fs::remove(manifest());
+  fs::create_directory(manifest());  // exists, but reading it fails
+  auto unreadable = set_manifest_markdown_mirroring(workspace(), "normal");
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.message().rfind("Workspace manifest could not be read: ", 0), 0u)
+      << unreadable.message();
+  EXPECT_TRUE(fs::is_directory(manifest()));
+}
+
+TEST_F(ManifestRules, JsonThatIsNotAnObjectIsLeftAlone) {
+  make_kestry();
+  write_file_text(manifest(), "[1, 2]");
+  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
+  EXPECT_EQ(read_file_text(manifest()), "[1, 2]");
+}
+
+TEST_F(ManifestRules, NothingIsCreatedWhereTheDataFolderIsMissing) {
+  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
+  EXPECT_FALSE(fs::exists(workspace()));
+
+  fs::create_directories(workspace());
+  write_file_text(workspace() / ".kestry", "a file, not the data folder");
+  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
+  EXPECT_TRUE(fs::is_regular_file(workspace() / ".kestry"));
+}
+
+class SaveSettings : public testing::Test {
+ protected:
+  void TearDown() override { clear_file_faults_for_tests(); }
+
+  Result<Json> save(const char* settings) {
+    return h_.call("save_settings", Json{{"settings", Json::parse(settings)}});
+  }
+  void set_workspace(const fs::path& w) {
+    ASSERT_TRUE(update_app_config([&](AppConfig& c) { c.workspace_path = w.string(); }));
+  }
+  size_t status_events() const {
+    size_t n = 0;
+    for (const auto& e : h_.fakes.shell.events()) n += e.name == "kestry-network-security-status";
+    return n;
+  }
+
+  test::AppHarness h_;
+  test::TempDir dir_;
+};
+
+TEST_F(SaveSettings, AnswersTheSavedRecordAndWritesTheFile) {
+  set_workspace(dir_.path());
+  auto answer = save(R"({"username": "ana", "workspacePath": "/elsewhere"})");
+  ASSERT_TRUE(answer) << answer.message();
+  EXPECT_EQ(*answer, app_config_to_json(*app_config_snapshot()));
+  EXPECT_EQ((*answer)["username"], "ana");
+  EXPECT_EQ((*answer)["workspacePath"], dir_.path().string());
+  EXPECT_EQ(read_file_text(app_config_path()), write_app_config_pretty(*app_config_snapshot()));
+  EXPECT_EQ(status_events(), 0u);
+}
+
+TEST_F(SaveSettings, AnUnreadableManifestStopsTheWholeSave) {
+  set_workspace(dir_.path());
+  fs::create_directories(dir_.path() / ".kestry");
+  write_file_text(dir_.path() / ".kestry" / "workspace.json", "{broken");
+  const auto before = app_config_snapshot();
+  auto answer = save(R"({"markdownGenerationFrequency": "normal", "username": "ana",
+                         "networkProhibited": true})");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u);
+  EXPECT_EQ(app_config_snapshot(), before) << "the configuration must not change either";
+  EXPECT_EQ(read_file_text(dir_.path() / ".kestry" / "workspace.json"), "{broken");
+  EXPECT_EQ(status_events(), 0u);
+}
+
+TEST_F(SaveSettings, TheMirroringModeReachesTheManifestAndTheConfiguration) {
+  set_workspace(dir_.path());
+  fs::create_directories(dir_.path() / ".kestry");
+  write_file_text(dir_.path() / ".kestry" / "workspace.json", R"({"version": 1, "keep": "me"})");
+  auto answer = save(R"({"markdownGenerationFrequency": "normal"})");
+  ASSERT_TRUE(answer) << answer.message();
+  EXPECT_EQ(Json::parse(read_file_text(dir_.path() / ".kestry" / "workspace.json")),
+            (Json{{"keep", "me"}, {"markdownMirroring", "normal"}, {"version", 1}}));
+  EXPECT_EQ((*answer)["workspaceMarkdownMirroring"][dir_.path().string()], "normal");
+}
+
+TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUnchanged) {
+  auto first = save(R"({"networkProhibited": false})");
+  ASSERT_TRUE(first) << first.message();
+  EXPECT_EQ(status_events(), 1u);
+  const auto events = h_.fakes.shell.events();
+  EXPECT_EQ(events.back().payload,
+            net::air_gap_status_to_json(h_.app.handle().state.network.current()));
+  ASSERT_TRUE(save(R"({"networkProhibited": true})"));
+  EXPECT_EQ(status_events(), 2u);
+  ASSERT_TRUE(save(R"({"username": "no scan"})"));
+  EXPECT_EQ(status_events(), 2u);
+}
+
+TEST_F(SaveSettings, AFailedSaveAnswersTheStoresTextAndSendsNoEvent) {
+  ASSERT_TRUE(app_config_snapshot());
+  inject_file_fault_for_tests(FileStep::open, EACCES);
+  auto answer = save(R"({"networkProhibited": true})");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.message().rfind("Failed to create config temp file: ", 0), 0u)
+      << answer.message();
+  EXPECT_EQ(app_config_snapshot()->network_prohibited, true) << "published before the write";
+  EXPECT_EQ(status_events(), 0u);
+}
+
+TEST_F(SaveSettings, ARecordThatCannotBeReadIsADecodingError) {
+  const auto before = app_config_snapshot();
+  auto answer = h_.call("save_settings", Json{{"settings", {{"clearedAt", "soon"}}}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.message(),
+            "invalid args `settings` for command `save_settings`: invalid type: string "
+            "\"soon\", expected i64");
+  EXPECT_EQ(app_config_snapshot(), before);
+}
+
+}  // namespace
+}  // namespace kestry::app
