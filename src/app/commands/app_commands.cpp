@@ -15,10 +15,17 @@
 #include "app/startup.h"
 #include "app/startup_metrics.h"
 #include "app/system_theme.h"
+#include "app/user_profile.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
 
 namespace kestry::app {
+
+namespace {
+Result<UserProfile> read_user_profile(const Json& value) {
+  return UserProfile::json_reader().read(value);
+}
+}  // namespace
 
 void register_app_commands(CommandTable& t) {
   using namespace arg;
@@ -55,7 +62,8 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("get_system_theme", arguments(), "text",
          [](AppHandle& app) { return get_system_theme(app.platform.theme); });
-  t.unbuilt(sync, "get_user_profile", arguments(), "UserProfile or null");
+  t.sync("get_user_profile", arguments(), "UserProfile or null",
+         [](AppHandle&) { return get_user_profile_command(); });
   t.sync("initialize_vault", arguments(optional_text("workspacePath"), optional_text("vaultPath")),
          "null",
          [](AppHandle& app, std::optional<std::string> workspace_path,
@@ -71,8 +79,9 @@ void register_app_commands(CommandTable& t) {
   t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
          "AppConfig",
          [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
-  t.unbuilt(sync, "save_user_profile_command", arguments(record("profile", "UserProfile")),
-            "null");
+  t.sync("save_user_profile_command",
+         arguments(record("profile", "UserProfile", &read_user_profile)), "null",
+         [](AppHandle&, UserProfile profile) { return save_user_profile_command(profile); });
   t.sync("set_efficiency_mode", arguments(boolean("enabled")), "null",
          [](AppHandle& app, bool enabled) {
            return set_efficiency_mode(app.shell.efficiency, enabled);

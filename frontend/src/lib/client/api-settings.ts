@@ -1,0 +1,44 @@
+// Dictionaries, settings, the user profile, modules and the application cache.
+import { invoke } from './bridge';
+import { orFallback, quietly } from './call';
+import type { AppConfig, BootstrapState, UserProfile } from './types';
+
+async function dictionaryWords(name: string, word: string): Promise<string[]> {
+  try {
+    const config = await invoke<AppConfig | null>(name, { word });
+    return Array.isArray(config?.customDictionary) ? config.customDictionary : [];
+  } catch {
+    return [];
+  }
+}
+
+export const settingsApi = {
+  getSettings: () => orFallback<AppConfig>('get_settings', undefined, {}),
+  saveSettings: (settings: Partial<AppConfig>) => quietly('save_settings', { settings }, 'Error saving settings:'),
+  importCustomDictionary: (name: string, words: string[], language?: string | null) =>
+    invoke<Record<string, unknown>>('import_custom_dictionary', { name, language: language ?? null, words }),
+  getCustomDictionaries: () => orFallback<Record<string, unknown>[]>('get_custom_dictionaries', undefined, []),
+  deleteCustomDictionary: async (id: string) => {
+    try {
+      const result = await invoke<{ success?: boolean } | null>('delete_custom_dictionary', { id });
+      return result?.success === true;
+    } catch {
+      return false;
+    }
+  },
+  getDictionaryWords: (dictionaryId?: string | null) =>
+    orFallback<string[]>('get_dictionary_words', { dictionaryId: dictionaryId ?? null }, []),
+  addDictionaryWord: (word: string) => dictionaryWords('add_dictionary_word', word),
+  removeDictionaryWord: (word: string) => dictionaryWords('remove_dictionary_word', word),
+  getAvailableSpellcheckLanguages: () =>
+    orFallback<Record<string, unknown>[]>('get_available_spellcheck_languages', undefined, []),
+  getUserProfile: () => invoke<UserProfile | null>('get_user_profile'),
+  saveUserProfile: (profile: UserProfile) => invoke<UserProfile>('save_user_profile_command', { profile }),
+  getBootstrapState: () => invoke<BootstrapState>('get_bootstrap_state'),
+  getInstalledModules: () => orFallback<Record<string, unknown>[]>('get_installed_modules', undefined, []),
+  installModule: (moduleId: string) => quietly('install_module', { moduleId }, 'Error installing module:'),
+  uninstallModule: (moduleId: string) => quietly('uninstall_module', { moduleId }, 'Error uninstalling module:'),
+  clearAppCache: () => orFallback<number>('clear_app_cache', undefined, 0),
+  setEfficiencyMode: (enabled: boolean) => quietly('set_efficiency_mode', { enabled }),
+  getEfficiencyMode: () => orFallback('get_efficiency_mode', undefined, false),
+};

@@ -1,0 +1,216 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
+import { kestryAPI } from '$lib/client/kestry-api';
+import type { BootstrapState, SecurityStatus } from '$lib/client/types';
+import { WorkspaceStore } from './index';
+
+const unlocked: SecurityStatus = {
+  isSetup: false,
+  isLocked: false,
+  authMode: 'single',
+  selectedAuthTypes: [],
+  hasPassword: false,
+  hasBiometrics: false,
+  hasPasskey: false,
+  biometricsAvailable: false,
+  passkeyAvailable: false,
+  lockOnLaunch: false,
+  autoLockMinutes: 10,
+};
+
+function bootstrap(overrides: Partial<BootstrapState> = {}, settings: Record<string, unknown> = {}): BootstrapState {
+  return {
+    authStatus: unlocked,
+    settings: { workspacePath: '/home/ann/Notes', hasCompletedOnboarding: true, ...settings },
+    tree: ['Welcome', ['Projects', 'Plan']],
+    userProfile: { firstName: '  Ann ' },
+    isWorkspaceInitialized: true,
+    ...overrides,
+  };
+}
+
+let bridge: FakeBridge;
+let logs: ReturnType<typeof vi.spyOn>[];
+
+function start(state: BootstrapState | (() => never), commands: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  bridge = createFakeBridge({
+    get_bootstrap_state: typeof state === 'function' ? state : () => state,
+    get_workspace_tree: () => ['Welcome'],
+    get_scoped_tasks: () => [],
+    get_scoped_events: () => [],
+    get_scope_tree: () => [],
+    get_calendars: () => [{ id: 'default' }],
+    save_settings: () => null,
+    create_note: () => null,
+    is_workspace_initialized: () => true,
+    ...commands,
+  });
+  window.__kestryBridge = bridge;
+  return new WorkspaceStore();
+}
+
+const commandNames = () => bridge.calls.filter((c) => c.kind === 'invoke').map((c) => c.name);
+
+beforeEach(() => {
+  localStorage.clear();
+  logs = [vi.spyOn(console, 'error').mockImplementation(() => {}), vi.spyOn(console, 'warn').mockImplementation(() => {})];
+});
+afterEach(() => {
+  for (const log of logs) log.mockRestore();
+  kestryAPI.registerWorkspaceFlushHook(null);
+});
+
+describe('start-up outcomes', () => {
+  it('loads an unlocked workspace from the bootstrap state', async () => {
+    const store = start(bootstrap());
+    await store.initWorkspace();
+    expect(store).toMatchObject({
+      isWorkspaceReady: true,
+      isAppReady: true,
+      isLoading: false,
+      workspacePath: '/home/ann/Notes',
+      previousValidWorkspacePath: '/home/ann/Notes',
+      username: 'Ann',
+      autoLockMinutes: 10,
+      showOnboarding: false,
+      showUninitializedModal: false,
+    });
+    expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
+    expect(store.activePath).toBe('__home__');
+    expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
+    expect(commandNames()).not.toContain('get_workspace_tree');
+    await vi.waitFor(() => expect(store.calendars).toEqual([{ id: 'default' }]));
+  });
+
+  it('runs once', async () => {
+    const store = start(bootstrap());
+    await Promise.all([store.initWorkspace(), store.initWorkspace()]);
+    await store.initWorkspace();
+    expect(commandNames().filter((n) => n === 'get_bootstrap_state')).toHaveLength(1);
+  });
+
+  it('shows onboarding on a first run and still wires the flush on close', async () => {
+    const store = start(bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }));
+    const flush = vi.spyOn(store, 'flushAllPendingSaves');
+    await store.initWorkspace();
+    expect([store.showOnboarding, store.isWorkspaceReady, store.isAppReady]).toEqual([true, false, true]);
+    expect(localStorage.getItem('kestry_has_completed_onboarding')).toBe('false');
+    bridge.handle('close_app', () => new Promise(() => {}));
+    void kestryAPI.appClose();
+    await vi.waitFor(() => expect(commandNames()).toContain('close_app'));
+    expect(flush).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['no workspace is configured', bootstrap({}, { workspacePath: null }), ''],
+    ['the folder is not initialised', bootstrap({ isWorkspaceInitialized: false }), '/home/ann/Notes'],
+  ])('prompts for a folder when %s', async (_case, state, prompted) => {
+    const store = start(state);
+    await store.initWorkspace();
+    expect(store).toMatchObject({
+      showUninitializedModal: true,
+      uninitializedPath: prompted,
+      uninitializedContext: 'startup',
+      isWorkspaceReady: false,
+    });
+  });
+
+  it('loads nothing behind a locked vault', async () => {
+    const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
+    await store.initWorkspace();
+    expect(store.isWorkspaceReady).toBe(true);
+    expect(store.tree).toEqual([]);
+    expect(commandNames()).not.toContain('get_scoped_tasks');
+    expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('true');
+  });
+
+  it('creates a Welcome page in an empty workspace', async () => {
+    const store = start(bootstrap({ tree: [] }));
+    await store.initWorkspace();
+    expect(bridge.calls.find((c) => c.name === 'create_note')?.args).toEqual({ relativePath: 'Welcome', isFolder: false });
+    expect(store.tree).toEqual(['Welcome']);
+  });
+
+  it('leaves the workspace not ready when the bootstrap fails, and marks the app ready', async () => {
+    const store = start(() => {
+      throw 'database is busy';
+    });
+    await store.initWorkspace();
+    expect([store.isWorkspaceReady, store.isAppReady, store.isLoading]).toEqual([false, true, false]);
+    expect(logs[0]).toHaveBeenCalledWith('Error initializing workspace:', 'database is busy');
+    expect(bridge.isReady()).toBe(true);
+  });
+
+  it('takes the workspace favourites from the settings when none are stored', async () => {
+    const store = start(bootstrap({ tree: ['Welcome', 'Plan'] }, { favorites: ['Plan', 'Gone'] }));
+    await store.initWorkspace();
+    expect(store.favorites).toEqual(['Plan']);
+    expect(store.displayedFavorites).toEqual(['Plan']);
+  });
+
+  it.each([
+    [20, 'home'],
+    [10, 'restored'],
+  ])('with a 15-minute timeout and the last activity %d minutes ago, start-up is %s', async (minutes, outcome) => {
+    localStorage.setItem('kestry_startup_behavior', 'timeout');
+    localStorage.setItem('kestry_last_activity_timestamp', String(Date.now() - minutes * 60_000));
+    localStorage.setItem('kestry_expanded_folders', JSON.stringify({ Projects: true }));
+    localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Plan'] }]));
+    const store = start(bootstrap());
+    await store.initWorkspace();
+    expect(store.expandedFolders).toEqual(outcome === 'home' ? {} : { Projects: true });
+    expect(localStorage.getItem('kestry_last_tabs') === null).toBe(outcome === 'home');
+  });
+});
+
+describe('run-long wiring', () => {
+  async function running() {
+    const store = start(bootstrap());
+    await store.initWorkspace();
+    expect(bridge.isReady()).toBe(true);
+    return store;
+  }
+
+  it('treats a change for the same folder written differently as this workspace', async () => {
+    const store = await running();
+    bridge.emit('workspace-changed', { workspacePath: '/HOME/ann/Notes/', tree: ['Welcome', 'New'], isInitialized: true });
+    await vi.waitFor(() => expect(store.tree).toEqual(['Welcome', 'New']));
+    expect(commandNames()).not.toContain('validate_workspace_path');
+  });
+
+  it('purges the session when the workspace folder vanishes', async () => {
+    const store = await running();
+    localStorage.setItem('kestry_last_tabs', '[]');
+    store.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
+    bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
+    expect(store).toMatchObject({
+      workspacePath: null,
+      isWorkspaceReady: false,
+      showUninitializedModal: true,
+      uninitializedPath: '/home/ann/Notes',
+    });
+    expect(store.tree).toEqual([]);
+    expect(store.pendingSaves.size).toBe(0);
+    expect(localStorage.getItem('kestry_last_tabs')).toBeNull();
+    expect(bridge.calls.filter((c) => c.name === 'save_settings').at(-1)?.args).toEqual({
+      settings: { workspacePath: null, favorites: [] },
+    });
+    expect(commandNames()).not.toContain('save_note');
+  });
+
+  it('takes network-isolation statuses, and their cut flag only when they carry one', async () => {
+    const store = await running();
+    bridge.emit('kestry-network-security-status', { statusLevel: 'secure', isNetworkCutEnforced: true });
+    expect([store.networkSecurity.statusLevel, store.isNetworkCut]).toEqual(['secure', true]);
+    bridge.emit('kestry-network-security-status', { statusLevel: 'notice' });
+    expect([store.networkSecurity.statusLevel, store.isNetworkCut]).toEqual(['notice', true]);
+  });
+
+  it('keeps a lock screen when the vault status cannot be read', async () => {
+    const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
+    await store.initWorkspace();
+    const status = await store.refreshWorkspaceSecurityStatus();
+    expect(status).toMatchObject({ isSetup: true, isLocked: true });
+    expect(store.workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });
+  });
+});

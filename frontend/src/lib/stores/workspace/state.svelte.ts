@@ -1,0 +1,368 @@
+// The workspace store's state: every field with its default, and the members derived from
+// them. Fields are reactive, so a screen that reads one is redrawn when it changes. Behaviour
+// lives in the layers built on this class (layout, dialogs, start-up and the rest).
+import { preferredColorScheme } from '$lib/client/api-app';
+import type { AiModelStatus, AirGapStatus, SecurityStatus, WorkspaceTree } from '$lib/client/types';
+import { DEFAULT_TAG_ITEMS, type TagItem } from '../presets';
+import { readStored } from '../storage';
+import { loadStoredPreferences } from './stored-preferences';
+import { getPageNameFromPath } from './paths';
+import { treeFolderPaths, treeHasPage } from './tree-paths';
+import {
+  BLANK_PREFIX,
+  CALENDAR_PATH,
+  HOME_PATH,
+  TRACKER_PATH,
+  createSplitTree,
+  focusedLeaf,
+  leaves,
+  rightmostLeaf,
+  shownTab,
+  type SplitTree,
+} from './split-tree';
+
+export type StartupBehavior = 'remember' | 'home' | 'timeout';
+export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';
+export type ToolSize = 'sm' | 'lg' | string;
+
+export interface DocumentEntry {
+  content: string;
+  title: string;
+  coverImage?: string | null;
+  coverWidth: string;
+  lastAccessedAt?: string | null;
+}
+
+export interface SidebarScope {
+  mode: 'workspace' | 'follow_me' | 'manual';
+  type: 'workspace' | 'page' | 'folder' | 'tag';
+  nodeId: string | null;
+  label: string;
+  isPinned: boolean;
+  manualSelections: { pageIds: string[]; folderIds: string[]; tagIds: string[] };
+}
+
+export const DEFAULT_VISIBLE_TOOLS: Record<string, boolean> = {
+  oskel: true,
+  outline: true,
+  calendar: true,
+  today_events: true,
+  upcoming_events: true,
+  tasks: true,
+  columns: false,
+  presets: false,
+  table: true,
+};
+export const DEFAULT_TOOLS_ORDER = [
+  'table',
+  'oskel',
+  'outline',
+  'calendar',
+  'today_events',
+  'upcoming_events',
+  'tasks',
+  'columns',
+  'presets',
+];
+export const DEFAULT_TOOLS_SIZES: Record<string, ToolSize> = {
+  table: 'sm',
+  oskel: 'lg',
+  outline: 'sm',
+  calendar: 'lg',
+  today_events: 'sm',
+  upcoming_events: 'sm',
+  tasks: 'sm',
+  columns: 'sm',
+  presets: 'lg',
+};
+export const DEFAULT_TOOLS_CONTEXT_RULES: Record<string, string[]> = {
+  oskel: ['all'],
+  tasks: ['all'],
+  calendar: ['all'],
+  today_events: ['all'],
+  upcoming_events: ['all'],
+  outline: ['editor'],
+  columns: ['editor'],
+  presets: ['editor'],
+  table: ['editor'],
+};
+
+export const LEFT_SIDEBAR_WIDTH = { min: 160, max: 500, initial: 256 };
+export const TOOLS_WIDTH = { min: 180, max: 750, initial: 288 };
+
+export function defaultSidebarScope(): SidebarScope {
+  return {
+    mode: 'workspace',
+    type: 'workspace',
+    nodeId: null,
+    label: 'Workspace',
+    isPinned: true,
+    manualSelections: { pageIds: [], folderIds: [], tagIds: [] },
+  };
+}
+
+export function defaultSecurityStatus(): SecurityStatus {
+  return {
+    isSetup: readStored('kestry_workspace_security_setup') !== 'false',
+    isLocked: true,
+    hasPassword: false,
+    hasBiometrics: false,
+    hasPasskey: false,
+    biometricsAvailable: false,
+    passkeyAvailable: false,
+    lockOnLaunch: true,
+    autoLockMinutes: 15,
+    authMode: 'single',
+    selectedAuthTypes: [],
+  };
+}
+
+/** What the interface shows before the first network-isolation scan has answered. */
+export function initialNetworkStatus(now = Date.now()): AirGapStatus {
+  return {
+    isAirGapped: false,
+    isNetworkCutEnforced: false,
+    hasListeners: false,
+    hasActiveConnections: false,
+    totalSocketsCount: 0,
+    listenersCount: 0,
+    activeConnectionsCount: 0,
+    sockets: [],
+    activeAdaptersCount: 0,
+    adapterSummary: 'Scanning network status...',
+    statusLevel: 'sealed',
+    verdictTitle: 'Air-Gapped & Sealed',
+    verdictDescription: 'Initializing real-time network safety verification...',
+    safeForDecryption: true,
+    lastScannedTimestamp: now,
+  };
+}
+
+const PERSONA_MIN_BYTES = 1024;
+
+/** A cached model status counts a persona as installed only when its file has a real size. */
+export function sanitizeCachedAiStatus(value: unknown): AiModelStatus | null {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+  const status = { ...(value as Record<string, unknown>) } as AiModelStatus;
+  for (const persona of ['oskel', 'toval'] as const) {
+    const size = status[`${persona}SizeBytes`];
+    const available = status[`${persona}Available`] === true && typeof size === 'number' && size > PERSONA_MIN_BYTES;
+    status[`${persona}Available`] = available;
+    if (!available) delete status[`${persona}SizeBytes`];
+  }
+  status.networkProhibited = status.networkProhibited === true;
+  return status;
+}
+
+export class WorkspaceState {
+  // Workspace
+  workspacePath = $state<string | null>(null);
+  previousValidWorkspacePath = $state<string | null>(null);
+  isWorkspaceReady = $state(false);
+  isAppReady = $state(false);
+  isLoading = $state(true);
+  uninitializedPath = $state('');
+  uninitializedContext = $state<'startup' | 'change'>('startup');
+  username = $state('');
+
+  // Page tree
+  tree = $state<WorkspaceTree>([]);
+  expandedFolders = $state<Record<string, boolean>>({});
+  isSorted = $state(false);
+  showHiddenFiles = $state(false);
+  hiddenPages = $state<string[]>([]);
+  lastSelectedFolder = $state<string | null>(null);
+  newlyCreatedPath = $state<string | null>(null);
+  treeRenamingPath = $state<string | null>(null);
+  treeRenameValue = $state('');
+  treeRenameError = $state<string | null>(null);
+  activeDragPath = $state<string | null>(null);
+  activeDragPaths = $state<string[]>([]);
+  treeSelectedPaths = $state<string[]>([]);
+  treeSelectionAnchor = $state<string | null>(null);
+  searchQuery = $state('');
+
+  // Notes
+  documents = $state<Record<string, DocumentEntry>>({});
+  temporaryTitles = $state<Record<string, string>>({});
+  savingPaths = $state<Record<string, 'idle' | 'saving' | 'saved'>>({});
+  pageRenameMap = $state<Record<string, string>>({});
+  pendingTovalDelegation = $state<unknown>(null);
+  // Not observable: the save machinery's own bookkeeping.
+  pendingSaves = new Map<string, DocumentEntry>();
+  saveTimeouts = new Map<string, ReturnType<typeof setTimeout>>();
+  inFlightNoteLoads = new Map<string, Promise<unknown>>();
+  entityMutationListeners = new Set<(notice: unknown) => void>();
+  isInitializing = false;
+  isInitialized = false;
+
+  // Panes and tabs
+  splitTree = $state<SplitTree>(createSplitTree());
+
+  // Favourites and tags
+  favorites = $state<string[]>([]);
+  workspaceFavorites = $state<Record<string, string[]>>({});
+  workspaceTags = $state<TagItem[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
+  activeTagFilter = $state<string | null>(null);
+  matchingTagPagePaths = $state<Set<string>>(new Set());
+  showFavoritesSection = $state(true);
+
+  // Assistant scope
+  sidebarScope = $state<SidebarScope>(defaultSidebarScope());
+
+  // Planner caches
+  scopedTasks = $state<Record<string, unknown>[]>([]);
+  scopedEvents = $state<Record<string, unknown>[]>([]);
+  scopeTree = $state<Record<string, unknown>[]>([]);
+  isScopedDataLoaded = $state(false);
+  calendars = $state<Record<string, unknown>[]>([]);
+
+  // Settings mirrors
+  isNetworkCut = $state(false);
+  autoUpdatesEnabled = $state(false);
+  markdownGenerationFrequency = $state('none');
+  workspaceMarkdownMirroring = $state<Record<string, string>>({});
+  theme = $state<'light' | 'dark'>(preferredColorScheme() === 'dark' ? 'dark' : 'light');
+  enabledModels = $state<Record<string, boolean>>({
+    oskel: true,
+    toval: true,
+    'whisper-local': true,
+    'embedding-local': true,
+  });
+  modelDevices = $state<Record<string, string>>({ oskel: 'auto', toval: 'auto' });
+  aiStatus = $state<AiModelStatus>({ oskelAvailable: false, tovalAvailable: false, networkProhibited: false });
+
+  // Onboarding and dialogs
+  hasCompletedOnboarding = $state(readStored('kestry_has_completed_onboarding') === 'true');
+  showOnboarding = $state(false);
+  showPrintModal = $state(false);
+  showSettingsModal = $state(false);
+  showImageModal = $state(false);
+  showMigrationModal = $state(false);
+  showFeedbackModal = $state(false);
+  showUninitializedModal = $state(false);
+  showCreateWorkspaceModal = $state(false);
+  showTaskModal = $state(false);
+  showEventModal = $state(false);
+  migrationReturnToSettings = $state(false);
+  settingsInitialTab = $state('general');
+  activeTaskModalId = $state<string | null>(null);
+  activeEventModalId = $state<string | null>(null);
+  imageModalCallback = $state<((image: unknown) => void) | null>(null);
+
+  // Layout
+  isLeftSidebarCollapsed = $state(false);
+  leftSidebarWidth = $state(LEFT_SIDEBAR_WIDTH.initial);
+  isToolsOpen = $state(true);
+  toolsWidth = $state(TOOLS_WIDTH.initial);
+  visibleTools = $state<Record<string, boolean>>({ ...DEFAULT_VISIBLE_TOOLS });
+  toolsOrder = $state<string[]>([...DEFAULT_TOOLS_ORDER]);
+  toolsSizes = $state<Record<string, ToolSize>>({ ...DEFAULT_TOOLS_SIZES });
+  toolsContextRules = $state<Record<string, unknown>>(structuredClone(DEFAULT_TOOLS_CONTEXT_RULES));
+
+  // Start-up and new pages
+  startupBehavior = $state<StartupBehavior>('remember');
+  startupTimeoutMinutes = $state(15);
+  newPageLocation = $state<NewPageLocation>('active_folder');
+  newPageSpecificFolder = $state('');
+
+  // Vault security
+  workspaceSecurityStatus = $state<SecurityStatus>(defaultSecurityStatus());
+  autoLockMinutes = $state(15);
+  lastUserActivity = $state(Date.now());
+  isCheckingWorkspaceSecurity = $state(true);
+  activeStepToken = $state<string | null>(null);
+
+  // Network isolation
+  networkSecurity = $state<AirGapStatus>(initialNetworkStatus());
+  isScanningNetwork = $state(false);
+
+  // Derived members
+  readonly isOskelInstalled = $derived(this.aiStatus.oskelAvailable === true && this.enabledModels.oskel !== false);
+  readonly isTovalInstalled = $derived(this.aiStatus.tovalAvailable === true && this.enabledModels.toval !== false);
+  readonly hasBothModelsInstalled = $derived(this.isOskelInstalled && this.isTovalInstalled);
+  readonly canUseLocalAi = $derived(this.isOskelInstalled || this.isTovalInstalled);
+  readonly isAnyModalOpen = $derived(
+    this.showSettingsModal ||
+      this.showMigrationModal ||
+      this.showFeedbackModal ||
+      this.showPrintModal ||
+      this.showImageModal ||
+      this.showCreateWorkspaceModal ||
+      this.showTaskModal ||
+      this.showEventModal,
+  );
+  readonly focusedContainerId = $derived(this.splitTree.focusedContainerId);
+  readonly activePath = $derived(shownTab(focusedLeaf(this.splitTree))?.path.join('/') ?? '');
+  readonly rightmostPath = $derived(shownTab(rightmostLeaf(this.splitTree))?.path.join('/') ?? '');
+  readonly displayedFavorites = $derived(
+    this.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => treeHasPage(this.tree, id)) : [],
+  );
+  readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.tree).some((path) => this.expandedFolders[path]));
+  readonly currentPageTitle = $derived.by(() => {
+    const vaultLocked = this.workspaceSecurityStatus.isSetup && this.workspaceSecurityStatus.isLocked;
+    if (vaultLocked || this.showUninitializedModal || this.isLoading) return 'Kestry';
+    const panes = leaves(this.splitTree.root);
+    const focused = focusedLeaf(this.splitTree);
+    for (const pane of [focused, ...panes.filter((p) => p !== focused)]) {
+      const title = this.titleOfPath(shownTab(pane)?.path.join('/') ?? '');
+      if (title) return title;
+    }
+    return 'Kestry';
+  });
+
+  constructor() {
+    loadStoredPreferences(this);
+  }
+
+  private titleOfPath(path: string): string | null {
+    if (!path) return null;
+    if (path.startsWith(BLANK_PREFIX)) return 'New Tab';
+    const temporary = this.temporaryTitles[path]?.trim().replace(/\.md$/i, '');
+    return temporary || getPageNameFromPath(path);
+  }
+
+  get activePageTitle() {
+    return this.currentPageTitle;
+  }
+
+  // Older names kept by the screens.
+  get vaultPath() {
+    return this.workspacePath;
+  }
+  set vaultPath(value: string | null) {
+    this.workspacePath = value;
+  }
+  get previousValidVaultPath() {
+    return this.previousValidWorkspacePath;
+  }
+  set previousValidVaultPath(value: string | null) {
+    this.previousValidWorkspacePath = value;
+  }
+  get vaultStatus() {
+    return this.workspaceSecurityStatus;
+  }
+  get workspaceSecurity() {
+    return this.workspaceSecurityStatus;
+  }
+  get isCheckingVault() {
+    return this.isCheckingWorkspaceSecurity;
+  }
+  get isRightSidebarOpen() {
+    return this.isToolsOpen;
+  }
+  get rightSidebarWidth() {
+    return this.toolsWidth;
+  }
+  get visibleWidgets() {
+    return this.visibleTools;
+  }
+  get widgetOrder() {
+    return this.toolsOrder;
+  }
+  get widgetSizes() {
+    return this.toolsSizes;
+  }
+}
+
+export { CALENDAR_PATH, HOME_PATH, TRACKER_PATH };

@@ -1,0 +1,29 @@
+#include "db/outside_changes.h"
+
+#include "db/seam_slot.h"
+
+namespace kestry::db {
+namespace {
+
+class NothingToIngest final : public OutsideChanges {
+ public:
+  Status ingest(const std::string&, const Connection&, bool) override { return {}; }
+};
+
+SeamSlot<OutsideChanges>& slot() {
+  static SeamSlot<OutsideChanges> instance(std::make_shared<NothingToIngest>());
+  return instance;
+}
+
+}  // namespace
+
+Status ingest_external_changes(const std::string& workspace, const Connection& conn,
+                               bool resume) {
+  return slot().get()->ingest(workspace, conn, resume);
+}
+
+void install_outside_changes(std::shared_ptr<OutsideChanges> implementation) {
+  slot().install(std::move(implementation));
+}
+
+}  // namespace kestry::db

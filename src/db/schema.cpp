@@ -1,0 +1,329 @@
+#include "db/schema.h"
+
+#include "app/user_profile.h"
+#include "db/legacy_migration.h"
+#include "db/md_page_ids.h"
+#include "db/note_shadows.h"
+#include "db/query.h"
+#include "db/workspace_db.h"
+
+namespace kestry::db {
+namespace {
+
+// A statement whose failure ends the pass.
+DbStatus stop(const Connection& conn, std::string_view sql) { return conn.execute_batch(sql); }
+// A statement whose failure is harmless: a column that exists, a column that is gone.
+void go_on(const Connection& conn, std::string_view sql) { (void)conn.execute_batch(sql); }
+
+constexpr const char* kCreatePages =
+    "CREATE TABLE IF NOT EXISTS pages (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    title TEXT NOT NULL,\n"
+    "    content TEXT NOT NULL DEFAULT '',\n"
+    "    parent_id TEXT,\n"
+    "    cover_image TEXT,\n"
+    "    cover_width TEXT,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+    "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+    "    access_count INTEGER NOT NULL DEFAULT 0,\n"
+    "    last_accessed_at DATETIME,\n"
+    "    edit_count INTEGER NOT NULL DEFAULT 0,\n"
+    "    is_favorite INTEGER NOT NULL DEFAULT 0\n"
+    ")";
+
+constexpr const char* kCreateTags =
+    "CREATE TABLE IF NOT EXISTS tags (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    name TEXT NOT NULL UNIQUE COLLATE NOCASE,\n"
+    "    color TEXT,\n"
+    "    parent_id TEXT REFERENCES tags(id) ON DELETE SET NULL,\n"
+    "    description TEXT,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+    "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+    ")";
+
+constexpr const char* kCreateItemTags =
+    "CREATE TABLE IF NOT EXISTS item_tags (\n"
+    "    tag_id TEXT NOT NULL REFERENCES tags(id) ON DELETE CASCADE,\n"
+    "    item_id TEXT NOT NULL,\n"
+    "    item_type TEXT NOT NULL CHECK(item_type IN ('page', 'task', 'event')),\n"
+    "    PRIMARY KEY (tag_id, item_id, item_type)\n"
+    ")";
+
+constexpr const char* kCreateCalendars =
+    "CREATE TABLE IF NOT EXISTS calendars (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    name TEXT NOT NULL,\n"
+    "    color TEXT NOT NULL,\n"
+    "    is_visible INTEGER NOT NULL DEFAULT 1,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+    "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+    ")";
+
+constexpr const char* kCreateSubtasks =
+    "CREATE TABLE IF NOT EXISTS subtasks (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    task_id TEXT NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,\n"
+    "    title TEXT NOT NULL,\n"
+    "    status TEXT NOT NULL DEFAULT 'todo',\n"
+    "    priority TEXT NOT NULL DEFAULT 'none',\n"
+    "    deadline TEXT,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+    ")";
+
+constexpr const char* kCreateItemPages =
+    "CREATE TABLE IF NOT EXISTS item_pages (\n"
+    "    item_id TEXT NOT NULL,\n"
+    "    item_type TEXT NOT NULL CHECK(item_type IN ('task', 'event')),\n"
+    "    page_id TEXT NOT NULL,\n"
+    "    PRIMARY KEY (item_id, item_type, page_id)\n"
+    ")";
+
+constexpr const char* kCreateNotesView =
+    "CREATE VIEW IF NOT EXISTS notes AS SELECT\n"
+    "    id AS relative_path, id, title, content, parent_id, cover_image, cover_width,\n"
+    "    created_at, updated_at, access_count, last_accessed_at, edit_count, is_favorite\n"
+    "FROM pages";
+
+constexpr const char* kCreateImages =
+    "CREATE TABLE IF NOT EXISTS images (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    vault_path TEXT,\n"
+    "    filename TEXT NOT NULL,\n"
+    "    mime_type TEXT NOT NULL,\n"
+    "    data TEXT NOT NULL,\n"
+    "    width INTEGER,\n"
+    "    height INTEGER,\n"
+    "    size_bytes INTEGER,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+    ")";
+
+constexpr const char* kCreateCustomDictionaries =
+    "CREATE TABLE IF NOT EXISTS custom_dictionaries (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    vault_path TEXT,\n"
+    "    name TEXT NOT NULL,\n"
+    "    language TEXT,\n"
+    "    word_count INTEGER DEFAULT 0,\n"
+    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+    "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+    ")";
+
+constexpr const char* kCreateDictionaryWords =
+    "CREATE TABLE IF NOT EXISTS dictionary_words (\n"
+    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    dictionary_id TEXT NOT NULL,\n"
+    "    word TEXT NOT NULL,\n"
+    "    FOREIGN KEY(dictionary_id) REFERENCES custom_dictionaries(id) ON DELETE CASCADE,\n"
+    "    UNIQUE(dictionary_id, word)\n"
+    ")";
+
+constexpr const char* kCreateHlcState =
+    "CREATE TABLE IF NOT EXISTS _sync_hlc_state (\n"
+    "    entity_type TEXT NOT NULL,\n"
+    "    entity_id TEXT NOT NULL,\n"
+    "    updated_hlc TEXT NOT NULL,\n"
+    "    base_hash TEXT,\n"
+    "    is_deleted INTEGER DEFAULT 0,\n"
+    "    PRIMARY KEY (entity_type, entity_id)\n"
+    ")";
+
+constexpr const char* kCreateAppliedOps =
+    "CREATE TABLE IF NOT EXISTS _sync_applied_ops (\n"
+    "    device_id TEXT NOT NULL,\n"
+    "    seq INTEGER NOT NULL,\n"
+    "    hlc TEXT NOT NULL,\n"
+    "    PRIMARY KEY (device_id, seq)\n"
+    ")";
+
+constexpr const char* kCreateDocumentConflicts =
+    "CREATE TABLE IF NOT EXISTS _document_conflicts (\n"
+    "    id TEXT PRIMARY KEY,\n"
+    "    relative_path TEXT NOT NULL,\n"
+    "    local_content TEXT NOT NULL,\n"
+    "    remote_content TEXT NOT NULL,\n"
+    "    base_content TEXT NOT NULL,\n"
+    "    remote_device_id TEXT NOT NULL,\n"
+    "    created_hlc TEXT NOT NULL,\n"
+    "    resolved INTEGER DEFAULT 0\n"
+    ")";
+
+// The rebuild test below looks for this exact key text.
+constexpr const char* kShadowKey = "PRIMARY KEY (relative_path, base_hash)";
+
+constexpr const char* kCreateNoteShadows =
+    "CREATE TABLE IF NOT EXISTS _note_shadows (\n"
+    "    relative_path TEXT NOT NULL,\n"
+    "    base_hash TEXT NOT NULL,\n"
+    "    base_content TEXT NOT NULL,\n"
+    "    updated_hlc TEXT NOT NULL,\n"
+    "    PRIMARY KEY (relative_path, base_hash)\n"
+    ")";
+
+constexpr const char* kCreateSyncRenames =
+    "CREATE TABLE IF NOT EXISTS _sync_renames (\n"
+    "    old_path TEXT PRIMARY KEY,\n"
+    "    new_path TEXT NOT NULL,\n"
+    "    updated_hlc TEXT NOT NULL\n"
+    ")";
+
+// The workspace database is created with the application-level profile when it has none.
+void copy_app_profile(const Connection& conn) {
+  if (query_row_exists(conn, "SELECT 1 FROM user_profile WHERE id = 1", {})) return;
+  auto app_db = open_app_db();
+  if (!app_db) return;
+  auto profile = app::load_user_profile(*app_db);
+  if (profile && profile->has_value()) (void)app::save_user_profile(conn, **profile);
+}
+
+}  // namespace
+
+std::string create_tasks_table_sql(std::string_view table) {
+  return "CREATE TABLE IF NOT EXISTS " + std::string(table) +
+         " (\n"
+         "    id TEXT PRIMARY KEY,\n"
+         "    title TEXT NOT NULL,\n"
+         "    description TEXT,\n"
+         "    status TEXT NOT NULL DEFAULT 'None' CHECK(status IN ('None', 'To Do', 'In "
+         "Progress', 'Done')),\n"
+         "    priority TEXT NOT NULL DEFAULT 'None' CHECK(priority IN ('None', 'Low', 'Medium', "
+         "'High', 'Urgent')),\n"
+         "    due_date DATETIME,\n"
+         "    deadline TEXT,\n"
+         "    recurring INTEGER NOT NULL DEFAULT 0,\n"
+         "    recurring_frequency TEXT,\n"
+         "    notifications INTEGER NOT NULL DEFAULT 0,\n"
+         "    notification_time TEXT,\n"
+         "    notification_dismissed INTEGER DEFAULT 0,\n"
+         "    block_anchor TEXT,\n"
+         "    page_id TEXT REFERENCES pages(id) ON DELETE SET NULL,\n"
+         "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+         "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+         ")";
+}
+
+std::string create_events_table_sql(std::string_view table) {
+  return "CREATE TABLE IF NOT EXISTS " + std::string(table) +
+         " (\n"
+         "    id TEXT PRIMARY KEY,\n"
+         "    calendar_id TEXT REFERENCES calendars(id) ON DELETE SET NULL,\n"
+         "    title TEXT NOT NULL,\n"
+         "    location TEXT,\n"
+         "    notes TEXT,\n"
+         "    date TEXT,\n"
+         "    end_date TEXT,\n"
+         "    start_time DATETIME NOT NULL,\n"
+         "    end_time DATETIME NOT NULL,\n"
+         "    is_all_day INTEGER NOT NULL DEFAULT 0,\n"
+         "    recurring INTEGER NOT NULL DEFAULT 0,\n"
+         "    recurring_frequency TEXT,\n"
+         "    notifications INTEGER NOT NULL DEFAULT 0,\n"
+         "    notification_time TEXT,\n"
+         "    notification_lead_time INTEGER DEFAULT 0,\n"
+         "    notification_dismissed INTEGER DEFAULT 0,\n"
+         "    block_anchor TEXT,\n"
+         "    page_id TEXT REFERENCES pages(id) ON DELETE SET NULL,\n"
+         "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+         "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
+         ")";
+}
+
+DbStatus ensure_base_tables(const Connection& conn) {
+  if (auto s = stop(conn, kCreateUserProfileSql); !s) return s;
+
+  if (auto s = stop(conn, kCreatePages); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_pages_parent_id ON pages(parent_id)");
+  go_on(conn, "ALTER TABLE pages ADD COLUMN access_count INTEGER NOT NULL DEFAULT 0");
+  go_on(conn, "ALTER TABLE pages ADD COLUMN last_accessed_at DATETIME");
+  go_on(conn, "ALTER TABLE pages ADD COLUMN edit_count INTEGER NOT NULL DEFAULT 0");
+  go_on(conn, "ALTER TABLE pages ADD COLUMN is_favorite INTEGER NOT NULL DEFAULT 0");
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_pages_relevance ON pages(updated_at, access_count, "
+        "edit_count, is_favorite)");
+  go_on(conn,
+        "CREATE VIRTUAL TABLE IF NOT EXISTS pages_fts USING fts5(id UNINDEXED, title, content, "
+        "tokenize='porter unicode61')");
+
+  if (auto s = stop(conn, kCreateTags); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tags_parent_id ON tags(parent_id)");
+  go_on(conn, "ALTER TABLE tags DROP COLUMN is_group");
+  go_on(conn, "ALTER TABLE tags ADD COLUMN description TEXT");
+
+  if (auto s = stop(conn, kCreateItemTags); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_tags_lookup ON item_tags(item_id, item_type)");
+
+  if (auto s = stop(conn, kCreateCalendars); !s) return s;
+  go_on(conn,
+        "INSERT OR IGNORE INTO calendars (id, name, color, is_visible) VALUES ('default', "
+        "'Personal', '#7a2048', 1)");
+
+  if (auto s = stop(conn, create_tasks_table_sql("tasks")); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_page_id ON tasks(page_id)");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_status ON tasks(status)");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_due_date ON tasks(due_date)");
+  go_on(conn, "ALTER TABLE tasks ADD COLUMN description TEXT");
+  go_on(conn, "ALTER TABLE tasks ADD COLUMN deadline TEXT");
+  go_on(conn, "ALTER TABLE tasks ADD COLUMN notification_dismissed INTEGER DEFAULT 0");
+  go_on(conn,
+        "UPDATE tasks SET deadline = due_date WHERE deadline IS NULL AND due_date IS NOT NULL");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_deadline ON tasks(deadline)");
+
+  if (auto s = stop(conn, kCreateSubtasks); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_subtasks_task_id ON subtasks(task_id)");
+
+  if (auto s = stop(conn, create_events_table_sql("events")); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_events_page_id ON events(page_id)");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_events_date ON events(date)");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_events_start_time ON events(start_time)");
+  go_on(conn,
+        "ALTER TABLE events ADD COLUMN calendar_id TEXT REFERENCES calendars(id) ON DELETE SET "
+        "NULL");
+  go_on(conn, "ALTER TABLE events ADD COLUMN location TEXT");
+  go_on(conn, "ALTER TABLE events ADD COLUMN notes TEXT");
+  go_on(conn, "ALTER TABLE events ADD COLUMN end_date TEXT");
+  go_on(conn, "ALTER TABLE events ADD COLUMN notification_lead_time INTEGER DEFAULT 0");
+  go_on(conn, "ALTER TABLE events ADD COLUMN notification_dismissed INTEGER DEFAULT 0");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_events_calendar_id ON events(calendar_id)");
+  go_on(conn, "UPDATE events SET end_date = date WHERE end_date IS NULL AND date IS NOT NULL");
+  go_on(conn, "UPDATE events SET calendar_id = 'default' WHERE calendar_id IS NULL");
+
+  if (auto s = stop(conn, kCreateItemPages); !s) return s;
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_pages_lookup ON item_pages(item_id, item_type)");
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_pages_page ON item_pages(page_id)");
+  go_on(conn,
+        "INSERT OR IGNORE INTO item_pages (item_id, item_type, page_id) SELECT id, 'task', "
+        "page_id FROM tasks WHERE page_id IS NOT NULL AND TRIM(page_id) != ''");
+  go_on(conn,
+        "INSERT OR IGNORE INTO item_pages (item_id, item_type, page_id) SELECT id, 'event', "
+        "page_id FROM events WHERE page_id IS NOT NULL AND TRIM(page_id) != ''");
+  return {};
+}
+
+DbStatus ensure_workspace_schema(const Connection& conn) {
+  if (auto s = ensure_base_tables(conn); !s) return s;
+  if (auto s = migrate_legacy_tables(conn); !s) return s;
+  go_on(conn, kCreateNotesView);
+  copy_app_profile(conn);
+
+  if (auto s = stop(conn, kCreateImages); !s) return s;
+  if (auto s = stop(conn, kCreateCustomDictionaries); !s) return s;
+  if (auto s = stop(conn, kCreateDictionaryWords); !s) return s;
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_dict_words ON dictionary_words(dictionary_id, word)");
+  if (auto s = stop(conn, kCreateHlcState); !s) return s;
+  if (auto s = stop(conn, kCreateAppliedOps); !s) return s;
+  if (auto s = stop(conn, kCreateDocumentConflicts); !s) return s;
+
+  auto shadow_sql = query_row_first_text(
+      conn, "SELECT sql FROM sqlite_master WHERE type='table' AND name='_note_shadows'", {});
+  if (shadow_sql && shadow_sql->find(kShadowKey) == std::string::npos)
+    go_on(conn, "DROP TABLE IF EXISTS _note_shadows");
+  if (auto s = stop(conn, kCreateNoteShadows); !s) return s;
+  if (auto s = stop(conn, kCreateSyncRenames); !s) return s;
+
+  normalize_md_page_ids(conn);
+  seed_note_shadows(conn);
+  return {};
+}
+
+}  // namespace kestry::db

@@ -1,0 +1,113 @@
+#include "db/workspace_db.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "db/outside_changes.h"
+#include "db/schema.h"
+#include "db/schema_once.h"
+#include "db/vault_holder.h"
+#include "db/vault_setup.h"
+#include "db/workspace_location.h"
+#include "workspace/vault_key.h"
+
+namespace kestry::db {
+namespace {
+
+// Run as one batch on every new connection; the first failing statement ends the batch and
+// the connection is used all the same. Auto-vacuum comes first: switching a new file to WAL
+// writes its header, after which the auto-vacuum mode can no longer change.
+constexpr const char* kFileSettings =
+    "PRAGMA auto_vacuum = INCREMENTAL;"
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = NORMAL;"
+    "PRAGMA busy_timeout = 5000;"
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA cache_size = -64000;"
+    "PRAGMA temp_store = MEMORY;"
+    "PRAGMA mmap_size = 268435456;";
+
+constexpr const char* kMemorySettings =
+    "PRAGMA busy_timeout = 5000;"
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA cache_size = -64000;"
+    "PRAGMA read_uncommitted = ON;";
+
+// Connections are opened with URI names allowed (the vault's memory database needs them), so a
+// relative file name such as "file:x?mode=memory" would be read as a URI. An absolute path
+// never is.
+std::string file_name_for_open(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? ("./" + file.string()) : absolute.string();
+}
+
+DbResult<Connection> open_vault_memory() {
+  auto conn = Connection::open(kVaultMemoryUri);
+  if (!conn) return conn.error();
+  (void)conn->execute_batch(kMemorySettings);
+  return conn;
+}
+
+}  // namespace
+
+DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspace) {
+  const std::optional<std::string> resolved = resolve_workspace(workspace);
+
+  if (resolved && !is_initialized_workspace_dir(*resolved)) {
+    drop_vault_holder();
+    return DbError::sqlite(SQLITE_CANTOPEN, SQLITE_CANTOPEN, kMissingWorkspaceMessage);
+  }
+
+  if (is_vault_holder_active(workspace)) return open_vault_memory();
+
+  if (is_vault_set_up(workspace)) {
+    if (std::optional<SecretBytes> key = workspace::get_active_master_key()) {
+      if (load_vault_into_memory(workspace, *key)) return open_vault_memory();
+    }
+    return DbError::sqlite(SQLITE_AUTH, SQLITE_AUTH, kVaultLockedMessage);
+  }
+
+  const std::filesystem::path file = workspace_db_path(workspace);
+  if (!resolved) {
+    // The application-level file: its folder may not exist before the first save of the
+    // configuration.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  const std::string path = file.string();
+  auto conn = Connection::open(file_name_for_open(file));
+  if (!conn) return conn.error();
+  (void)conn->execute_batch(kFileSettings);
+
+  auto first_open =
+      schema_ensured_paths().run_once(path, [&] { return ensure_workspace_schema(*conn); });
+  if (!first_open) return first_open.error();
+  if (*first_open && resolved) {
+    pin_workspace_folder(*resolved);
+    (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
+  }
+  return conn;
+}
+
+Result<Connection> open_app_db() {
+  const std::filesystem::path path = app_db_path();
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  auto conn = Connection::open(file_name_for_open(path));
+  if (!conn) {
+    return fail("Failed to open application database " + path.string() + ": " + conn.message());
+  }
+  return std::move(conn).value();
+}
+
+std::mutex& workspace_write_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void pin_workspace_folder(const std::string&) {}
+
+}  // namespace kestry::db

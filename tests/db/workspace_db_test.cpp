@@ -1,0 +1,215 @@
+// Which database an open reaches, its settings, its errors, and the first-open steps.
+#include <gtest/gtest.h>
+
+#include "db/db_test_support.h"
+#include "db/schema_once.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
+#include "support/scoped_master_key.h"
+
+namespace kestry::db {
+namespace {
+
+using test::CountingIngest;
+using test::FakeHolder;
+using test::FakeVaultSetUp;
+using test::WorkspaceDir;
+
+class OpenWorkspaceDb : public test::SeamReset {};
+
+std::string main_file(const Connection& conn) {
+  return *query_row_first_text(conn, "SELECT file FROM pragma_database_list WHERE name = 'main'",
+                               {});
+}
+
+bool has_pages_table(const Connection& conn) {
+  return query_row_exists(conn, "SELECT 1 FROM sqlite_master WHERE name = 'pages'", {}).ok();
+}
+
+TEST_F(OpenWorkspaceDb, OpensTheWorkspaceFileWithItsSettings) {
+  WorkspaceDir ws;
+  auto conn = open_workspace_db(ws.path());
+  ASSERT_TRUE(conn) << conn.message();
+  EXPECT_EQ(main_file(*conn), std::filesystem::canonical(ws.db_file()).string());
+  auto pragma = [&](const char* name) {
+    return *query_row(*conn, std::string("PRAGMA ") + name, {},
+                      [](Row& row) { return row.integer(0); });
+  };
+  EXPECT_EQ(*query_row_first_text(*conn, "PRAGMA journal_mode", {}), "wal");
+  EXPECT_EQ(pragma("synchronous"), 1);
+  EXPECT_EQ(pragma("busy_timeout"), 5000);
+  EXPECT_EQ(pragma("foreign_keys"), 1);
+  EXPECT_EQ(pragma("cache_size"), -64000);
+  EXPECT_EQ(pragma("temp_store"), 2);
+  EXPECT_EQ(pragma("auto_vacuum"), 2);
+  EXPECT_EQ(pragma("trusted_schema"), 0);
+  EXPECT_TRUE(has_pages_table(*conn));
+}
+
+TEST_F(OpenWorkspaceDb, EmptyArgumentMeansTheConfiguredWorkspace) {
+  WorkspaceDir ws;
+  test::set_configured_workspace(ws.path());
+  for (const std::optional<std::string>& argument :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    auto conn = open_workspace_db(argument);
+    ASSERT_TRUE(conn) << conn.message();
+    EXPECT_EQ(main_file(*conn), std::filesystem::canonical(ws.db_file()).string());
+  }
+}
+
+TEST_F(OpenWorkspaceDb, NoWorkspaceReachesTheApplicationDatabaseWithTheFullSchema) {
+  auto ingest = std::make_shared<CountingIngest>();
+  install_outside_changes(ingest);
+  auto conn = open_workspace_db(std::nullopt);
+  ASSERT_TRUE(conn) << conn.message();
+  EXPECT_EQ(main_file(*conn), std::filesystem::weakly_canonical(app_db_path()).string());
+  EXPECT_TRUE(has_pages_table(*conn));
+  EXPECT_EQ(ingest->calls, 0);  // no workspace: no ingest
+}
+
+TEST_F(OpenWorkspaceDb, MissingFolderOrKestryIsCantOpenAndDropsTheHolder) {
+  kestry::test::TempDir plain;
+  const std::string missing = (plain.path() / "gone").string();
+  for (const std::string& folder : {plain.path().string(), missing}) {
+    auto holder = std::make_shared<FakeHolder>();
+    install_vault_holder(holder);
+    auto conn = open_workspace_db(folder);
+    ASSERT_FALSE(conn);
+    EXPECT_EQ(conn.error().code, 14);
+    EXPECT_EQ(conn.error().extended_code, 14);
+    EXPECT_EQ(conn.message(), "Workspace directory or .kestry does not exist on disk");
+    EXPECT_EQ(holder->drops, 1);
+  }
+  // A configured workspace that has gone behaves the same.
+  test::set_configured_workspace(missing);
+  EXPECT_EQ(open_workspace_db(std::nullopt).error().code, 14);
+}
+
+TEST_F(OpenWorkspaceDb, LockedVaultIsAuth) {
+  WorkspaceDir ws;
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());  // set up, no key held
+  auto conn = open_workspace_db(ws.path());
+  ASSERT_FALSE(conn);
+  EXPECT_EQ(conn.error().code, 23);
+  EXPECT_EQ(conn.error().extended_code, 23);
+  EXPECT_EQ(conn.message(), "Kestry vault is locked. Authentication required.");
+  EXPECT_FALSE(std::filesystem::exists(ws.db_file()));  // the sealed file is never opened
+}
+
+TEST_F(OpenWorkspaceDb, KeyThatCannotLoadTheVaultIsAuthToo) {
+  WorkspaceDir ws;
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());
+  kestry::test::ScopedMasterKey key;
+  auto holder = std::make_shared<FakeHolder>(/*load_succeeds=*/false);
+  install_vault_holder(holder);
+  auto conn = open_workspace_db(ws.path());
+  ASSERT_FALSE(conn);
+  EXPECT_EQ(conn.error().code, 23);
+  EXPECT_EQ(holder->loads, 1);
+  EXPECT_EQ(holder->last_key_size, 32u);
+}
+
+TEST_F(OpenWorkspaceDb, UnlockedVaultReachesTheSharedMemoryDatabase) {
+  WorkspaceDir ws;
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());
+  kestry::test::ScopedMasterKey key;
+  auto holder = std::make_shared<FakeHolder>();
+  install_vault_holder(holder);
+  auto ingest = std::make_shared<CountingIngest>();
+  install_outside_changes(ingest);
+
+  auto first = open_workspace_db(ws.path());
+  ASSERT_TRUE(first) << first.message();
+  ASSERT_TRUE(first->execute_batch("CREATE TABLE marker (x)"));
+  // The holder serves the workspace now: later opens reach the same memory database.
+  for (int i = 0; i < 3; ++i) {
+    auto again = open_workspace_db(ws.path());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(query_row_exists(*again, "SELECT 1 FROM sqlite_master WHERE name='marker'", {}));
+    EXPECT_EQ(*query_row(*again, "PRAGMA read_uncommitted", {},
+                         [](Row& r) { return r.integer(0); }),
+              1);
+  }
+  EXPECT_EQ(holder->loads, 1);
+  EXPECT_EQ(ingest->calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(ws.db_file()));
+}
+
+TEST_F(OpenWorkspaceDb, FirstOpenStepsRunOncePerFile) {
+  WorkspaceDir ws;
+  auto ingest = std::make_shared<CountingIngest>();
+  install_outside_changes(ingest);
+  ASSERT_TRUE(open_workspace_db(ws.path()));
+  EXPECT_EQ(ingest->calls, 1);
+  EXPECT_EQ(ingest->last_workspace, ws.path());
+  EXPECT_FALSE(ingest->last_resume);
+  EXPECT_TRUE(schema_ensured_paths().contains(ws.db_file().string()));
+
+  auto second = open_workspace_db(ws.path());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(ingest->calls, 1);
+  // Settings still run on every open.
+  EXPECT_EQ(*query_row(*second, "PRAGMA foreign_keys", {}, [](Row& r) { return r.integer(0); }),
+            1);
+
+  // The plaintext export forgets the path: the next open runs the first-open steps again.
+  schema_ensured_paths().forget(ws.db_file().string());
+  ASSERT_TRUE(open_workspace_db(ws.path()));
+  EXPECT_EQ(ingest->calls, 2);
+}
+
+TEST_F(OpenWorkspaceDb, KestryFolderGivenForItsWorkspaceNamesTheSameFile) {
+  WorkspaceDir ws;
+  EXPECT_EQ(workspace_db_path(ws.path() + "/.kestry"), workspace_db_path(ws.path()));
+  EXPECT_TRUE(is_initialized_workspace_dir(ws.path() + "/.kestry/"));
+}
+
+TEST_F(OpenWorkspaceDb, FailedSchemaPassIsRetriedAtTheNextOpen) {
+  WorkspaceDir ws;
+  {
+    // An older `notes` row without a path cannot become a page: the pass fails.
+    auto raw = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(raw->execute_batch("CREATE TABLE notes (content TEXT); "
+                                   "INSERT INTO notes VALUES ('x');"));
+  }
+  auto failed = open_workspace_db(ws.path());
+  ASSERT_FALSE(failed);
+  EXPECT_FALSE(schema_ensured_paths().contains(ws.db_file().string()));
+  {
+    auto raw = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(raw->execute_batch("UPDATE notes SET content = 'kept'"));
+    ASSERT_TRUE(raw->execute_batch("ALTER TABLE notes ADD COLUMN relative_path TEXT"));
+    ASSERT_TRUE(raw->execute_batch("UPDATE notes SET relative_path = 'Fixed.md'"));
+  }
+  auto retried = open_workspace_db(ws.path());
+  ASSERT_TRUE(retried) << retried.message();
+  EXPECT_EQ(*query_row_first_text(*retried, "SELECT content FROM pages WHERE id = 'Fixed'", {}),
+            "kept");
+  EXPECT_TRUE(schema_ensured_paths().contains(ws.db_file().string()));
+}
+
+TEST_F(OpenWorkspaceDb, AFolderNamedLikeAUriIsStillAFile) {
+  kestry::test::TempDir parent;
+  const std::string name = "file:ws?mode=memory";
+  std::filesystem::create_directories(parent.path() / name / ".kestry");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(parent.path());
+  auto conn = open_workspace_db(name);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(conn) << conn.message();
+  ASSERT_TRUE(conn->execute_batch("INSERT INTO pages (id, title) VALUES ('p', 'p')"));
+  EXPECT_TRUE(std::filesystem::exists(parent.path() / name / ".kestry" / "kestry.db"));
+}
+
+TEST_F(OpenWorkspaceDb, AppDbCreatesItsFolder) {
+  std::filesystem::remove_all(app::app_data_dir());
+  auto conn = open_app_db();
+  ASSERT_TRUE(conn) << conn.message();
+  EXPECT_TRUE(std::filesystem::exists(app_db_path()));
+  // Opened as it is: no schema pass.
+  EXPECT_FALSE(has_pages_table(*conn));
+}
+
+}  // namespace
+}  // namespace kestry::db
