@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <asio/post.hpp>
 
@@ -279,7 +278,7 @@ int run(int argc, char** argv) {
   auto started = run_on_thread_with_stack(kContextStack, "app-context", [&] {
     try {
       p.context = app::generate_app_context(packed_files());
-    } catch (const std::exception& e) {
+    } catch (...) {
       context_failed = true;
     }
   });
