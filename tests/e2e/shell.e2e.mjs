@@ -149,6 +149,15 @@ async function runChecks(browser) {
   const theme = await invoke(browser, "get_system_theme");
   check("get_system_theme answers dark or light", theme.ok && ["dark", "light"].includes(theme.value), JSON.stringify(theme));
 
+  const cache = await invoke(browser, "clear_app_cache");
+  check(
+    "clear_app_cache answers a byte count",
+    cache.ok && Number.isInteger(cache.value) && cache.value >= 0,
+    JSON.stringify(cache),
+  );
+  const title = await invoke(browser, "set_window_title", { title: "Kestry test" });
+  check("set_window_title answers null", title.ok && title.value === null, JSON.stringify(title));
+
   const unknown = await invoke(browser, "nope");
   check("an unknown command is answered", !unknown.ok && unknown.error === "Command nope not found", JSON.stringify(unknown));
   const refused = await windowOp(browser, "setPosition", { x: 0, y: 0 });
