@@ -25,8 +25,10 @@ GtkMainWindow::GtkMainWindow(GtkApplication* application, const app::WindowOptio
 }
 
 void GtkMainWindow::stage() {
-  if (!window_ || options_.visible) {
+  if (!window_) return;
+  if (options_.visible) {
     place();
+    gtk_widget_show(GTK_WIDGET(window_));
     return;
   }
   staged_ = true;
