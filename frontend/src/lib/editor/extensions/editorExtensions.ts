@@ -1,0 +1,60 @@
+import type { AnyExtension } from '@tiptap/core';
+import StarterKit from '@tiptap/starter-kit';
+import { NoteFormat, NoteMarkdown } from '../format/noteMarkdown';
+import { KestryCodeBlock } from '../schema/codeBlock';
+import { Column, ColumnGroup } from '../schema/columns';
+import { KestryBlockEntity, KestryInlineEntity } from '../schema/entities';
+import { KestryHeading } from '../schema/heading';
+import { KestryImage } from '../schema/image';
+import { Indent } from '../schema/indent';
+import { MathBlock, MathInline } from '../schema/math';
+import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
+import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
+import { notePlaceholders, type PlaceholderGate } from './placeholders';
+import { TrailingParagraph } from './trailingParagraph';
+
+export interface EditorExtensionOptions extends PlaceholderGate {
+  /** extensions of other tools (revealer, key order, menus), placed where the set expects them */
+  behaviours?: AnyExtension[];
+}
+
+/** The schema and the format alone: what reading and writing a note needs. */
+export function noteSchemaExtensions(): AnyExtension[] {
+  return [
+    StarterKit.configure({
+      gapcursor: false,
+      codeBlock: false,
+      heading: false,
+      undoRedo: { depth: 100, newGroupDelay: 500 },
+      link: {
+        openOnClick: false,
+        autolink: true,
+        linkOnPaste: true,
+        HTMLAttributes: { class: 'kestry-link', target: null, rel: null },
+      },
+    }),
+    KestryHeading,
+    KestryInlineEntity,
+    KestryBlockEntity,
+    KestryCodeBlock,
+    Indent,
+    KestryTaskList,
+    KestryTaskItem,
+    KestryTable,
+    KestryTableRow,
+    KestryTableHeader,
+    KestryTableCell,
+    ColumnGroup,
+    Column,
+    KestryImage,
+    MathBlock,
+    MathInline,
+    NoteMarkdown,
+    NoteFormat,
+  ];
+}
+
+/** The page editor's full extension set, in the order the editor expects. */
+export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
+  return [...noteSchemaExtensions(), TrailingParagraph, ...(options.behaviours ?? []), notePlaceholders(options)];
+}

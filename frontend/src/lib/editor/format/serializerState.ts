@@ -1,0 +1,106 @@
+import type { Mark, Node as PmNode } from '@tiptap/pm/model';
+import { MarkdownSerializerState } from 'prosemirror-markdown';
+import type { MdInlineStateConstructor } from './markdownItTypes';
+import { escapeMarkdownText, protectTrailingSpace } from './textEscape';
+
+type NodeWriter = (state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) => void;
+type MarkWriter = Record<string, unknown>;
+
+interface OpenInline {
+  start: number;
+  end?: number;
+  delimiter: string;
+}
+
+/** What the current line holds before its own content: quote markers, list markers, a heading marker. */
+const LINE_PREFIX = /^(?:[ ]*(?:>[ ]?|(?:[-+*]|\d{1,9}[.)])[ ]+(?:\[[ xX]\][ ])?))*[ ]*(?:#{1,6}[ ]+)?$/;
+
+/**
+ * The writer's state: prosemirror-markdown's, with tiptap-markdown's handling of emphasis
+ * delimiters that CommonMark would not accept where they stand, and with our escaping.
+ */
+export class KestryMarkdownState extends MarkdownSerializerState {
+  declare out: string;
+  declare delim: string;
+  declare atBlockStart: boolean;
+  declare closed: PmNode | null;
+
+  /** set while a pipe table row is written */
+  inTable = false;
+  private inlines: OpenInline[] = [];
+  private readonly InlineState: MdInlineStateConstructor;
+
+  constructor(
+    nodes: Record<string, NodeWriter>,
+    marks: Record<string, MarkWriter>,
+    InlineState: MdInlineStateConstructor,
+  ) {
+    super(nodes as never, marks as never, { hardBreakNodeName: 'hardBreak' });
+    this.InlineState = InlineState;
+  }
+
+  /** Whether nothing but container prefixes stands before the write position on this line. */
+  atLineStart(): boolean {
+    const line = this.out.slice(this.out.lastIndexOf('\n') + 1);
+    return LINE_PREFIX.test(line);
+  }
+
+  override esc(str: string, startOfLine = false): string {
+    return escapeMarkdownText(str, { startOfLine: startOfLine || this.atLineStart(), inTable: this.inTable });
+  }
+
+  override renderInline(parent: PmNode, fromBlockStart = true): void {
+    super.renderInline(parent, fromBlockStart);
+    this.out = protectTrailingSpace(this.out);
+  }
+
+  override render(node: PmNode, parent: PmNode, index: number): void {
+    super.render(node, parent, index);
+    const top = this.inlines[this.inlines.length - 1];
+    if (top?.start !== undefined && top.end !== undefined) {
+      let { start } = top;
+      while (/\s/.test(this.out.charAt(start))) start++;
+      this.out = this.trimInline(this.out, top.delimiter, start, top.end);
+      this.inlines.pop();
+    }
+  }
+
+  override markString(mark: Mark, open: boolean, parent: PmNode, index: number): string {
+    const info = (this as unknown as { marks: Record<string, { expelEnclosingWhitespace?: boolean; open: string }> })
+      .marks[mark.type.name];
+    if (info?.expelEnclosingWhitespace) {
+      if (open) this.inlines.push({ start: this.out.length, delimiter: info.open });
+      else {
+        const top = this.inlines.pop();
+        if (top) this.inlines.push({ ...top, end: this.out.length });
+      }
+    }
+    return super.markString(mark, open, parent, index);
+  }
+
+  // Delimiters that cannot open or close where they stand are moved over the characters
+  // between them and the text (as tiptap-markdown's writer does), or dropped when nothing is left.
+  private scan(text: string, pos: number) {
+    return new this.InlineState(text, null, null, []).scanDelims(pos, true);
+  }
+
+  private trimInline(text: string, delim: string, from: number, to: number): string {
+    const shift = (t: string, start: number, offset: number) => {
+      const without = t.substring(0, start) + t.substring(start + delim.length);
+      return without.substring(0, start + offset) + delim + without.substring(start + offset);
+    };
+    let res = text;
+    let start = from;
+    let end = to;
+    while (start < end && !this.scan(res, start).can_open) {
+      res = shift(res, start, 1);
+      start++;
+    }
+    while (end > start && !this.scan(res, end).can_close) {
+      res = shift(res, end, -1);
+      end--;
+    }
+    if (end - start < delim.length + 1) res = res.substring(0, start) + res.substring(end + delim.length);
+    return res;
+  }
+}

@@ -1,0 +1,75 @@
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { writeHtmlBlock } from './htmlBlock';
+import type { KestryMarkdownState } from './serializerState';
+
+function hasDefaultAttrs(node: PmNode): boolean {
+  const specs = node.type.spec.attrs ?? {};
+  return Object.entries(node.attrs).every(([name, value]) => {
+    const spec = specs[name] as { default?: unknown } | undefined;
+    return spec === undefined || value === spec.default || (value == null && spec.default == null);
+  });
+}
+
+function children(node: PmNode): PmNode[] {
+  const out: PmNode[] = [];
+  node.forEach((child) => out.push(child));
+  return out;
+}
+
+/** A pipe table can hold the table: one header row, plain single-paragraph cells, default attributes. */
+export function fitsPipeTable(table: PmNode): boolean {
+  const rows = children(table);
+  if (rows.length === 0 || !hasDefaultAttrs(table)) return false;
+  return rows.every((row, r) => {
+    if (!hasDefaultAttrs(row)) return false;
+    return children(row).every(
+      (cell) =>
+        (cell.type.name === 'tableHeader') === (r === 0) &&
+        hasDefaultAttrs(cell) &&
+        cell.childCount === 1 &&
+        cell.firstChild!.type.name === 'paragraph' &&
+        hasDefaultAttrs(cell.firstChild!),
+    );
+  });
+}
+
+/** Writes a table as a pipe table when it fits one, else as HTML. */
+export function writeTable(state: KestryMarkdownState, node: PmNode, parent: PmNode): void {
+  if (fitsPipeTable(node) && writePipeTable(state, node)) return;
+  writeHtmlBlock(state, node, parent);
+}
+
+function writePipeTable(state: KestryMarkdownState, node: PmNode): boolean {
+  const saved = { out: state.out, closed: state.closed };
+  let fits = true;
+  state.inTable = true;
+  node.forEach((row, _offset, r) => {
+    state.write('| ');
+    row.forEach((cell, _o, c) => {
+      if (c) state.write(' | ');
+      const paragraph = cell.firstChild!;
+      if (paragraph.childCount > 0) {
+        const start = state.out.length;
+        state.renderInline(paragraph);
+        const written = state.out.slice(start);
+        // a cell's text may hold "|" only escaped (inline code and HTML attributes cannot escape it)
+        if (/(^|[^\\])(\\\\)*\|/.test(written)) fits = false;
+        state.out = state.out.slice(0, start) + written.replace(/^[ \t]/, (ws) => (ws === '\t' ? '&#9;' : '&#32;'));
+      }
+    });
+    state.write(' |');
+    state.ensureNewLine();
+    if (r === 0) {
+      state.write(`| ${Array.from({ length: row.childCount }, () => '---').join(' | ')} |`);
+      state.ensureNewLine();
+    }
+  });
+  state.inTable = false;
+  if (!fits) {
+    state.out = saved.out;
+    state.closed = saved.closed;
+    return false;
+  }
+  state.closeBlock(node);
+  return true;
+}
