@@ -70,6 +70,23 @@ function text(state: KestryMarkdownState, node: PmNode) {
   state.text(node.text ?? '', !(state as unknown as { inAutolink?: boolean }).inAutolink);
 }
 
+const BULLET_LIKE = ['bulletList', 'taskList'];
+
+/**
+ * A bullet list right after another one would be read as the same list: it takes the other
+ * bullet, as an ordered list after an ordered list takes the other delimiter.
+ */
+function bulletMarker(parent: PmNode, index: number): string {
+  let run = 0;
+  while (index - run > 0 && BULLET_LIKE.includes(parent.child(index - run - 1).type.name)) run++;
+  return run % 2 ? '* ' : '- ';
+}
+
+function bulletList(state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) {
+  const marker = bulletMarker(parent, index);
+  state.renderList(node, '  ', () => marker);
+}
+
 /** Writers of the framework's own nodes, in the forms of the note format. */
 export const standardNodeWriters: Record<string, Writer> = {
   paragraph,
@@ -79,11 +96,23 @@ export const standardNodeWriters: Record<string, Writer> = {
   hardBreak,
   text,
   table: writeTable,
+  bulletList,
+  taskList: bulletList,
 };
 
 function backtickFence(text: string): string {
   const longest = Math.max(0, ...(text.match(/`+/g) ?? []).map((run) => run.length));
   return '`'.repeat(longest + 1);
+}
+
+/**
+ * The reader strips one space at both ends of a code span when both are there, so a space is
+ * added on both sides when the code touches a backtick or itself starts and ends with a space.
+ */
+function codePadding(text: string): string {
+  const touches = text.startsWith('`') || text.endsWith('`');
+  const spaced = /^ [\s\S]*\S[\s\S]* $/.test(text);
+  return touches || spaced ? ' ' : '';
 }
 
 function codeText(node: PmNode | undefined): string {
@@ -105,13 +134,11 @@ export const standardMarkWriters = {
   code: {
     open(_state: KestryMarkdownState, _mark: Mark, parent: PmNode, index: number) {
       const t = codeText(parent.child(index));
-      const pad = t.startsWith('`') || (/^ .*\S.* $/.test(t) && t.length > 2) ? ' ' : '';
-      return backtickFence(t) + pad;
+      return backtickFence(t) + codePadding(t);
     },
     close(_state: KestryMarkdownState, _mark: Mark, parent: PmNode, index: number) {
       const t = codeText(parent.child(index - 1));
-      const pad = t.endsWith('`') || (/^ .*\S.* $/.test(t) && t.length > 2) ? ' ' : '';
-      return pad + backtickFence(t);
+      return codePadding(t) + backtickFence(t);
     },
     escape: false,
   },

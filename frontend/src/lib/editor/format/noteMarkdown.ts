@@ -101,6 +101,22 @@ export const NoteFormat = Extension.create({
   // after tiptap-markdown (50), so its storage exists when ours is installed
   priority: 40,
 
+  addGlobalAttributes() {
+    // task lists are tight or loose like the other lists (tiptap-markdown only marks those)
+    return [
+      {
+        types: ['taskList'],
+        attributes: {
+          tight: {
+            default: true,
+            parseHTML: (el: HTMLElement) => el.getAttribute('data-tight') === 'true' || !el.querySelector('p'),
+            renderHTML: (attrs: Record<string, unknown>) => (attrs.tight ? { 'data-tight': 'true' } : {}),
+          },
+        },
+      },
+    ];
+  },
+
   addStorage() {
     return {
       markdown: {

@@ -16,7 +16,17 @@ const PURE_CONTAINERS = new Set(['BODY', 'UL', 'OL', 'BLOCKQUOTE', 'TABLE', 'TBO
 
 const isBlock = (node: ChildNode | null) => node?.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName);
 
+/** The task-list reader leaves the space after "[ ]" in front of the item's text. */
+function dropTaskMarkerSpace(root: HTMLElement): void {
+  for (const item of root.querySelectorAll('li[data-type="taskItem"], li.task-list-item')) {
+    let first: ChildNode | null = item.firstChild;
+    while (first && first.nodeType === 1 && ['P', 'LABEL'].includes((first as Element).tagName)) first = first.firstChild;
+    if (first?.nodeType === 3) (first as Text).data = (first as Text).data.replace(/^ /, '');
+  }
+}
+
 export function tidyReadWhitespace(root: HTMLElement): void {
+  dropTaskMarkerSpace(root);
   const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   const texts: Text[] = [];
   for (let n = walker.nextNode(); n; n = walker.nextNode()) texts.push(n as Text);

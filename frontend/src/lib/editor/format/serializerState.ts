@@ -50,8 +50,28 @@ export class KestryMarkdownState extends MarkdownSerializerState {
   }
 
   override renderInline(parent: PmNode, fromBlockStart = true): void {
+    const before = this.out.length;
     super.renderInline(parent, fromBlockStart);
-    this.out = protectTrailingSpace(this.out);
+    if (this.out.length > before && !this.atLineStart()) this.out = protectTrailingSpace(this.out);
+  }
+
+  /**
+   * Lists are separated from a list of the same type by one blank line like any block (the
+   * next list's other marker keeps them apart); a second blank line would read as an empty
+   * paragraph.
+   */
+  override renderList(node: PmNode, delim: string, firstDelim: (index: number) => string): void {
+    const self = this as unknown as { inTightList: boolean; flushClose(size?: number): void };
+    if (this.closed && this.closed.type === node.type) self.flushClose(2);
+    else if (self.inTightList) self.flushClose(1);
+    const tight = typeof node.attrs.tight !== 'undefined' ? Boolean(node.attrs.tight) : false;
+    const previous = self.inTightList;
+    self.inTightList = tight;
+    node.forEach((child, _offset, i) => {
+      if (i && tight) self.flushClose(1);
+      this.wrapBlock(delim, firstDelim(i), node, () => this.render(child, node, i));
+    });
+    self.inTightList = previous;
   }
 
   override render(node: PmNode, parent: PmNode, index: number): void {

@@ -58,11 +58,11 @@ function writePipeTable(state: KestryMarkdownState, node: PmNode): boolean {
       }
     });
     state.write(' |');
-    state.ensureNewLine();
     if (r === 0) {
-      state.write(`| ${Array.from({ length: row.childCount }, () => '---').join(' | ')} |`);
       state.ensureNewLine();
+      state.write(`| ${Array.from({ length: row.childCount }, () => '---').join(' | ')} |`);
     }
+    if (r < node.childCount - 1) state.ensureNewLine();
   });
   state.inTable = false;
   if (!fits) {
