@@ -74,7 +74,23 @@ export class KestryMarkdownState extends MarkdownSerializerState {
     self.inTightList = previous;
   }
 
+  /** The block about to be written, so a tight list item can join it to the block before. */
+  private upcoming: PmNode | null = null;
+
+  /**
+   * In a tight list the blocks of one item follow each other without a blank line where the
+   * reader allows it (a blank line would make the list loose on reload). A paragraph after a
+   * paragraph needs one, and a rule after a paragraph would read as a heading underline.
+   */
+  flushClose(size = 2): void {
+    const self = this as unknown as { inTightList: boolean };
+    const joinable = this.upcoming && !['paragraph', 'horizontalRule'].includes(this.upcoming.type.name);
+    const base = MarkdownSerializerState.prototype as unknown as { flushClose(this: unknown, size: number): void };
+    base.flushClose.call(this, size === 2 && self.inTightList && joinable ? 1 : size);
+  }
+
   override render(node: PmNode, parent: PmNode, index: number): void {
+    if (node.isBlock) this.upcoming = node;
     super.render(node, parent, index);
     const top = this.inlines[this.inlines.length - 1];
     if (top?.start !== undefined && top.end !== undefined) {

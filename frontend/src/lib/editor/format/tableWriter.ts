@@ -1,14 +1,8 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { writeHtmlBlock } from './htmlBlock';
 import type { KestryMarkdownState } from './serializerState';
-
-function hasDefaultAttrs(node: PmNode): boolean {
-  const specs = node.type.spec.attrs ?? {};
-  return Object.entries(node.attrs).every(([name, value]) => {
-    const spec = specs[name] as { default?: unknown } | undefined;
-    return spec === undefined || value === spec.default || (value == null && spec.default == null);
-  });
-}
+import { ALIGNMENTS, VERTICAL_ALIGNMENTS, safeColour, safeKeyword } from './styleValues';
+import { tableStyleName } from '../schema/table';
 
 function children(node: PmNode): PmNode[] {
   const out: PmNode[] = [];
@@ -16,21 +10,35 @@ function children(node: PmNode): PmNode[] {
   return out;
 }
 
+// Attributes are judged by what would be written, so a value that is written as its default
+// (an unknown style name, a colour that is not one) does not force the HTML form.
+const plainTable = (a: PmNode['attrs']) =>
+  tableStyleName(a.tableStyle) === 'default' && a.hasHeaderRow !== false && !a.hasHeaderCol && !a.hasBandedRows;
+
+const plainCell = (a: PmNode['attrs']) =>
+  Number(a.colspan ?? 1) === 1 &&
+  Number(a.rowspan ?? 1) === 1 &&
+  !(Array.isArray(a.colwidth) && a.colwidth.some((w) => Number(w) > 0)) &&
+  safeKeyword(a.align, ALIGNMENTS, 'left') === 'left' &&
+  safeKeyword(a.valign, VERTICAL_ALIGNMENTS, 'top') === 'top' &&
+  safeColour(a.backgroundColor) === null;
+
 /** A pipe table can hold the table: one header row, plain single-paragraph cells, default attributes. */
 export function fitsPipeTable(table: PmNode): boolean {
   const rows = children(table);
-  if (rows.length === 0 || !hasDefaultAttrs(table)) return false;
-  return rows.every((row, r) => {
-    if (!hasDefaultAttrs(row)) return false;
-    return children(row).every(
-      (cell) =>
-        (cell.type.name === 'tableHeader') === (r === 0) &&
-        hasDefaultAttrs(cell) &&
-        cell.childCount === 1 &&
-        cell.firstChild!.type.name === 'paragraph' &&
-        hasDefaultAttrs(cell.firstChild!),
-    );
-  });
+  if (rows.length === 0 || !plainTable(table.attrs)) return false;
+  return rows.every(
+    (row, r) =>
+      !row.attrs.isTotalRow &&
+      children(row).every(
+        (cell) =>
+          (cell.type.name === 'tableHeader') === (r === 0) &&
+          plainCell(cell.attrs) &&
+          cell.childCount === 1 &&
+          cell.firstChild!.type.name === 'paragraph' &&
+          !(Number(cell.firstChild!.attrs.indent) > 0),
+      ),
+  );
 }
 
 /** Writes a table as a pipe table when it fits one, else as HTML. */
