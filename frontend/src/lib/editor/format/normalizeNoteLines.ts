@@ -4,6 +4,7 @@ import { ListIndenter } from './listIndent';
 const EMPTY_PARAGRAPH = '<p></p>';
 const REVERSED_LINK = /\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
 const HEADING = /^#{1,6}\s+\S/;
+const FOOTNOTE_DEFINITION = /^ {0,3}\[\^[^\]\n]+\]:/;
 
 /** Whether a line starts or ends an HTML pre/code element (code spans that mention one do not count). */
 function htmlCodeMarks(line: string): { opens: boolean; closes: boolean } {
@@ -80,6 +81,8 @@ export function normalizeNoteLines(input: string): string {
     if (line.includes(')[')) {
       line = rewriteOutsideCode(line, (masked) => masked.replace(REVERSED_LINK, '[$2]($1)'));
     }
+    // the reader would take a footnote definition for a link definition and drop its text
+    if (FOOTNOTE_DEFINITION.test(line)) line = line.replace('[^', '\\[^');
     line = lists.line(line);
     if (HEADING.test(t) && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
     out.push(line);
