@@ -1,4 +1,4 @@
-import Placeholder from '@tiptap/extensions/placeholder';
+import { Placeholder } from '@tiptap/extensions/placeholder';
 
 export interface PlaceholderGate {
   /** true while the assistant's prompt is open or a run is in progress */
