@@ -11,15 +11,17 @@ import { MathBlock, MathInline } from '../schema/math';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
 import { notePlaceholders, type PlaceholderGate } from './placeholders';
+import { NoteKeys } from './noteKeys';
+import { LiveMarkdownSyntaxRevealer, type SyntaxRevealerOptions } from './revealer/syntaxRevealer';
 import { TrailingParagraph } from './trailingParagraph';
 
-export interface EditorExtensionOptions extends PlaceholderGate {
-  /** extensions of other tools (revealer, key order, menus), placed where the set expects them */
+export interface EditorExtensionOptions extends PlaceholderGate, SyntaxRevealerOptions {
+  /** extensions of later tools (menus, the assistant's writer, spell-check), before the format */
   behaviours?: AnyExtension[];
 }
 
-/** The schema and the format alone: what reading and writing a note needs. */
-export function noteSchemaExtensions(): AnyExtension[] {
+/** The framework's kit and the note's node types (items 1 to 9 of the editor's set). */
+function noteNodes(): AnyExtension[] {
   return [
     StarterKit.configure({
       gapcursor: false,
@@ -49,12 +51,25 @@ export function noteSchemaExtensions(): AnyExtension[] {
     KestryImage,
     MathBlock,
     MathInline,
-    NoteMarkdown,
-    NoteFormat,
   ];
+}
+
+/** The schema and the format alone: what reading and writing a note needs. */
+export function noteSchemaExtensions(): AnyExtension[] {
+  return [...noteNodes(), NoteMarkdown, NoteFormat];
 }
 
 /** The page editor's full extension set, in the order the editor expects. */
 export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
-  return [...noteSchemaExtensions(), TrailingParagraph, ...(options.behaviours ?? []), notePlaceholders(options)];
+  const { behaviours = [], isTovalBusy, ...links } = options;
+  return [
+    ...noteNodes(),
+    TrailingParagraph,
+    LiveMarkdownSyntaxRevealer.configure(links),
+    NoteKeys,
+    ...behaviours,
+    NoteMarkdown,
+    NoteFormat,
+    notePlaceholders({ isTovalBusy }),
+  ];
 }

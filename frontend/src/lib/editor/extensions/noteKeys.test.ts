@@ -4,10 +4,9 @@ import { describe, expect, test } from 'vitest';
 import { doc, node, p, t } from '../format/testing';
 import { NOTE_PARSE_OPTIONS } from '../format/noteMarkdown';
 import { noteEditorExtensions } from './editorExtensions';
-import { NoteKeys } from './noteKeys';
 
 function editorAt(content: JSONContent, pos: number, to = pos): Editor {
-  const editor = new Editor({ extensions: noteEditorExtensions({ behaviours: [NoteKeys] }), content, parseOptions: NOTE_PARSE_OPTIONS });
+  const editor = new Editor({ extensions: noteEditorExtensions(), content, parseOptions: NOTE_PARSE_OPTIONS });
   editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos, to)));
   return editor;
 }

@@ -67,7 +67,7 @@ function installWriter(editor: Editor): void {
       nodes: { ...serializer.nodes, ...standardNodeWriters, ...ownNodeWriters(editor) },
       marks: { ...serializer.marks, ...standardMarkWriters },
     };
-    const state = new KestryMarkdownState(writers.nodes as never, writers.marks, parser.md.inline.State);
+    const state = new KestryMarkdownState(writers.nodes as never, writers.marks as never, parser.md.inline.State);
     state.renderContent(content as PmNode);
     return state.out;
   };

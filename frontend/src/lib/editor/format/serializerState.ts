@@ -15,11 +15,19 @@ interface OpenInline {
 /** What the current line holds before its own content: quote markers, list markers, a heading marker. */
 const LINE_PREFIX = /^(?:[ ]*(?:>[ ]?|(?:[-+*]|\d{1,9}[.)])[ ]+(?:\[[ xX]\][ ])?))*[ ]*(?:#{1,6}[ ]+)?$/;
 
+// The state's constructor is internal to prosemirror-markdown's typings; it takes the writers
+// and the options.
+const BaseState = MarkdownSerializerState as unknown as new (
+  nodes: unknown,
+  marks: unknown,
+  options: { hardBreakNodeName: string },
+) => MarkdownSerializerState;
+
 /**
  * The writer's state: prosemirror-markdown's, with tiptap-markdown's handling of emphasis
  * delimiters that CommonMark would not accept where they stand, and with our escaping.
  */
-export class KestryMarkdownState extends MarkdownSerializerState {
+export class KestryMarkdownState extends BaseState {
   declare out: string;
   declare delim: string;
   declare atBlockStart: boolean;
@@ -35,7 +43,7 @@ export class KestryMarkdownState extends MarkdownSerializerState {
     marks: Record<string, MarkWriter>,
     InlineState: MdInlineStateConstructor,
   ) {
-    super(nodes as never, marks as never, { hardBreakNodeName: 'hardBreak' });
+    super(nodes, marks, { hardBreakNodeName: 'hardBreak' });
     this.InlineState = InlineState;
   }
 
