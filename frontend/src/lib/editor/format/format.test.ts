@@ -136,3 +136,35 @@ describe('the documents the format names', () => {
     expect(text).toBe('- a\n  - b\n    - c');
   });
 });
+
+describe('content commands read Markdown the way a load does', () => {
+  test('setContent normalises the lines once and keeps typed spaces', async () => {
+    const { editorWith } = await import('./testing');
+    const editor = editorWith('');
+    editor.commands.setContent('- a\n    - b\n\nx  y');
+    expect(editor.getJSON()).toEqual(load('- a\n  - b\n\nx  y'));
+    editor.commands.setNoteText('::task[Call]');
+    expect(editor.getJSON().content![0].content![0]).toMatchObject({ type: 'kestryInlineEntity', attrs: { title: 'Call' } });
+    editor.destroy();
+  });
+
+  test('a list mixing task items and plain items loads as a bullet list and a task list', () => {
+    const text = reload('- item\n  - nested\n- [ ] task\n- [x] done');
+    expect(text).toBe('- item\n  - nested\n\n* [ ] task\n* [x] done');
+    expect(reload(text)).toBe(text);
+  });
+
+  test('a note mixing every construct reads and writes back unchanged', () => {
+    const part = [
+      '## Section',
+      'Some **bold** text with `code`, $x^2$ and a [link](https://example.org).',
+      '- item\n  - nested',
+      '* [ ] task',
+      '```js\nconst a = 1;\n```',
+      '| a | b |\n| --- | --- |\n| 1 | 2 |',
+      '> quote',
+    ].join('\n\n');
+    const text = [part, part, part].join('\n\n');
+    expect(reload(text)).toBe(text);
+  });
+});

@@ -8,6 +8,7 @@ import { normalizeNoteLines } from './normalizeNoteLines';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 import { tidyReadWhitespace } from './readWhitespace';
 import { KestryMarkdownState } from './serializerState';
+import { splitMixedTaskLists } from './taskListRuns';
 
 interface ParseOptions {
   inline?: boolean;
@@ -125,6 +126,7 @@ export const NoteFormat = Extension.create({
             md.use(mathSyntax);
           },
           updateDOM(element: HTMLElement) {
+            splitMixedTaskLists(element);
             tidyReadWhitespace(element);
           },
         },

@@ -82,8 +82,9 @@ export class KestryMarkdownState extends BaseState {
     self.inTightList = previous;
   }
 
-  /** The block about to be written, so a tight list item can join it to the block before. */
+  /** The block about to be written and its parent, so a tight list item can join it to the block before. */
   private upcoming: PmNode | null = null;
+  private upcomingParent: PmNode | null = null;
 
   /**
    * In a tight list the blocks of one item follow each other without a blank line where the
@@ -92,13 +93,17 @@ export class KestryMarkdownState extends BaseState {
    */
   flushClose(size = 2): void {
     const self = this as unknown as { inTightList: boolean };
-    const joinable = this.upcoming && !['paragraph', 'horizontalRule'].includes(this.upcoming.type.name);
+    const inItem = ['listItem', 'taskItem'].includes(this.upcomingParent?.type.name ?? '');
+    const joinable = inItem && this.upcoming && !['paragraph', 'horizontalRule'].includes(this.upcoming.type.name);
     const base = MarkdownSerializerState.prototype as unknown as { flushClose(this: unknown, size: number): void };
     base.flushClose.call(this, size === 2 && self.inTightList && joinable ? 1 : size);
   }
 
   override render(node: PmNode, parent: PmNode, index: number): void {
-    if (node.isBlock) this.upcoming = node;
+    if (node.isBlock) {
+      this.upcoming = node;
+      this.upcomingParent = parent;
+    }
     super.render(node, parent, index);
     const top = this.inlines[this.inlines.length - 1];
     if (top?.start !== undefined && top.end !== undefined) {
