@@ -5,13 +5,9 @@
 
 export type AttrList = ReadonlyArray<readonly [string, string | null | undefined]>;
 
-function documentForElements(): Document {
-  return document;
-}
-
 /** An element with attributes in the given order (null values left out) and optional inner HTML. */
 export function buildElement(tag: string, attrs: AttrList, innerHtml = ''): HTMLElement {
-  const el = documentForElements().createElement(tag);
+  const el = document.createElement(tag);
   for (const [name, value] of attrs) if (value != null) el.setAttribute(name, value);
   if (innerHtml) el.innerHTML = innerHtml;
   return el;

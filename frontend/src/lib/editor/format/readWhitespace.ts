@@ -36,10 +36,11 @@ export function tidyReadWhitespace(root: HTMLElement): void {
     let value = text.data;
     if (isBlock(text.previousSibling)) value = value.replace(/^\n+/, '');
     if (isBlock(text.nextSibling)) value = value.replace(/\n+$/, '');
-    const whitespaceOnly = value.trim() === '' && /^[ \t\n\r]*$/.test(value);
+    // only what the renderer puts between elements; a no-break space is content
+    const whitespaceOnly = /^[ \t\n\r]*$/.test(value);
     const betweenBlocks =
       PURE_CONTAINERS.has(parent.tagName) ||
-      (parent === root) ||
+      parent === root ||
       ((text.previousSibling === null || isBlock(text.previousSibling)) &&
         (text.nextSibling === null || isBlock(text.nextSibling)) &&
         (isBlock(text.previousSibling) || isBlock(text.nextSibling)));

@@ -39,9 +39,9 @@ class KestryTableView extends TableView {
 
   private mark(node: PmNode): void {
     const attrs = tableElementAttrs(node);
-    const banded = node.attrs.hasBandedRows || attrs['data-table-style'] === 'banded';
+    // the banded look follows the flag or the style of that name
+    attrs['data-banded-rows'] = flag(node.attrs.hasBandedRows || attrs['data-table-style'] === 'banded');
     for (const [k, v] of Object.entries(attrs)) this.table.setAttribute(k, v);
-    this.table.setAttribute('data-banded-rows', flag(banded));
     this.dom.setAttribute('data-table-style', attrs['data-table-style']);
     this.dom.setAttribute('data-header-col', attrs['data-header-col']);
     this.dom.className = `tableWrapper table-wrapper-style-${attrs['data-table-style']}`;

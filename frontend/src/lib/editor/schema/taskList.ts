@@ -1,4 +1,4 @@
-import { wrappingInputRule } from '@tiptap/core';
+import { InputRule } from '@tiptap/core';
 import { TaskItem, TaskList } from '@tiptap/extension-list';
 
 /** At a block start: optional "-", then "[ ]", "[x]" or "[]" and a space. */
@@ -11,10 +11,17 @@ export const KestryTaskList = TaskList.configure({
 export const KestryTaskItem = TaskItem.extend({
   addInputRules() {
     return [
-      wrappingInputRule({
+      new InputRule({
         find: TASK_INPUT,
-        type: this.type,
-        getAttributes: (match) => ({ checked: (match[1] ?? '').toLowerCase() === 'x' }),
+        // a bullet item typed as "- " and then "[ ] " becomes a task item too
+        handler: ({ range, match, chain }) => {
+          const checked = (match[1] ?? '').toLowerCase() === 'x';
+          chain()
+            .deleteRange(range)
+            .toggleList('taskList', this.name)
+            .updateAttributes(this.name, { checked })
+            .run();
+        },
       }),
     ];
   },
