@@ -36,6 +36,7 @@ const AWKWARD: Array<[string, JSONContent]> = [
   ['hostile table attributes', doc(node('table', { tableStyle: 'x" onclick="alert(1)' }, node('tableRow', {}, node('tableHeader', { backgroundColor: 'red;position:fixed', align: 'center;x:y' }, p(t('h'))))))],
   ['hostile entity texts', doc(p(node('kestryInlineEntity', { id: 'task_1_"x', title: '"><!-- -->\n\nnext', date: '" onmouseover="x', priority: 'high' })), node('kestryBlockEntity', { id: 'ev_2', entityType: 'event', title: 'a%zz', description: 'line\n\nbreak <b>' }))],
   ['a code block in a column with blank lines', doc(node('columnGroup', {}, node('column', {}, code('a\n\n\nb')), node('column', {}, p(t('$x$ \\* <i>')))))],
+  ['code ending in a line break, in Markdown and in a column', doc(code('x\n'), node('columnGroup', {}, node('column', {}, code('y\n')), node('column', {}, p(t('z')))))],
   ['indented blocks with awkward text', doc(node('paragraph', { indent: 3 }, t('$5 and *x* '), t('b', 'bold')), node('blockquote', { indent: 1 }, p(t('q'))))],
 ];
 

@@ -148,6 +148,15 @@ describe('content commands read Markdown the way a load does', () => {
     editor.destroy();
   });
 
+  test('a copied selection is written as the same Markdown', async () => {
+    const { editorWith } = await import('./testing');
+    const { markdownStorage } = await import('./noteMarkdown');
+    const editor = editorWith('# H\n\n**a** $x$\n\n<p></p>\n\n- b');
+    const slice = editor.state.doc.slice(0, editor.state.doc.content.size);
+    expect(markdownStorage(editor).serializer.serialize(slice.content)).toBe('# H\n\n**a** $x$\n\n<p></p>\n\n- b');
+    editor.destroy();
+  });
+
   test('a list mixing task items and plain items loads as a bullet list and a task list', () => {
     const text = reload('- item\n  - nested\n- [ ] task\n- [x] done');
     expect(text).toBe('- item\n  - nested\n\n* [ ] task\n* [x] done');

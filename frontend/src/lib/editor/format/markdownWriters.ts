@@ -1,6 +1,7 @@
 import type { Mark, Node as PmNode } from '@tiptap/pm/model';
-import { writeHtmlBlock } from './htmlBlock';
+import { isTopLevel, writeHtmlBlock } from './htmlBlock';
 import type { KestryMarkdownState } from './serializerState';
+import { protectTrailingSpace } from './textEscape';
 import { writeTable } from './tableWriter';
 
 type Writer = (state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) => void;
@@ -10,7 +11,7 @@ const indented = (node: PmNode) => Number(node.attrs.indent ?? 0) > 0;
 function paragraph(state: KestryMarkdownState, node: PmNode, parent: PmNode) {
   if (indented(node)) return writeHtmlBlock(state, node, parent, true);
   if (node.childCount === 0) {
-    const onlyBlock = parent.type === parent.type.schema.topNodeType && parent.childCount === 1;
+    const onlyBlock = isTopLevel(parent) && parent.childCount === 1;
     if (!onlyBlock) state.write('<p></p>');
     state.closeBlock(node);
     return;
@@ -58,7 +59,7 @@ function hardBreak(state: KestryMarkdownState, node: PmNode, parent: PmNode, ind
       // a backslash break would end a heading, and a table row, on the spot
       if (state.inTable || parent.type.name === 'heading') state.write('<br>');
       else {
-        state.out = state.out.replace(/[ \t]$/, (ws) => (ws === '\t' ? '&#9;' : '&#32;'));
+        state.out = protectTrailingSpace(state.out);
         state.write('\\\n');
       }
       return;

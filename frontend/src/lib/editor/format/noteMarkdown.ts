@@ -70,7 +70,7 @@ function installWriter(editor: Editor): void {
     };
     const state = new KestryMarkdownState(writers.nodes as never, writers.marks as never, parser.md.inline.State);
     state.renderContent(content as PmNode);
-    return state.out;
+    return state.written();
   };
 }
 

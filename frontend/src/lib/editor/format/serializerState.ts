@@ -1,6 +1,7 @@
 import type { Mark, Node as PmNode } from '@tiptap/pm/model';
 import { MarkdownSerializerState } from 'prosemirror-markdown';
 import type { MdInlineStateConstructor } from './markdownItTypes';
+import { isTopLevel } from './htmlBlock';
 import { escapeMarkdownText, protectTrailingSpace } from './textEscape';
 
 type NodeWriter = (state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) => void;
@@ -93,13 +94,32 @@ export class KestryMarkdownState extends BaseState {
    */
   flushClose(size = 2): void {
     const self = this as unknown as { inTightList: boolean };
-    const inItem = ['listItem', 'taskItem'].includes(this.upcomingParent?.type.name ?? '');
+    const inItem = ['listItem', 'taskItem'].includes(this.upcomingParent?.type?.name ?? '');
     const joinable = inItem && this.upcoming && !['paragraph', 'horizontalRule'].includes(this.upcoming.type.name);
     const base = MarkdownSerializerState.prototype as unknown as { flushClose(this: unknown, size: number): void };
     base.flushClose.call(this, size === 2 && self.inTightList && joinable ? 1 : size);
   }
 
+  /**
+   * Finished lines of earlier top-level blocks. Keeping `out` to the block being written keeps
+   * every look at it (line starts, delimiters, a table to take back) short on large notes.
+   */
+  private finished: string[] = [];
+
+  private commitFinishedLines(): void {
+    const cut = this.out.lastIndexOf('\n') + 1;
+    if (cut === 0) return;
+    this.finished.push(this.out.slice(0, cut));
+    this.out = this.out.slice(cut);
+  }
+
+  /** The whole text written. */
+  written(): string {
+    return this.finished.join('') + this.out;
+  }
+
   override render(node: PmNode, parent: PmNode, index: number): void {
+    if (isTopLevel(parent)) this.commitFinishedLines();
     if (node.isBlock) {
       this.upcoming = node;
       this.upcomingParent = parent;
@@ -109,7 +129,9 @@ export class KestryMarkdownState extends BaseState {
     if (top?.start !== undefined && top.end !== undefined) {
       let { start } = top;
       while (/\s/.test(this.out.charAt(start))) start++;
-      this.out = this.trimInline(this.out, top.delimiter, start, top.end);
+      // only the end of the text is touched: the delimiters stand in the block being written
+      const cut = Math.max(0, start - 2);
+      this.out = this.out.slice(0, cut) + this.trimInline(this.out.slice(cut), top.delimiter, start - cut, top.end - cut);
       this.inlines.pop();
     }
   }

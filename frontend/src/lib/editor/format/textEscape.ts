@@ -37,5 +37,7 @@ export function escapeMarkdownText(text: string, ctx: EscapeContext): string {
 
 /** Trailing white space of a line would be dropped by the reader: its last character is kept as a reference. */
 export function protectTrailingSpace(out: string): string {
-  return out.replace(/[ \t]$/, (ws) => (ws === '\t' ? '&#9;' : '&#32;'));
+  const last = out[out.length - 1];
+  if (last !== ' ' && last !== '\t') return out;
+  return out.slice(0, -1) + (last === '\t' ? '&#9;' : '&#32;');
 }

@@ -8,7 +8,39 @@ export const lowlight = createLowlight(common);
 const FENCE_INPUT = /^```([a-z0-9_+-]*)[\s\n]$/i;
 const FENCE_TEXT = /^```([a-z0-9_+-]*)$/i;
 
+interface CodeTokens {
+  core: { ruler: { push(name: string, rule: (state: { tokens: Array<{ type: string; content: string }> }) => void): void } };
+  set(options: { langPrefix: string }): void;
+}
+
+/**
+ * The Markdown reader ends the text of fenced code with a line break that is not part of the
+ * code; it goes at the token, so code written as HTML (in columns) keeps a final line break of its own.
+ */
+function dropFenceFinalLineBreak(md: CodeTokens): void {
+  md.core.ruler.push('kestry_code_final_line_break', (state) => {
+    for (const token of state.tokens) {
+      if ((token.type === 'fence' || token.type === 'code_block') && token.content.endsWith('\n')) {
+        token.content = token.content.slice(0, -1);
+      }
+    }
+  });
+}
+
 export const KestryCodeBlock = CodeBlockLowlight.extend({
+  addStorage() {
+    return {
+      markdown: {
+        parse: {
+          setup(md: CodeTokens) {
+            md.set({ langPrefix: 'language-' });
+            dropFenceFinalLineBreak(md);
+          },
+        },
+      },
+    };
+  },
+
   addInputRules() {
     return [
       textblockTypeInputRule({
