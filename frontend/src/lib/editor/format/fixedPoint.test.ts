@@ -28,6 +28,7 @@ const AWKWARD: Array<[string, JSONContent]> = [
   ['reversed link text and a link with spaces', doc(p(t('(https://a.example)[label]')), p(t('go', { type: 'link', attrs: { href: 'https://a.example/x y(1)' } })))],
   ['nested lists', doc(bullets(li(p(t('a')), bullets(li(p(t('b')), bullets(li(p(t('c')))))))), node('orderedList', { start: 1, tight: true }, li(p(t('one')), node('orderedList', { start: 1, tight: true }, li(p(t('two')))))))],
   ['lists right after lists', doc(bullets(li(p(t('a')))), bullets(li(p(t('b')))), node('taskList', { tight: true }, node('taskItem', { checked: true }, p(t('c')))))],
+  ['a heading in a tight list item', doc(bullets(li(p(t('a')), node('heading', { level: 3 }, t('h'))), li(p(t('b')))))],
   ['code and math in list items', doc(bullets(li(p(t('x')), code('x\n\ny')), li(p(t('m')), node('mathBlock', { latex: 'a' }))))],
   ['pipe cell with a bar, spaces and math', doc(node('table', {}, node('tableRow', {}, node('tableHeader', {}, p(t('a|b')))), node('tableRow', {}, node('tableCell', {}, p(t(' pad '), node('mathInline', { latex: 'x' }))))))],
   ['a cell whose inline code holds a bar', doc(node('table', {}, node('tableRow', {}, node('tableHeader', {}, p(t('a|b', 'code')))), node('tableRow', {}, node('tableCell', {}, p(t('c')))))) ],

@@ -54,9 +54,4 @@ export class ListIndenter {
     if (!parent && indent.length === 0 && spacesAfter === 1) return line;
     return ' '.repeat(writtenIndent) + marker + (rest ? ' ' + rest : '');
   }
-
-  /** Lines of code and display math neither open nor close items. */
-  reset(): void {
-    this.open = [];
-  }
 }

@@ -84,7 +84,9 @@ export function normalizeNoteLines(input: string): string {
     // the reader would take a footnote definition for a link definition and drop its text
     if (FOOTNOTE_DEFINITION.test(line)) line = line.replace('[^', '\\[^');
     line = lists.line(line);
-    if (HEADING.test(t) && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
+    // only a heading at the start of a line: one inside a list item needs no blank line, and one
+    // would make a tight list loose
+    if (HEADING.test(line) && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
     out.push(line);
   }
   return out.join('\n');
