@@ -64,27 +64,15 @@ function installWriter(editor: Editor): void {
   const { serializer, parser } = markdownStorage(editor);
   let writers: { nodes: Record<string, unknown>; marks: Record<string, unknown> } | null = null;
   serializer.serialize = (content) => {
+    // tiptap-markdown's writers (our own nodes' come from their extensions), then the format's
     writers ??= {
-      nodes: { ...serializer.nodes, ...standardNodeWriters, ...ownNodeWriters(editor) },
+      nodes: { ...serializer.nodes, ...standardNodeWriters },
       marks: { ...serializer.marks, ...standardMarkWriters },
     };
     const state = new KestryMarkdownState(writers.nodes as never, writers.marks as never, parser.md.inline.State);
     state.renderContent(content as PmNode);
     return state.written();
   };
-}
-
-/** Writers declared by our own node extensions (`addStorage().markdown.serialize`), bound to their editor. */
-function ownNodeWriters(editor: Editor): Record<string, unknown> {
-  const out: Record<string, unknown> = {};
-  for (const extension of editor.extensionManager.extensions) {
-    const spec = (extension.storage as { markdown?: { serialize?: (...args: unknown[]) => void } } | undefined)
-      ?.markdown;
-    if (extension.type === 'node' && spec?.serialize) {
-      out[extension.name] = spec.serialize.bind({ editor, options: extension.options });
-    }
-  }
-  return out;
 }
 
 declare module '@tiptap/core' {
