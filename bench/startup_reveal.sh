@@ -15,7 +15,8 @@ if [ -z "${KESTRY_BENCH_INSIDE:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- "$0" "$@" 2>/dev/null
 fi
 
-kestry=${KESTRY_BUILD_DIR:-$root/build}/kestry
+# The program with the same page as the bare window (the front end may be packed into kestry).
+kestry=${KESTRY_BENCH_BINARY:-${KESTRY_BUILD_DIR:-$root/build}/kestry-e2e}
 page=$root/src/platform/linux/shell/test_page
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-export KESTRY_BINARY=${KESTRY_BINARY:-${KESTRY_BUILD_DIR:-$root/build}/kestry}
+# The program with the shell's test page packed in (the front end may be packed into kestry).
+export KESTRY_BINARY=${KESTRY_BINARY:-${KESTRY_BUILD_DIR:-$root/build}/kestry-e2e}
 
 if [ ! -x "$KESTRY_BINARY" ]; then
   echo "[e2e] the program was not found at $KESTRY_BINARY" >&2

@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { remote } from "webdriverio";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const binary = process.env.KESTRY_BINARY ?? path.resolve(here, "../../build/kestry");
+const binary = process.env.KESTRY_BINARY ?? path.resolve(here, "../../build/kestry-e2e");
 const work = mkdtempSync(path.join(os.tmpdir(), "kestry-e2e-"));
 const record = path.join(work, "kestry");
 const env = {

@@ -1,10 +1,11 @@
 // kestry-pack --input <web build folder> --cpp <table.cpp> --blob <data.bin> [--quality N]
 //
-// Writes every regular file below the input folder, compressed with brotli, one after the
-// other into the blob, and a C++ source that embeds the blob (with the assembler's .incbin)
-// and defines the table of embedded files: path, content type, content-security policy of each
-// HTML document (its inline scripts' SHA-256 digests added), offsets and sizes. The output is
-// written only when it changed, so an unchanged front end rebuilds nothing.
+// Writes the files of the input folder (those its pack-manifest.json lists, when it has one;
+// else every regular file below it), compressed with brotli, one after the other into the blob, and
+// a C++ source that embeds the blob (with the assembler's .incbin) and defines the table of
+// embedded files: path, content type, content-security policy of each HTML document (its inline
+// scripts' SHA-256 digests added), offsets and sizes. The output is written only when it changed,
+// so an unchanged front end rebuilds nothing.
 #include <brotli/encode.h>
 
 #include <CLI/CLI.hpp>
@@ -14,12 +15,14 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/content_policy.h"
 #include "platform/mime_type.h"
+#include "platform/pack_manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -111,9 +114,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::vector<fs::path> files;
+  std::optional<kestry::platform::PackManifest> manifest;
+  fs::path manifest_path = input / kestry::platform::kPackManifestName;
+  if (fs::exists(manifest_path)) {
+    std::string text;
+    auto read = read_file(manifest_path, text) ? kestry::platform::read_pack_manifest(text)
+                                               : kestry::Result<kestry::platform::PackManifest>(
+                                                     kestry::fail("cannot read the pack manifest"));
+    if (!read) {
+      std::cerr << "[kestry-pack] " << read.message() << '\n';
+      return 1;
+    }
+    manifest = std::move(*read);
+    for (const auto& name : manifest->files) files.push_back(input / name);
+  } else {
+    files = files_below(input);
+  }
+
   std::string blob;
   std::vector<Packed> table;
-  for (const auto& file : files_below(input)) {
+  std::vector<std::string> digests;
+  for (const auto& file : files) {
     std::string content;
     if (!read_file(file, content)) {
       std::cerr << "[kestry-pack] cannot read " << file << '\n';
@@ -124,6 +146,9 @@ int main(int argc, char** argv) {
     packed.mime_type = std::string(kestry::platform::mime_type_for_path(packed.path));
     if (packed.mime_type == "text/html") {
       packed.policy = kestry::platform::content_security_policy_for_html(content);
+      for (auto script : kestry::platform::inline_scripts(content)) {
+        digests.push_back(kestry::platform::script_digest_source(script));
+      }
     }
     std::string compressed(BrotliEncoderMaxCompressedSize(content.size()) + 64, '\0');
     size_t compressed_size = compressed.size();
@@ -138,6 +163,13 @@ int main(int argc, char** argv) {
     packed.size = content.size();
     blob.append(compressed.data(), compressed_size);
     table.push_back(std::move(packed));
+  }
+
+  if (manifest) {
+    if (auto same = kestry::platform::check_script_hashes(*manifest, digests); !same) {
+      std::cerr << "[kestry-pack] " << same.message() << '\n';
+      return 1;
+    }
   }
 
   std::ostringstream cpp;

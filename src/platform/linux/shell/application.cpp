@@ -175,9 +175,8 @@ void build_main_window(GtkApplication* application) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), nullptr);
 
-  p.web = std::make_unique<WebView>(WebViewOptions{*p.context.files, *p.opener,
-                                                   web_view_data_folder(),
-                                                   web_view_cache_folder(), p.automation});
+  p.web = std::make_unique<WebView>(WebViewOptions{
+      *p.context.files, *p.opener, web_view_data_folder(), web_view_cache_folder(), p.automation});
   if (p.automation) {
     g_signal_connect(p.web->context(), "automation-started", G_CALLBACK(on_automation_started),
                      nullptr);
@@ -189,9 +188,9 @@ void build_main_window(GtkApplication* application) {
   p.window->stage();
   p.drag = std::make_unique<PointerDrag>(window, view);
 
-  p.application = std::make_unique<app::Application>(app::PlatformServices{
-      p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock, p.process_tree,
-      p.throttler, *p.web_data});
+  p.application = std::make_unique<app::Application>(
+      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
+                            p.process_tree, p.throttler, *p.web_data});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

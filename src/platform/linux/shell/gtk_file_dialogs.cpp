@@ -45,8 +45,10 @@ void GtkFileDialogs::show(const FileDialogRequest& request,
       gtk_file_chooser_native_new(request.title.c_str(), parent_, action, accept, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (request.start_folder) gtk_file_chooser_set_current_folder(chooser, request.start_folder->c_str());
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE)
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (request.start_folder)
+    gtk_file_chooser_set_current_folder(chooser, request.start_folder->c_str());
   if (request.file_name) gtk_file_chooser_set_current_name(chooser, request.file_name->c_str());
   for (const auto& filter : request.filters) {
     GtkFileFilter* gtk_filter = gtk_file_filter_new();

@@ -12,10 +12,10 @@ std::optional<GdkWindowEdge> edge_from_name(std::string_view name) {
   if (name == "south") return GDK_WINDOW_EDGE_SOUTH;
   if (name == "east") return GDK_WINDOW_EDGE_EAST;
   if (name == "west") return GDK_WINDOW_EDGE_WEST;
-  if (name == "northEast") return GDK_WINDOW_EDGE_NORTH_EAST;
-  if (name == "northWest") return GDK_WINDOW_EDGE_NORTH_WEST;
-  if (name == "southEast") return GDK_WINDOW_EDGE_SOUTH_EAST;
-  if (name == "southWest") return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (name == "north-east") return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (name == "north-west") return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (name == "south-east") return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (name == "south-west") return GDK_WINDOW_EDGE_SOUTH_WEST;
   return std::nullopt;
 }
 

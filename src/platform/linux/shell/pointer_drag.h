@@ -20,8 +20,8 @@ class PointerDrag {
   PointerDrag(GtkWindow* window, GtkWidget* view);
 
   Status start_move();
-  // `edge`: "north", "south", "east", "west", "northEast", "northWest", "southEast",
-  // "southWest". A window that covers its monitor offers no edges: nothing happens.
+  // `edge`: "north", "south", "east", "west", "north-east", "north-west", "south-east",
+  // "south-west". A window that covers its monitor offers no edges: nothing happens.
   Status start_resize(std::string_view edge);
 
  private:
