@@ -46,5 +46,16 @@ else
   failed=$((failed + ${fe_failed:-0}))
 fi
 
+# End-to-end suite: the real program under a virtual display.
+bash "$root/tests/e2e/run.sh" 2>&1 | tee "$log"
+e2e_line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n1)
+if [ -z "$e2e_line" ]; then
+  echo "[test] the end-to-end suite gave no summary" >&2
+  failed=$((failed + 1))
+else
+  passed=$((passed + $(echo "$e2e_line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$e2e_line" | cut -d' ' -f3)))
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
