@@ -16,7 +16,7 @@ inline constexpr const char* kProductName = "Kestry";
 // The scheme the embedded files are served on, and the main window's first document.
 inline constexpr const char* kAppScheme = "kestry";
 inline constexpr const char* kAppOrigin = "kestry://localhost";
-inline constexpr const char* kMainDocumentUrl = "kestry://localhost/index.html";
+inline constexpr const char* kMainDocumentUrl = "kestry://localhost/";
 
 struct WindowOptions {
   std::string label = "main";
