@@ -76,8 +76,8 @@ export const KestryTable = Table.extend({
   },
 
   renderHTML({ node, HTMLAttributes }) {
-    const spec = this.parent!({ node, HTMLAttributes }) as unknown as [string, Record<string, string>, ...unknown[]];
-    const [tag, attrs, ...rest] = spec;
+    const rendered = this.parent!({ node, HTMLAttributes }) as unknown as [string, Record<string, string>, ...unknown[]];
+    const [tag, attrs, ...rest] = rendered;
     // the table element's own markers come first, then the width the framework computes
     return [tag, { ...tableElementAttrs(node), style: attrs.style }, ...rest] as never;
   },
@@ -166,7 +166,7 @@ function withCellAttributes<T extends typeof TableCell | typeof TableHeader>(bas
   return base.extend({
     addAttributes() {
       return Object.fromEntries(
-        Object.entries(cellAttributes).map(([name, spec]) => [name, { ...spec, renderHTML: renderCellAttrs }]),
+        Object.entries(cellAttributes).map(([name, attr]) => [name, { ...attr, renderHTML: renderCellAttrs }]),
       );
     },
     renderHTML({ node, HTMLAttributes }) {
