@@ -1,5 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { kestryAPI } from '$lib/client/kestry-api';
+import { describe, expect, it, vi } from 'vitest';
 import { PRESET_LIGHT_COLORS } from '../presets';
 import { WorkspaceStore } from './index';
 import { fakeWorkspace, quietStoreTests, runningStore } from './store-fixture';

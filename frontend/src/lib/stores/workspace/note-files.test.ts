@@ -1,5 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { kestryAPI } from '$lib/client/kestry-api';
+import { afterEach, describe, expect, it } from 'vitest';
 import { dialogs } from '../dialog-queue.svelte';
 import { quietStoreTests, runningStore } from './store-fixture';
 

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNotes } from '$lib/client/fake-notes';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { quietStoreTests, runningStore } from './store-fixture';
