@@ -1,12 +1,17 @@
 import { Editor, type JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
 import { doc, node, p, t } from '../format/testing';
 import { NOTE_PARSE_OPTIONS } from '../format/noteMarkdown';
 import { noteEditorExtensions } from './editorExtensions';
 
+// Editors left alive keep a DOM observer timer that can fire after the test environment is gone.
+const made: Editor[] = [];
+afterEach(() => made.splice(0).forEach((e) => e.destroy()));
+
 function editorAt(content: JSONContent, pos: number, to = pos): Editor {
   const editor = new Editor({ extensions: noteEditorExtensions(), content, parseOptions: NOTE_PARSE_OPTIONS });
+  made.push(editor);
   editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos, to)));
   return editor;
 }
