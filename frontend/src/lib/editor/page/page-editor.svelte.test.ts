@@ -14,6 +14,8 @@ beforeEach(async () => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   fake = fakeWorkspace({ pages: { Plan: 'plan text', Other: 'other text' } });
+  workspace.documents = {};
+  workspace.savingPaths = {};
   await workspace.initWorkspace();
   props.filePath = 'Plan';
   view = mount(PageEditor, { target: document.body, props });
@@ -43,6 +45,16 @@ describe('editor page', () => {
     expect(saved()).toEqual([['Plan', 'plan text!']]);
     await settled();
     expect(workspace.savingPaths.Other).toBe('saved');
+  });
+
+  it('shows text that changed in the store from elsewhere, without handing it back', async () => {
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
+    await settled();
+    workspace.documents = { ...workspace.documents, Plan: { ...workspace.documents.Plan, content: 'from sync' } };
+    flushSync();
+    expect(document.querySelector('.ProseMirror')?.textContent).toBe('from sync');
+    await settled();
+    expect([workspace.savingPaths.Plan, saved()]).toEqual(['saved', []]);
   });
 
   it('refuses a title with a path separator and keeps the name', async () => {
