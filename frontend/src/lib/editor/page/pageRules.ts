@@ -1,4 +1,5 @@
 // Small rules of the editor page, kept apart from the component so they can be checked alone.
+import { lastSegment, parentOf, withoutMd } from '$lib/stores/workspace/tree-rules';
 
 /** How long after a load or switch changes are still ignored. */
 export const LOAD_SETTLE_MS = 150;
@@ -11,10 +12,8 @@ export function saveStateOf(entry: string | undefined): SaveState {
   return entry === 'saving' ? 'saving' : 'unsaved';
 }
 
-const parts = (path: string) => path.replace(/\\/g, '/').split('/');
-
 /** The note's name: the last path part without ".md". */
-export const nameOf = (path: string) => (parts(path).pop() ?? '').replace(/\.md$/i, '');
+export const nameOf = (path: string) => withoutMd(lastSegment(path.replace(/\\/g, '/')));
 
 /** The folder holding the note ("" at the top level). */
-export const folderOf = (path: string) => parts(path).slice(0, -1).join('/');
+export const folderOf = (path: string) => parentOf(path.replace(/\\/g, '/'));
