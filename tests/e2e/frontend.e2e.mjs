@@ -4,13 +4,12 @@
 // rename, move and delete checked against the rows and the files, and the tabs and tree found
 // again by a second session. Each session ends through appClose, whose exit status the wrapper
 // records. Prints one line per check and ends with "N passed, N failed".
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import net from "node:net";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { remote } from "webdriverio";
+import { check, openSession, recordReader, results, sleep, startDriver, summary, waitFor } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -23,51 +22,7 @@ const record = path.join(work, "kestry");
 const dataDir = path.join(work, "data");
 const workspaceRoot = path.join(work, "parent", "Notes");
 const env = { ...process.env, LOCALAPPDATA: dataDir, KESTRY_BINARY: binary, KESTRY_E2E_RECORD: record };
-
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail = "") {
-  if (ok) {
-    passed += 1;
-    console.log(`ok - ${name}`);
-  } else {
-    failed += 1;
-    console.log(`not ok - ${name}${detail ? `: ${detail}` : ""}`);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(probe, timeoutMs, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) return value;
-    await sleep(stepMs);
-  }
-}
-const readRecord = (suffix) => (existsSync(record + suffix) ? readFileSync(record + suffix, "utf8") : "");
-const exitStatus = () => readRecord(".status").trim();
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-function portOpen(port) {
-  return new Promise((resolve) => {
-    const socket = net.connect({ host: "127.0.0.1", port }, () => {
-      socket.end();
-      resolve(true);
-    });
-    socket.on("error", () => resolve(false));
-  });
-}
+const { read: readRecord, exitStatus } = recordReader(record);
 
 // ---- The fixture, the rows and the files ----
 
@@ -94,7 +49,11 @@ function prepareFixture() {
 const database = path.join(workspaceRoot, ".kestry", "kestry.db");
 function pageRows() {
   try {
-    const out = execFileSync("sqlite3", ["-readonly", database, "SELECT id FROM pages ORDER BY id"], { encoding: "utf8" });
+    // The program holds the database open; wait out its write locks.
+    const out = execFileSync("sqlite3", ["-readonly", "-cmd", ".timeout 3000", database, "SELECT id FROM pages ORDER BY id"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "pipe"],
+    });
     return out.split("\n").filter(Boolean);
   } catch (error) {
     return [`<sqlite3 failed: ${error}>`];
@@ -333,18 +292,7 @@ async function secondSession(browser) {
 
 async function session(port, body) {
   rmSync(record + ".status", { force: true });
-  const browser = await remote({
-    hostname: "127.0.0.1",
-    port,
-    path: "/",
-    logLevel: "error",
-    connectionRetryCount: 0,
-    capabilities: {
-      "wdio:enforceWebDriverClassic": true,
-      "webkitgtk:browserOptions": { binary: path.join(here, "kestry-under-test.sh"), args: ["--automation"] },
-    },
-  });
-  await browser.setTimeout({ script: 30000 });
+  const browser = await openSession(port);
   try {
     await body(browser);
   } catch (error) {
@@ -365,9 +313,9 @@ async function main() {
   try {
     if (!existsSync(binary) || !existsSync(invokeBinary)) throw new Error(`the program was not found at ${binary}`);
     if (!prepareFixture()) throw new Error("no fixture");
-    const port = await freePort();
-    driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "inherit"] });
-    if (!(await waitFor(() => portOpen(port), 10000))) throw new Error("WebKitWebDriver did not start");
+    const started = await startDriver(env);
+    driver = started.driver;
+    const port = started.port;
     await session(port, firstSession);
     const firstViolations = policyViolations();
     await session(port, secondSession);
@@ -383,11 +331,11 @@ async function main() {
 function finish(driver) {
   driver?.kill("SIGTERM");
   const stderr = readRecord(".stderr");
-  if (failed > 0 && stderr) console.log(`[e2e] the program's standard error:\n${stderr.slice(-4000)}`);
+  if (results.failed > 0 && stderr) console.log(`[e2e] the program's standard error:\n${stderr.slice(-4000)}`);
   if (!process.env.KESTRY_E2E_KEEP) rmSync(work, { recursive: true, force: true });
   else console.log(work);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(summary());
+  process.exit(results.failed === 0 ? 0 : 1);
 }
 
 await main();
