@@ -168,7 +168,9 @@ function policyViolations() {
 // ---- The sessions ----
 
 async function firstSession(browser) {
-  check("the main screen appears", await mainScreen(browser));
+  const shown = await mainScreen(browser);
+  const testPage = !shown && (await browser.execute(() => Boolean(window.__testPage)));
+  check("the main screen appears", shown, testPage ? `${binary} packs the shell's test page, not the front end` : "");
   check("the page is the packed front end", (await browser.getUrl()).startsWith("kestry://localhost/"));
 
   // Put the theme mode and a probe value in local storage; the second session reads them.
