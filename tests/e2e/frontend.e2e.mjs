@@ -28,13 +28,11 @@ const { read: readRecord, exitStatus } = recordReader(record);
 
 function prepareFixture() {
   mkdirSync(path.dirname(workspaceRoot), { recursive: true });
-  // The front end keys the mirroring of a workspace by its lower-cased path.
-  const mirroring = { [workspaceRoot]: "normal", [workspaceRoot.toLowerCase()]: "normal" };
   const lines = [
     { cmd: "create_workspace_at_path", args: { parentDirectory: path.dirname(workspaceRoot), workspaceName: "Notes" } },
     {
       cmd: "save_settings",
-      args: { settings: { markdownGenerationFrequency: "normal", workspaceMarkdownMirroring: mirroring, hasCompletedOnboarding: true } },
+      args: { settings: { markdownGenerationFrequency: "normal", hasCompletedOnboarding: true } },
     },
     { cmd: "read_note", args: { relativePath: "Welcome" } },
   ];
