@@ -2,7 +2,7 @@
 // port, the driver on 127.0.0.1, a session that starts the program through the recording
 // wrapper, and reading what the wrapper recorded.
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -93,4 +93,16 @@ export async function openSession(port) {
   });
   await browser.setTimeout({ script: 30000 });
   return browser;
+}
+
+// Stops the driver, shows the program's standard error after a failure, removes the run's
+// folder (kept with KESTRY_E2E_KEEP) and ends with the suite's line.
+export function finishRun(driver, work, readRecord) {
+  driver?.kill("SIGTERM");
+  const stderr = readRecord(".stderr");
+  if (results.failed > 0 && stderr) console.log(`[e2e] the program's standard error:\n${stderr.slice(-4000)}`);
+  if (!process.env.KESTRY_E2E_KEEP) rmSync(work, { recursive: true, force: true });
+  else console.log(work);
+  console.log(summary());
+  process.exit(results.failed === 0 ? 0 : 1);
 }

@@ -5,11 +5,11 @@
 //
 // Prints one line per check and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, openSession, recordReader, results, sleep, startDriver, summary, waitFor } from "./harness.mjs";
+import { check, finishRun, openSession, recordReader, sleep, startDriver, waitFor } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const binary = process.env.KESTRY_BINARY ?? path.resolve(here, "../../build/kestry-e2e");
@@ -223,14 +223,6 @@ async function main() {
   finish(driver);
 }
 
-function finish(driver) {
-  driver?.kill("SIGTERM");
-  const stderr = readRecord(".stderr");
-  if (results.failed > 0 && stderr) console.log(`[e2e] the program's standard error:\n${stderr.slice(-4000)}`);
-  if (!process.env.KESTRY_E2E_KEEP) rmSync(work, { recursive: true, force: true });
-  else console.log(work);
-  console.log(summary());
-  process.exit(results.failed === 0 ? 0 : 1);
-}
+const finish = (driver) => finishRun(driver, work, readRecord);
 
 await main();
