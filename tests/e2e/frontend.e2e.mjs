@@ -247,7 +247,6 @@ async function firstSession(browser) {
   firstTabs = await tabLabels(browser);
 
   check("the window title never started with ERR: or REJ:", titlesSeen.every(titleIsClean) && titleIsClean(await title(browser)), JSON.stringify(titlesSeen));
-  mkdirSync(artifacts, { recursive: true });
   await browser.saveScreenshot(path.join(artifacts, "main-screen.png"));
   check("a screenshot is kept", existsSync(path.join(artifacts, "main-screen.png")));
 
@@ -296,7 +295,6 @@ async function session(port, body) {
   try {
     await body(browser);
   } catch (error) {
-    mkdirSync(artifacts, { recursive: true });
     await browser.saveScreenshot(path.join(artifacts, `failed-${body.name}.png`)).catch(() => {});
     throw error;
   } finally {
@@ -313,6 +311,7 @@ async function main() {
   try {
     if (!existsSync(binary) || !existsSync(invokeBinary)) throw new Error(`the program was not found at ${binary}`);
     if (!prepareFixture()) throw new Error("no fixture");
+    mkdirSync(artifacts, { recursive: true });
     const started = await startDriver(env);
     driver = started.driver;
     const port = started.port;
