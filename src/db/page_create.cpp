@@ -11,6 +11,7 @@
 #include "db/page_id.h"
 #include "db/path_guard.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
@@ -80,6 +81,9 @@ Status create_page(const std::optional<std::string>& workspace, const std::strin
   int64_t changed_at = unix_millis_now();
   if (changed_at < 0) changed_at = 0;
 
+  // The row, its index row and the mirror's time stamp in one commit.
+  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  if (!tx) return fail(tx.message());
   (void)conn->execute("DELETE FROM _sync_renames WHERE old_path = ?", {id});
   (void)conn->execute("DELETE FROM pages WHERE id = ?", {id});
   if (auto inserted = conn->execute(kInsertNewPage, {id, page_title_of(id), content,
@@ -94,6 +98,7 @@ Status create_page(const std::optional<std::string>& workspace, const std::strin
       changed_at = *modified;
     }
   }
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
 
   (void)record_local_op(root, *conn,
                         UpsertNoteOp{id, content, std::nullopt, std::nullopt, "restricted",

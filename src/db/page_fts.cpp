@@ -33,11 +33,20 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 
 }  // namespace
 
+void delete_page_fts_row(const Connection& conn, const std::string& id) {
+  // The rows are found through the content table's id index; should that table ever be
+  // missing, the plain statement finds them by reading every row.
+  auto deleted = conn.execute(
+      "DELETE FROM pages_fts WHERE rowid IN (SELECT id FROM pages_fts_content WHERE c0 = ?1)",
+      {id});
+  if (!deleted) (void)conn.execute("DELETE FROM pages_fts WHERE id = ?", {id});
+}
+
 void refresh_page_fts(const Connection& conn, const std::string& id, std::string_view content) {
   const std::string plain = strip_page_text_for_index(content);
   auto title = query_row_first_text(conn, "SELECT title FROM pages WHERE id = ?", {id});
   const std::string shown = title ? *title : page_title_of(id);
-  (void)conn.execute("DELETE FROM pages_fts WHERE id = ?", {id});
+  delete_page_fts_row(conn, id);
   (void)conn.execute("INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
                      {id, shown, plain});
 }

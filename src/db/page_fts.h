@@ -15,6 +15,9 @@
 
 namespace kestry::db {
 
+// Removes the index rows of the page `id` (through the index on the id column).
+void delete_page_fts_row(const Connection& conn, const std::string& id);
+
 // Replaces the page's index row: its title from the `pages` row (the last segment of the id
 // when the row gives none) and its content as `strip_page_text_for_index` leaves it. Failures
 // are ignored; the row may be missing or stale until the page's next refresh.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 
 #include "common/sha256.h"
@@ -48,20 +49,6 @@ std::optional<std::string> apply(const CoverChange& change, std::optional<std::s
   return stored;
 }
 
-// The row, the tags and the index row go in together, so the index never describes a content
-// that was not stored.
-DbStatus write_page(const Connection& conn, const std::string& id, const std::string& content,
-                    const std::optional<std::string>& cover_image, const std::string& cover_width) {
-  auto tx = Transaction::begin(conn, TransactionMode::kImmediate);
-  if (!tx) return tx.error();
-  auto written = conn.execute(kUpsertPage, {id, page_title_of(id), content, page_parent_of(id),
-                                            cover_image, cover_width});
-  if (!written) return written.error();
-  sync_page_tags(conn, id, content);
-  refresh_page_fts(conn, id, content);
-  return tx->commit();
-}
-
 }  // namespace
 
 Status save_page_content(const std::optional<std::string>& workspace,
@@ -79,11 +66,8 @@ Status save_page_content(const std::optional<std::string>& workspace,
 
   std::optional<PageContent> stored;
   if (auto row = query_page_content_row(*conn, id)) stored = std::move(*row);
-  std::optional<std::string> base_hash;
-  if (stored) {
-    base_hash = sha256_hex(stored->content);
-    (void)conn->execute(kSeedShadow, {id, *base_hash, stored->content});
-  } else if (!content) {
+  const bool has_row = stored.has_value();
+  if (!has_row && !content) {
     // A page that so far lives only as its Markdown file: its text is the stored content.
     if (auto file = find_page_file(root, id)) {
       if (auto text = read_page_file_text(*file)) {
@@ -96,7 +80,6 @@ Status save_page_content(const std::optional<std::string>& workspace,
 
   const std::string new_content = workspace::externalize_inline_images(
       root, content ? *content : (stored ? stored->content : std::string()));
-
   std::optional<std::string> new_cover =
       apply(cover_image, stored ? stored->cover_image : std::nullopt);
   if (new_cover && new_cover->starts_with(kInlineImagePrefix)) {
@@ -104,11 +87,24 @@ Status save_page_content(const std::optional<std::string>& workspace,
   }
   const std::string new_width =
       apply(cover_width, stored ? stored->cover_width : std::nullopt).value_or("restricted");
+  int64_t changed_at = std::max<int64_t>(unix_millis_now(), 0);
 
-  int64_t changed_at = unix_millis_now();
-  if (changed_at < 0) changed_at = 0;
-  if (auto written = write_page(*conn, id, new_content, new_cover, new_width); !written)
+  // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
+  // index row never disagree, and a save costs one commit. The mirror file is written inside
+  // it, after the row, so that its time can be stamped on the row before the commit.
+  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  if (!tx) return fail(tx.message());
+  std::optional<std::string> base_hash;
+  if (has_row) {
+    base_hash = sha256_hex(stored->content);
+    (void)conn->execute(kSeedShadow, {id, *base_hash, stored->content});
+  }
+  if (auto written = conn->execute(kUpsertPage, {id, page_title_of(id), new_content,
+                                                 page_parent_of(id), new_cover, new_width});
+      !written)
     return fail(written.message());
+  sync_page_tags(*conn, id, new_content);
+  refresh_page_fts(*conn, id, new_content);
 
   if (!root.empty() && workspace::is_mirroring_on(root)) {
     const std::string text =
@@ -118,6 +114,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
       changed_at = *modified;
     }
   }
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
 
   (void)record_local_op(root, *conn,
                         UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});

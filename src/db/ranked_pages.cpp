@@ -20,43 +20,30 @@ namespace {
 
 constexpr double kUnknownAgeSeconds = 2'592'000;  // 30 days
 
-// The change time is also given as text when SQLite reads none from it; a value stored as a
-// number is read as its decimal text, and a missing one as empty.
+// The order needs only the counters, the flag, the change time and the title, all held by
+// the ranking index: every page is ranked from it, and the rest of a row (covers, the content
+// prefix) is read only for the pages that make the list. The change time is also given as text
+// for when SQLite reads none from it; a number is read as its decimal text, a missing one as
+// empty.
 constexpr const char* kRankedPagesQuery =
-    "SELECT id, title, SUBSTR(content, 1, 2000), cover_image, cover_width, "
-    "COALESCE(CAST(updated_at AS TEXT), ''),\n"
-    "                    COALESCE(access_count, 0), COALESCE(edit_count, 0), "
-    "COALESCE(is_favorite, 0),\n"
-    "                    COALESCE(CAST(strftime('%s', updated_at) AS INTEGER), 0)\n"
-    "             FROM pages";
+    "SELECT id, title, COALESCE(CAST(updated_at AS TEXT), ''), COALESCE(access_count, 0), "
+    "COALESCE(edit_count, 0), COALESCE(is_favorite, 0), "
+    "COALESCE(CAST(strftime('%s', updated_at) AS INTEGER), 0) FROM pages";
 
+constexpr const char* kPageDetailQuery =
+    "SELECT cover_image, cover_width, COALESCE(SUBSTR(content, 1, 2000), '') FROM pages "
+    "WHERE id = ?1";
+
+// One ranked row: what the order and the summary take from the ranking statement.
 struct RankedRow {
-  std::string id;
+  std::string stored_id;
   std::string title;
-  std::string content;
-  std::optional<std::string> cover_image;
-  std::optional<std::string> cover_width;
   std::string updated_at;
   int64_t access_count = 0;
   int64_t edit_count = 0;
-  int64_t favorite_flag = 0;
-  int64_t updated_unix = 0;
+  bool favorite = false;
+  double score = 0;
 };
-
-RankedRow read_ranked_row(Row& row) {
-  RankedRow r;
-  r.id = row.text(0);
-  r.title = row.text(1);
-  r.content = row.optional_text(2).value_or("");
-  r.cover_image = row.optional_text(3);
-  r.cover_width = row.optional_text(4);
-  r.updated_at = row.text(5);
-  r.access_count = row.integer(6);
-  r.edit_count = row.integer(7);
-  r.favorite_flag = row.integer(8);
-  r.updated_unix = row.integer(9);
-  return r;
-}
 
 std::set<std::string> favorite_set(const std::optional<std::vector<std::string>>& favorites) {
   std::set<std::string> set;
@@ -188,33 +175,58 @@ Result<std::vector<PageSummary>> list_ranked_pages(
   auto stmt = conn->prepare(kRankedPagesQuery);
   if (!stmt) return fail(stmt.message());
 
-  std::vector<PageSummary> pages;
-  for (RankedRow& row : query_list_skipping(*stmt, {}, read_ranked_row)) {
-    PageSummary page;
-    page.id = strip_md_suffixes(row.id);
-    page.is_favorite = favored.contains(page.id) || row.favorite_flag > 0;
-    if (exclude_favorites && page.is_favorite) continue;
-    if (files_required && !find_page_file(root, page.id)) continue;
+  std::vector<RankedRow> ranked = query_list_skipping(*stmt, {}, [&](Row& row) {
+    RankedRow r;
+    r.stored_id = row.text(0);
+    r.title = row.text(1);
+    r.updated_at = row.text(2);
+    r.access_count = row.integer(3);
+    r.edit_count = row.integer(4);
+    const int64_t flag = row.integer(5);
+    const int64_t changed_unix = row.integer(6);
+    if (row.failed()) return r;
+    r.favorite = flag > 0 || favored.contains(strip_md_suffixes(r.stored_id));
+    const std::optional<int64_t> changed_at =
+        changed_unix != 0 ? std::optional<int64_t>(changed_unix) : parse_updated_at(r.updated_at);
+    r.score = relevance_score(r.access_count, r.edit_count, changed_at, r.favorite, now);
+    return r;
+  });
+  if (exclude_favorites)
+    std::erase_if(ranked, [](const RankedRow& r) { return r.favorite; });
+  std::vector<std::size_t> order(ranked.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (ranked[a].score != ranked[b].score) return ranked[a].score > ranked[b].score;
+    return ranked[a].title < ranked[b].title;
+  });
 
-    std::optional<int64_t> changed_at = row.updated_unix;
-    if (row.updated_unix == 0) changed_at = parse_updated_at(row.updated_at);
-    page.score = relevance_score(row.access_count, row.edit_count, changed_at, page.is_favorite,
-                                 now);
-    page.snippet = page_snippet(row.content);
-    page.page_type = page_type(row.content, row.title);
+  auto detail = conn->prepare(kPageDetailQuery);
+  std::vector<PageSummary> pages;
+  for (std::size_t index : order) {
+    if (limit && pages.size() >= *limit) break;
+    RankedRow& row = ranked[index];
+    PageSummary page;
+    page.id = strip_md_suffixes(row.stored_id);
+    if (files_required && !find_page_file(root, page.id)) continue;
+    std::string content;
+    if (detail) {
+      if (auto read = query_row(*detail, {row.stored_id}, [&](Row& r) {
+            page.cover_image = r.optional_text(0);
+            page.cover_width = r.optional_text(1);
+            return r.text(2);
+          }))
+        content = std::move(*read);
+    }
     page.title = std::move(row.title);
-    page.cover_image = std::move(row.cover_image);
-    page.cover_width = std::move(row.cover_width);
+    page.snippet = page_snippet(content);
+    page.page_type = page_type(content, page.title);
     page.updated_at = std::move(row.updated_at);
     page.access_count = row.access_count;
     page.edit_count = row.edit_count;
+    page.is_favorite = row.favorite;
+    page.score = row.score;
     pages.push_back(std::move(page));
   }
-  std::stable_sort(pages.begin(), pages.end(), [](const PageSummary& a, const PageSummary& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.title < b.title;
-  });
-  if (limit && pages.size() >= *limit) pages.resize(*limit);
   return pages;
 }
 

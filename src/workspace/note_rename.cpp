@@ -83,7 +83,7 @@ void repoint_links(const db::Connection& conn, const std::string& from, const st
 bool drop_old_page(const db::Connection& conn, const std::string& from) {
   (void)conn.execute("DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'", {from});
   if (!conn.execute("DELETE FROM pages WHERE id = ?1", {from})) return false;
-  (void)conn.execute("DELETE FROM pages_fts WHERE id = ?1", {from});
+  db::delete_page_fts_row(conn, from);
   return true;
 }
 

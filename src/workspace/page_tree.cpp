@@ -120,8 +120,9 @@ void scan_workspace_entries(const fs::path& dir, const fs::path& root, std::vect
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    // The entry's type as the listing gave it; a link, even to a folder, is not followed.
     std::error_code entry_ec;
-    if (it->symlink_status(entry_ec).type() != fs::file_type::directory) continue;
+    if (it->is_symlink(entry_ec) || !it->is_directory(entry_ec)) continue;
     if (is_skipped_folder(path_to_utf8(it->path().filename()))) continue;
     std::string relative = relative_text(it->path(), root);
     if (relative.empty()) continue;
