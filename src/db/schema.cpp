@@ -240,9 +240,16 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn,
         "CREATE INDEX IF NOT EXISTS idx_pages_relevance ON pages(updated_at, access_count, "
         "edit_count, is_favorite)");
+  // Everything the ranked page list orders by, so that ranking reads the index, not the pages.
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_pages_ranking ON pages(id, title, updated_at, "
+        "access_count, edit_count, is_favorite)");
   go_on(conn,
         "CREATE VIRTUAL TABLE IF NOT EXISTS pages_fts USING fts5(id UNINDEXED, title, content, "
         "tokenize='porter unicode61')");
+  // The index's rows are replaced by page id on every save; FTS5 itself can only find an
+  // unindexed column by reading every row, so the id column of its content table gets an index.
+  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_pages_fts_page_id ON pages_fts_content(c0)");
 
   if (auto s = stop(conn, kCreateTags); !s) return s;
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tags_parent_id ON tags(parent_id)");

@@ -6,21 +6,27 @@
 #include <system_error>
 
 #include "db/outside_changes.h"
+#include "db/query.h"
 #include "db/schema.h"
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
 #include "db/vault_setup.h"
+#include "db/wal_keeper.h"
 #include "db/workspace_location.h"
 #include "workspace/vault_key.h"
 
 namespace kestry::db {
 namespace {
 
-// Run as one batch on every new connection; the first failing statement ends the batch and
-// the connection is used all the same. Auto-vacuum comes first: switching a new file to WAL
-// writes its header, after which the auto-vacuum mode can no longer change.
+// Run on every new connection; the first failing statement ends the settings and the
+// connection is used all the same. Auto-vacuum comes first: switching a new file to WAL writes
+// its header, after which the auto-vacuum mode can no longer change. Setting the mode runs a
+// write transaction of its own (with a flush to the disk, before `synchronous` is lowered),
+// so it is only set when the file does not have it yet.
+constexpr const char* kIncrementalVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
+constexpr int64_t kIncrementalVacuumMode = 2;
+
 constexpr const char* kFileSettings =
-    "PRAGMA auto_vacuum = INCREMENTAL;"
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA busy_timeout = 5000;"
@@ -28,6 +34,14 @@ constexpr const char* kFileSettings =
     "PRAGMA cache_size = -64000;"
     "PRAGMA temp_store = MEMORY;"
     "PRAGMA mmap_size = 268435456;";
+
+void apply_file_settings(const Connection& conn) {
+  auto mode = query_row(conn, "PRAGMA auto_vacuum", {}, [](Row& row) { return row.integer(0); });
+  if (!mode || *mode != kIncrementalVacuumMode) {
+    if (!conn.execute_batch(kIncrementalVacuum)) return;
+  }
+  (void)conn.execute_batch(kFileSettings);
+}
 
 constexpr const char* kMemorySettings =
     "PRAGMA busy_timeout = 5000;"
@@ -58,6 +72,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
 
   if (resolved && !is_initialized_workspace_dir(*resolved)) {
     drop_vault_holder();
+    release_wal_keeper();
     return DbError::sqlite(SQLITE_CANTOPEN, SQLITE_CANTOPEN, kMissingWorkspaceMessage);
   }
 
@@ -78,9 +93,10 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     std::filesystem::create_directories(file.parent_path(), ec);
   }
   const std::string path = file.string();
-  auto conn = Connection::open(file_name_for_open(file));
+  const std::string name = file_name_for_open(file);
+  auto conn = Connection::open(name);
   if (!conn) return conn.error();
-  (void)conn->execute_batch(kFileSettings);
+  apply_file_settings(*conn);
 
   auto first_open =
       schema_ensured_paths().run_once(path, [&] { return ensure_workspace_schema(*conn); });
@@ -89,6 +105,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     pin_workspace_folder(*resolved);
     (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
   }
+  if (resolved) keep_wal_open(name);
   return conn;
 }
 

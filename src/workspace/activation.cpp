@@ -7,23 +7,18 @@
 #include "app/app_handle.h"
 #include "app/config_store.h"
 #include "common/time.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
 #include "workspace/manifest.h"
 #include "workspace/mirroring_mode.h"
+#include "workspace/watcher.h"
+#include "workspace/workspace_folder.h"
 
 namespace kestry::workspace {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string without_trailing_separators(std::string path) {
-  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-  return path;
-}
-
-bool holds_kestry_dir(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(folder, ec) && fs::is_directory(kestry_dir(folder), ec);
-}
 
 // A new manifest when there is none. An existing one, readable or not, is left alone; the
 // workspace stays usable without it, so a failure here does not stop the activation.
@@ -32,7 +27,7 @@ void ensure_manifest(const std::string& folder) {
   auto manifest = read_manifest(folder);
   if (!manifest || *manifest) return;
   Json created = Json::object();
-  created["created_at"] = unix_seconds_now();
+  created["created_at"] = std::max<int64_t>(unix_seconds_now(), 0);
   created["version"] = 1;
   (void)write_manifest(folder, created);
 }
@@ -41,9 +36,10 @@ std::vector<std::string> favorites_of(const app::AppConfig& config, const std::s
   if (!config.workspace_favorites) return {};
   const auto& by_workspace = *config.workspace_favorites;
   if (auto it = by_workspace.find(folder); it != by_workspace.end()) return it->second;
-  std::string slashed = folder;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  if (auto it = by_workspace.find(slashed); it != by_workspace.end()) return it->second;
+  const std::string key = normalized_path_key(folder);
+  for (const auto& [path, favorites] : by_workspace) {
+    if (normalized_path_key(path) == key) return favorites;
+  }
   return {};
 }
 
@@ -53,11 +49,19 @@ Status activate_workspace(app::AppHandle& app, const std::optional<std::string>&
                           const std::optional<std::string>& vault_path) {
   const auto& chosen = workspace_path ? workspace_path : vault_path;
   if (!chosen) return fail("Workspace path must be provided");
-  const std::string folder = without_trailing_separators(*chosen);
-  if (!holds_kestry_dir(folder)) {
+  auto validated = validate_workspace_dir(without_trailing_separators(*chosen));
+  if (!validated) return validated.error();
+  const std::string folder = *validated;
+  if (!db::is_initialized_workspace_dir(folder)) {
     return fail("Cannot activate workspace: workspace is not initialized");
   }
+
+  stop_workspace_watcher();
+  db::release_workspace_db();
+  std::error_code ignored;
+  fs::create_directories(kestry_dir(folder), ignored);
   ensure_manifest(folder);
+  if (auto conn = db::open_workspace_db(folder); !conn) return fail(conn.message());
 
   const std::string mode = get_markdown_mirroring_mode(folder);
   auto saved = app::update_app_config([&](app::AppConfig& config) {
@@ -66,6 +70,7 @@ Status activate_workspace(app::AppHandle& app, const std::optional<std::string>&
     config.favorites = favorites_of(config, folder);
   });
   if (!saved) return saved.error();
+  (void)start_workspace_watcher(app, folder);
   return {};
 }
 

@@ -1,10 +1,5 @@
-// Making a workspace folder the active one.
-//
-// What is built here: the choice of the path, the refusal of a folder that is not initialised,
-// the manifest created when it is missing, and the configuration (the folder, its mirroring
-// mode and its favourites). The workspace owners add their steps in `activate_workspace`:
-// the location check, stopping the old watcher, releasing the old database, opening the new one
-// and starting its watcher.
+// Making a workspace folder the active one: the only place where the previous workspace is
+// left (its watcher stopped, its database released) before the new one is opened.
 //
 // Thread-safety: main thread (a command body).
 #pragma once
@@ -21,8 +16,13 @@ struct AppHandle;
 namespace kestry::workspace {
 
 // Takes the first present of the two paths ("Workspace path must be provided" when neither
-// is), without trailing "/" and "\"; an uninitialised folder gives "Cannot activate workspace:
-// workspace is not initialized" and changes nothing.
+// is), without trailing "/" and "\", refuses locations that may not be workspaces, and a folder
+// that is not initialised with "Cannot activate workspace: workspace is not initialized"
+// (nothing changes then). Otherwise: the old watcher stops and the old database is released; a
+// missing manifest is created (created_at, version); the database is opened once (its error
+// ends the activation, with no workspace active in the process and the configuration
+// unchanged); the configuration takes the folder, its mirroring mode and its favourites
+// (looked up by the folder, else by its normalised path key); the watcher starts.
 Status activate_workspace(app::AppHandle& app, const std::optional<std::string>& workspace_path,
                           const std::optional<std::string>& vault_path);
 

@@ -1,19 +1,10 @@
 #include "workspace/mirroring_mode.h"
 
-#include <algorithm>
-
 #include "app/config_store.h"
 #include "workspace/manifest.h"
+#include "workspace/workspace_folder.h"
 
 namespace kestry::workspace {
-namespace {
-
-std::string forward_slashes(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
-}  // namespace
 
 std::string get_markdown_mirroring_mode(const std::string& workspace) {
   if (auto manifest = read_manifest(workspace); manifest && *manifest) {
@@ -27,9 +18,9 @@ std::string get_markdown_mirroring_mode(const std::string& workspace) {
   if (!config->workspace_markdown_mirroring) return "none";
   const auto& modes = *config->workspace_markdown_mirroring;
   if (auto it = modes.find(workspace); it != modes.end()) return it->second;
-  const std::string wanted = forward_slashes(workspace);
+  const std::string wanted = normalized_path_key(workspace);
   for (const auto& [key, mode] : modes) {
-    if (forward_slashes(key) == wanted) return mode;
+    if (normalized_path_key(key) == wanted) return mode;
   }
   return "none";
 }

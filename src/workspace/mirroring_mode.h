@@ -9,8 +9,8 @@
 namespace kestry::workspace {
 
 // The manifest's "markdownMirroring" text when it has one, else the configuration's entry for
-// the workspace in `workspaceMarkdownMirroring` (the exact key first, then any key equal to it
-// once backslashes are turned into "/" on both sides), else "none".
+// the workspace in `workspaceMarkdownMirroring` (the exact key first, then any key with the same
+// `normalized_path_key`), else "none". Any mode but "none" is on: "", "None" and "normal" too.
 std::string get_markdown_mirroring_mode(const std::string& workspace);
 
 }  // namespace kestry::workspace

@@ -29,4 +29,25 @@ if ! cc -O1 -o "$tools/x-pointer" "$here/x_pointer.c" -lX11 -lXtst; then
   exit 1
 fi
 export KESTRY_X_POINTER="$tools/x-pointer"
-xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$here/shell.e2e.mjs"
+# Each suite ends with its own "N passed, N failed"; the run ends with their sum.
+total_passed=0
+total_failed=0
+run_suite() {
+  local out="$tools/$1.out" line
+  xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$here/$1" 2>&1 | tee "$out" |
+    grep -v -x '[0-9]* passed, [0-9]* failed'
+  line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "[e2e] $1 ended without a result line"
+    total_failed=$((total_failed + 1))
+    return
+  fi
+  set -- $line
+  total_passed=$((total_passed + $1))
+  total_failed=$((total_failed + $3))
+}
+run_suite shell.e2e.mjs
+# The real front end, packed into kestry (KESTRY_BINARY above is the test-page program).
+KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry} run_suite frontend.e2e.mjs
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]

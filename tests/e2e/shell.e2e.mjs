@@ -5,12 +5,11 @@
 //
 // Prints one line per check and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import net from "node:net";
+import { mkdtempSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { remote } from "webdriverio";
+import { check, finishRun, openSession, recordReader, sleep, startDriver, waitFor } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const binary = process.env.KESTRY_BINARY ?? path.resolve(here, "../../build/kestry-e2e");
@@ -23,18 +22,6 @@ const env = {
   KESTRY_E2E_RECORD: record,
 };
 
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail = "") {
-  if (ok) {
-    passed += 1;
-    console.log(`ok - ${name}`);
-  } else {
-    failed += 1;
-    console.log(`not ok - ${name}${detail ? `: ${detail}` : ""}`);
-  }
-}
-
 function pointer(...args) {
   return new Promise((resolve, reject) => {
     const tool = spawn(process.env.KESTRY_X_POINTER, args.map(String), { stdio: "inherit" });
@@ -42,42 +29,8 @@ function pointer(...args) {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(probe, timeoutMs, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) return value;
-    await sleep(stepMs);
-  }
-}
-
-const readRecord = (suffix) => (existsSync(record + suffix) ? readFileSync(record + suffix, "utf8") : "");
+const { read: readRecord, exitStatus } = recordReader(record);
 const stdoutLines = () => readRecord(".stdout").split("\n");
-const exitStatus = () => readRecord(".status").trim();
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-function portOpen(port) {
-  return new Promise((resolve) => {
-    const socket = net.connect({ host: "127.0.0.1", port }, () => {
-      socket.end();
-      resolve(true);
-    });
-    socket.on("error", () => resolve(false));
-  });
-}
 
 // A bridge call from the page; the answer is {ok, value} or {ok: false, error}. (The page
 // hands back "reason": WebdriverIO takes any script result with an "error" key for a failure.)
@@ -249,32 +202,15 @@ async function runChecks(browser) {
 }
 
 async function main() {
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env,
-    stdio: ["ignore", "ignore", "inherit"],
-  });
+  let driver = null;
   const guard = setTimeout(() => {
     check("the run finishes within 4 minutes", false);
     finish(driver);
   }, 240000);
   try {
-    if (!(await waitFor(() => portOpen(port), 10000))) throw new Error("WebKitWebDriver did not start");
-    const browser = await remote({
-      hostname: "127.0.0.1",
-      port,
-      path: "/",
-      logLevel: "error",
-      connectionRetryCount: 0,
-      capabilities: {
-        "wdio:enforceWebDriverClassic": true,
-        "webkitgtk:browserOptions": {
-          binary: path.join(here, "kestry-under-test.sh"),
-          args: ["--automation"],
-        },
-      },
-    });
-    await browser.setTimeout({ script: 30000 });
+    const started = await startDriver(env);
+    driver = started.driver;
+    const browser = await openSession(started.port);
     try {
       await runChecks(browser);
     } finally {
@@ -287,14 +223,6 @@ async function main() {
   finish(driver);
 }
 
-function finish(driver) {
-  driver.kill("SIGTERM");
-  const stderr = readRecord(".stderr");
-  if (failed > 0 && stderr) console.log(`[e2e] the program's standard error:\n${stderr.slice(-4000)}`);
-  if (!process.env.KESTRY_E2E_KEEP) rmSync(work, { recursive: true, force: true });
-  else console.log(work);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
-}
+const finish = (driver) => finishRun(driver, work, readRecord);
 
 await main();

@@ -1,44 +1,18 @@
 // The headless host as scripts use it: JSON lines piped into the binary, JSON lines out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app_config.h"
 #include "common/json.h"
-#include "support/temp_dir.h"
+#include "support/invoke_host.h"
 
 namespace kestry {
 namespace {
 
-struct HostRun {
-  int status = -1;
-  std::vector<Json> lines;
-};
-
-// Pipes `input` into a fresh kestry-invoke whose data folder is a new temporary one.
-HostRun run_host(const std::string& input) {
-  test::TempDir dir("kestry-invoke");
-  const auto out = dir.path() / "out.jsonl";
-  const std::string command = "LOCALAPPDATA='" + (dir.path() / "data").string() + "' '" +
-                              KESTRY_BINARY_DIR "/kestry-invoke' > '" + out.string() + "'";
-  HostRun run;
-  FILE* pipe = ::popen(command.c_str(), "w");
-  if (pipe == nullptr) return run;
-  std::fwrite(input.data(), 1, input.size(), pipe);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    auto parsed = parse_json(line);
-    EXPECT_TRUE(parsed) << "not a JSON line: " << line;
-    if (parsed) run.lines.push_back(std::move(*parsed));
-  }
-  return run;
-}
+using test::HostRun;
+using test::run_host;
 
 Json error_line(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
 
@@ -58,17 +32,17 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
 
 TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
   const HostRun run = run_host(
-      R"({"cmd":"create_note","args":{}})" "\n"
+      R"({"cmd":"delete_image","args":{}})" "\n"
       R"({"cmd":"nope","args":{},"id":"n"})" "\n"
-      R"({"cmd":"create_note","args":{"relativePath":"a","isFolder":false},"id":3})" "\n"
+      R"({"cmd":"delete_image","args":{"imageId":"a"},"id":3})" "\n"
       R"({"cmd":"get_onboarding_mode"})" "\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 4u);
-  EXPECT_EQ(run.lines[0], error_line("invalid args `relativePath` for command `create_note`: "
-                                     "command create_note missing required key relativePath"));
+  EXPECT_EQ(run.lines[0], error_line("invalid args `imageId` for command `delete_image`: "
+                                     "command delete_image missing required key imageId"));
   EXPECT_EQ(run.lines[1], (Json{{"ok", false}, {"error", "Command nope not found"}, {"id", "n"}}));
   EXPECT_EQ(run.lines[2], (Json{{"ok", false},
-                                {"error", "Command create_note is not available yet"},
+                                {"error", "Command delete_image is not available yet"},
                                 {"id", 3}}));
   EXPECT_EQ(run.lines[3], (Json{{"ok", true}, {"value", "standalone"}}));
 }

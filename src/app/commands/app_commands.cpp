@@ -7,9 +7,11 @@
 #include "app/app_cache.h"
 #include "app/app_config.h"
 #include "app/app_handle.h"
+#include "app/bootstrap_state.h"
 #include "app/efficiency_mode.h"
 #include "app/main_window.h"
 #include "app/modules.h"
+#include "app/page_commands.h"
 #include "app/settings.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -31,7 +33,8 @@ void register_app_commands(CommandTable& t) {
   using namespace arg;
   constexpr auto sync = RunMode::sync;
 
-  t.unbuilt(sync, "check_page_exists", arguments(text("relativePath")), "boolean");
+  t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
+         [](AppHandle&, std::string path) { return check_page_exists(path); });
   t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
          [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
   t.sync("close_app", arguments(), "null",
@@ -42,17 +45,22 @@ void register_app_commands(CommandTable& t) {
           });
   t.sync("get_app_version", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json(kVersion); });
-  t.unbuilt(sync, "get_bootstrap_state", arguments(), "BootstrapState");
+  t.sync("get_bootstrap_state", arguments(), "BootstrapState",
+         [](AppHandle& app) -> Result<Json> { return get_bootstrap_state(app); });
   t.sync("get_efficiency_mode", arguments(), "boolean",
          [](AppHandle& app) { return get_efficiency_mode(app.shell.efficiency); });
   t.sync("get_installed_modules", arguments(), "list of texts",
          [](AppHandle&) -> Result<Json> { return installed_modules(); });
   t.sync("get_onboarding_mode", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json("standalone"); });
-  t.unbuilt(sync, "get_ranked_pages",
-            arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
-                      optional_u64("limit")),
-            "list of PageSummary");
+  t.sync("get_ranked_pages",
+         arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
+                   optional_u64("limit")),
+         "list of PageSummary",
+         [](AppHandle&, std::optional<std::vector<std::string>> favorites,
+            std::optional<bool> exclude, std::optional<uint64_t> limit) {
+           return get_ranked_pages(favorites, exclude, limit);
+         });
   t.sync("get_settings", arguments(), "AppConfig",
          [](AppHandle&) -> Result<Json> { return get_settings(); });
   t.sync("get_startup_metrics", arguments(), "StartupMetrics or null",
@@ -74,8 +82,10 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("install_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return install_module(id); });
-  t.unbuilt(sync, "read_note", arguments(text("relativePath")), "PageContent or null");
-  t.unbuilt(sync, "record_page_access", arguments(text("relativePath")), "null");
+  t.sync("read_note", arguments(text("relativePath")), "PageContent or null",
+         [](AppHandle& app, std::string path) { return read_note(app, path); });
+  t.sync("record_page_access", arguments(text("relativePath")), "null",
+         [](AppHandle&, std::string path) { return record_page_access(path); });
   t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
          "AppConfig",
          [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
@@ -90,10 +100,14 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app, std::string title) {
            return set_window_title(app.platform.shell, title);
          });
-  t.unbuilt(sync, "sync_page_favorites", arguments(text_list("favorites")), "null");
+  t.sync("sync_page_favorites", arguments(text_list("favorites")), "null",
+         [](AppHandle&, std::vector<std::string> favorites) {
+           return sync_page_favorites(favorites);
+         });
   t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return uninstall_module(id); });
-  t.unbuilt(sync, "verify_recent_pages", arguments(text_list("pageIds")), "list of texts");
+  t.sync("verify_recent_pages", arguments(text_list("pageIds")), "list of texts",
+         [](AppHandle&, std::vector<std::string> ids) { return verify_recent_pages(ids); });
 }
 
 }  // namespace kestry::app

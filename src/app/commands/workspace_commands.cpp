@@ -2,7 +2,58 @@
 // onboarding and the folder pickers.
 #include "app/commands/registration.h"
 
+#include "app/app_handle.h"
+#include "app/config_store.h"
+#include "db/storage_optimization.h"
+#include "db/workspace_location.h"
+#include "platform/file_dialogs.h"
+#include "workspace/activation.h"
+#include "workspace/note_commands.h"
+#include "workspace/page_tree.h"
+#include "workspace/workspace_folder.h"
+#include "workspace/workspace_reset.h"
+#include "workspace/workspace_setup.h"
+
 namespace kestry::app {
+namespace {
+
+Result<Json> null_or(const Status& status) {
+  if (!status) return status.error();
+  return Json(nullptr);
+}
+
+Result<Json> text_or(const Result<std::string>& text) {
+  if (!text) return text.error();
+  return Json(*text);
+}
+
+Result<Json> workspace_path() {
+  const auto config = app_config_snapshot();
+  if (config->workspace_path && db::is_initialized_workspace_dir(*config->workspace_path))
+    return Json(*config->workspace_path);
+  return Json(nullptr);
+}
+
+// Shows a folder picker; the command answers once the user has closed it.
+void pick_folder(AppHandle& app, Reply reply, std::string title,
+                 std::optional<std::string> start_folder, bool resolve_root) {
+  platform::FileDialogRequest request;
+  request.kind = platform::FileDialogKind::pick_folder;
+  request.title = std::move(title);
+  request.start_folder = std::move(start_folder);
+  app.platform.dialogs.show(request, [reply, resolve_root](std::optional<std::string> chosen) {
+    if (!chosen) return reply(Json(nullptr));
+    reply(Json(resolve_root ? db::resolve_workspace_root(*chosen).string() : *chosen));
+  });
+}
+
+void pick_workspace_folder(AppHandle& app, Reply reply) {
+  pick_folder(app, std::move(reply), "Select Kestry Workspace Folder", std::nullopt, true);
+}
+
+Result<Json> folder_result(const std::filesystem::path& path) { return Json(path.string()); }
+
+}  // namespace
 
 void register_workspace_commands(CommandTable& t) {
   using namespace arg;
@@ -12,60 +63,119 @@ void register_workspace_commands(CommandTable& t) {
   };
 
   t.unbuilt(sync, "add_dictionary_word", arguments(text("word")), "JSON value");
-  t.unbuilt(sync, "check_workspace_folder_status", arguments(text("path")), "FolderStatus");
-  t.unbuilt(sync, "close_onboarding_window", arguments(), "null");
-  t.unbuilt(sync, "cmd_clear_database_pages", arguments(), "JSON value");
-  t.unbuilt(sync, "cmd_reset_database", arguments(), "JSON value");
-  t.unbuilt(sync, "complete_onboarding", arguments(), "null");
-  t.unbuilt(sync, "create_note", arguments(text("relativePath"), boolean("isFolder")), "null");
-  t.unbuilt(sync, "create_workspace_at_path",
-            arguments(text("parentDirectory"), text("workspaceName")), "text");
+  t.sync("check_workspace_folder_status", arguments(text("path")), "FolderStatus",
+         [](AppHandle&, std::string path) -> Result<Json> {
+           return workspace::to_json(workspace::check_workspace_folder_status(path));
+         });
+  t.sync("close_onboarding_window", arguments(), "null",
+         [](AppHandle&) -> Result<Json> { return Json(nullptr); });
+  t.sync("cmd_clear_database_pages", arguments(), "JSON value",
+         [](AppHandle&) { return workspace::clear_database_pages(); });
+  t.sync("cmd_reset_database", arguments(), "JSON value",
+         [](AppHandle&) { return workspace::reset_database(); });
+  t.sync("complete_onboarding", arguments(), "null", [](AppHandle&) -> Result<Json> {
+    auto saved = update_app_config([](AppConfig& c) { c.has_completed_onboarding = true; });
+    if (!saved) return saved.error();
+    return Json(nullptr);
+  });
+  t.sync("create_note", arguments(text("relativePath"), boolean("isFolder")), "null",
+         [](AppHandle& app, std::string path, bool is_folder) {
+           return null_or(workspace::create_note(app, path, is_folder));
+         });
+  t.sync("create_workspace_at_path", arguments(text("parentDirectory"), text("workspaceName")),
+         "text", [](AppHandle& app, std::string parent, std::string name) {
+           return text_or(workspace::create_workspace_at_path(app, parent, name));
+         });
   t.unbuilt(sync, "delete_custom_dictionary", arguments(text("id")), "JSON value");
   t.unbuilt(sync, "delete_image", arguments(text("imageId")), "boolean");
-  t.unbuilt(sync, "delete_note", arguments(text("relativePath")), "null");
+  t.sync("delete_note", arguments(text("relativePath")), "null",
+         [](AppHandle& app, std::string path) {
+           return null_or(workspace::delete_note(app, path));
+         });
   t.unbuilt(sync, "export_to_pdf", arguments(record("payload", "PdfExportPayload")), "text");
   t.unbuilt(sync, "export_vault_zip", arguments(), "text");
   t.unbuilt(sync, "export_workspace_to_markdown", arguments(optional_text("targetDir")),
             "unsigned 32-bit integer");
   t.unbuilt(sync, "get_available_spellcheck_languages", arguments(), "JSON value");
   t.unbuilt(sync, "get_custom_dictionaries", arguments(), "JSON value");
-  t.unbuilt(sync, "get_default_parent_directory", arguments(), "text");
-  t.unbuilt(sync, "get_default_vault_path", arguments(), "text");
-  t.unbuilt(sync, "get_default_workspace_path", arguments(), "text");
+  t.sync("get_default_parent_directory", arguments(), "text",
+         [](AppHandle&) { return folder_result(workspace::documents_dir()); });
+  t.sync("get_default_vault_path", arguments(), "text",
+         [](AppHandle&) { return folder_result(workspace::default_workspace_dir()); });
+  t.sync("get_default_workspace_path", arguments(), "text",
+         [](AppHandle&) { return folder_result(workspace::default_workspace_dir()); });
   t.unbuilt(sync, "get_dictionary_words", arguments(optional_text("dictionaryId")),
             "JSON value");
   t.unbuilt(sync, "get_image_library", arguments(), "list of ImageRecord");
-  t.unbuilt(sync, "get_vault_path", arguments(), "text or null");
-  t.unbuilt(sync, "get_vault_tree", arguments(), "JSON value");
-  t.unbuilt(sync, "get_workspace_path", arguments(), "text or null");
-  t.unbuilt(sync, "get_workspace_tree", arguments(), "JSON value");
+  t.sync("get_vault_path", arguments(), "text or null",
+         [](AppHandle&) { return workspace_path(); });
+  t.sync("get_vault_tree", arguments(), "JSON value",
+         [](AppHandle& app) -> Result<Json> { return workspace::load_workspace_tree(app); });
+  t.sync("get_workspace_path", arguments(), "text or null",
+         [](AppHandle&) { return workspace_path(); });
+  t.sync("get_workspace_tree", arguments(), "JSON value",
+         [](AppHandle& app) -> Result<Json> { return workspace::load_workspace_tree(app); });
   t.unbuilt(sync, "import_custom_dictionary",
             arguments(text("name"), optional_text("language"), text_list("words")),
             "JSON value");
-  t.unbuilt(sync, "initialize_new_workspace", two_paths(), "null");
-  t.unbuilt(sync, "initialize_workspace", two_paths(), "null");
-  t.unbuilt(sync, "is_workspace_initialized", two_paths(), "boolean");
-  t.unbuilt(sync, "open_onboarding_modal", arguments(), "null");
-  t.unbuilt(sync, "optimize_workspace_storage", arguments(), "StorageOptimizationReport");
+  t.sync("initialize_new_workspace", two_paths(), "null",
+         [](AppHandle& app, std::optional<std::string> w, std::optional<std::string> v) {
+           return null_or(workspace::create_workspace_layout(app, w, v));
+         });
+  t.sync("initialize_workspace", two_paths(), "null",
+         [](AppHandle& app, std::optional<std::string> w, std::optional<std::string> v) {
+           return null_or(workspace::activate_workspace(app, w, v));
+         });
+  t.sync("is_workspace_initialized", two_paths(), "boolean",
+         [](AppHandle&, std::optional<std::string> w, std::optional<std::string> v)
+             -> Result<Json> { return Json(workspace::is_configured_path_initialized(w, v)); });
+  t.sync("open_onboarding_modal", arguments(), "null",
+         [](AppHandle&) -> Result<Json> { return Json(nullptr); });
+  t.sync("optimize_workspace_storage", arguments(), "StorageOptimizationReport",
+         [](AppHandle&) -> Result<Json> {
+           auto report =
+               db::migrate_inline_images_and_vacuum(app_config_snapshot()->workspace_path);
+           if (!report) return report.error();
+           return db::to_json(*report);
+         });
   t.unbuilt(sync, "remove_dictionary_word", arguments(text("word")), "JSON value");
-  t.unbuilt(sync, "rename_note", arguments(text("oldRelativePath"), text("newRelativePath")),
-            "null");
+  t.sync("rename_note", arguments(text("oldRelativePath"), text("newRelativePath")), "null",
+         [](AppHandle& app, std::string from, std::string to) {
+           return null_or(workspace::rename_note(app, from, to));
+         });
   t.unbuilt(sync, "save_image",
             arguments(text("filename"), text("mimeType"), text("data"), optional_u32("width"),
                       optional_u32("height"), optional_u64("sizeBytes")),
             "ImageRecord");
-  t.unbuilt(sync, "save_note",
-            arguments(text("relativePath"), optional_text("content"),
-                      optional_json_value("metadata")),
-            "null");
+  t.sync("save_note",
+         arguments(text("relativePath"), optional_text("content"),
+                   optional_json_value("metadata")),
+         "null",
+         [](AppHandle& app, std::string path, std::optional<std::string> content,
+            std::optional<Json> metadata) {
+           return null_or(workspace::save_note(app, path, content, metadata));
+         });
   t.unbuilt(sync, "select_export_folder", arguments(), "text or null");
-  t.unbuilt(sync, "select_parent_directory", arguments(optional_text("defaultPath")),
-            "text or null");
-  t.unbuilt(sync, "select_vault_folder", arguments(), "text or null");
-  t.unbuilt(sync, "select_workspace_folder", arguments(), "text or null");
-  t.unbuilt(sync, "set_page_favorite", arguments(text("relativePath"), boolean("isFavorite")),
-            "null");
-  t.unbuilt(sync, "validate_workspace_path", arguments(text("path")), "text");
+  t.sync_deferred("select_parent_directory", arguments(optional_text("defaultPath")),
+                  "text or null",
+                  [](AppHandle& app, Reply reply, std::optional<std::string> default_path) {
+                    std::error_code ec;
+                    if (default_path &&
+                        !std::filesystem::exists(std::filesystem::symlink_status(*default_path, ec)))
+                      default_path.reset();
+                    pick_folder(app, std::move(reply), "Select Workspace Parent Folder",
+                                std::move(default_path), false);
+                  });
+  t.sync_deferred("select_vault_folder", arguments(), "text or null", pick_workspace_folder);
+  t.sync_deferred("select_workspace_folder", arguments(), "text or null", pick_workspace_folder);
+  t.sync("set_page_favorite", arguments(text("relativePath"), boolean("isFavorite")), "null",
+         [](AppHandle&, std::string path, bool favorite) {
+           return null_or(workspace::set_page_favorite(path, favorite));
+         });
+  t.sync("validate_workspace_path", arguments(text("path")), "text",
+         [](AppHandle&, std::string path) {
+           return text_or(workspace::validate_workspace_dir(path));
+         });
 }
 
 }  // namespace kestry::app

@@ -35,6 +35,9 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "settings", settings,
                    "user-content-manager", manager, "is-controlled-by-automation",
                    options.automation ? TRUE : FALSE, nullptr);
+  // Under test the page's console (policy refusals among it) goes to standard output, where
+  // the end-to-end tests read it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
   g_object_unref(settings);
   g_object_unref(manager);
   view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));

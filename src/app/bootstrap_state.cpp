@@ -1,0 +1,40 @@
+#include "app/bootstrap_state.h"
+
+#include "app/app_handle.h"
+#include "app/config_store.h"
+#include "app/user_profile.h"
+#include "auth/security_status.h"
+#include "db/workspace_location.h"
+#include "workspace/page_tree.h"
+#include "workspace/workspace_folder.h"
+
+namespace kestry::app {
+
+Json get_bootstrap_state(AppHandle& app) {
+  const AppConfig settings = *app_config_snapshot();
+  const auto& workspace = settings.workspace_path;
+  const auth::SecurityStatus status = auth::build_security_status(
+      app.state.auth, workspace, app.platform.biometrics.available());
+
+  Json tree = Json::array();
+  bool initialized = false;
+  if (workspace) {
+    if (db::is_initialized_workspace_dir(*workspace)) {
+      initialized = true;
+      if (!(status.is_setup && status.is_locked)) tree = workspace::build_workspace_tree(*workspace);
+    } else {
+      workspace::emit_workspace_invalidated(app, *workspace);
+    }
+  }
+  const auto profile = load_stored_user_profile();
+
+  Json state = Json::object();
+  state["authStatus"] = auth::to_json(status);
+  state["settings"] = app_config_to_json(settings);
+  state["tree"] = std::move(tree);
+  state["userProfile"] = profile ? to_json(*profile) : Json(nullptr);
+  state["isWorkspaceInitialized"] = initialized;
+  return state;
+}
+
+}  // namespace kestry::app

@@ -1,0 +1,39 @@
+#include "db/page_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "common/unicode.h"
+#include "db/cover_front_matter.h"
+#include "db/path_guard.h"
+#include "importer/normalize_markdown.h"
+
+namespace kestry::db {
+
+std::optional<std::filesystem::path> find_page_file(const std::string& root,
+                                                    const std::string& id) {
+  for (const std::string& candidate : {id + ".md", id}) {
+    auto path = resolve_vault_path(root, candidate);
+    if (!path) continue;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*path, ec)) return *path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_page_file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+PageFromFile page_from_file_text(const std::string& text) {
+  CoverFrontMatter parsed = parse_cover_front_matter(text);
+  return PageFromFile{importer::normalize_markdown(parsed.body), std::move(parsed.cover_image),
+                      std::move(parsed.cover_width)};
+}
+
+}  // namespace kestry::db

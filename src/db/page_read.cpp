@@ -1,0 +1,79 @@
+#include "common/unicode.h"
+#include "db/local_op_log.h"
+#include "db/page_file.h"
+#include "db/page_id.h"
+#include "db/page_store.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
+#include "workspace/blob_store.h"
+
+namespace kestry::db {
+namespace {
+
+constexpr const char* kFillBlankRow =
+    "UPDATE pages SET content = ?1, cover_image = COALESCE(cover_image, ?2), "
+    "cover_width = COALESCE(cover_width, ?3) WHERE id = ?4 AND content = ?5";
+
+constexpr const char* kInsertFromFile =
+    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
+    "updated_at)\n"
+    "                    VALUES (?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)\n"
+    "                    ON CONFLICT(id) DO NOTHING";
+
+std::optional<std::string> page_file_text(const std::string& root, const std::string& id) {
+  auto file = find_page_file(root, id);
+  if (!file) return std::nullopt;
+  return read_page_file_text(*file);
+}
+
+void expand_blob_refs(const std::string& root, PageContent& page) {
+  page.content = workspace::resolve_blob_refs(root, page.content);
+  if (page.cover_image && page.cover_image->starts_with("blob_ref:")) {
+    if (auto resolved = workspace::resolve_blob_ref(root, *page.cover_image))
+      page.cover_image = std::move(*resolved);
+  }
+}
+
+}  // namespace
+
+Result<std::optional<PageContent>> read_page_content(const std::optional<std::string>& workspace,
+                                                     const std::string& relative_path) {
+  std::string id = strip_md_suffixes(relative_path);
+  if (is_data_folder_page_id(id)) return fail(kDataFolderPageMessage);
+  auto conn = open_workspace_db(workspace);
+  if (!conn) return fail(conn.message());
+  const std::string root = resolve_workspace(workspace).value_or("");
+  id = resolve_renamed_path(*conn, id);
+
+  auto row = query_page_content_row(*conn, id);
+  if (row) {
+    PageContent page = std::move(*row);
+    if (is_blank(page.content)) {
+      auto text = page_file_text(root, id);
+      if (text && !is_blank(*text)) {
+        PageFromFile file = page_from_file_text(*text);
+        const std::string blank = page.content;
+        if (!page.cover_image) page.cover_image = file.cover_image;
+        if (!page.cover_width) page.cover_width = file.cover_width.value_or("restricted");
+        page.content = std::move(file.content);
+        // Only while the row is still blank: a save landing meanwhile wins over the file.
+        (void)conn->execute(kFillBlankRow,
+                            {page.content, page.cover_image, page.cover_width, id, blank});
+      }
+    }
+    expand_blob_refs(root, page);
+    return std::optional<PageContent>(std::move(page));
+  }
+
+  auto text = page_file_text(root, id);
+  if (!text) return std::optional<PageContent>();
+  PageFromFile file = page_from_file_text(*text);
+  PageContent page{std::move(file.content), std::move(file.cover_image),
+                   file.cover_width.value_or("restricted"), std::nullopt};
+  (void)conn->execute(kInsertFromFile, {id, page_title_of(id), page.content, page_parent_of(id),
+                                        page.cover_image, page.cover_width});
+  expand_blob_refs(root, page);
+  return std::optional<PageContent>(std::move(page));
+}
+
+}  // namespace kestry::db

@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <mutex>
+
+#include "common/sha256.h"
+#include "common/time.h"
+#include "db/cover_front_matter.h"
+#include "db/html_to_markdown.h"
+#include "db/local_op_log.h"
+#include "db/page_fts.h"
+#include "db/page_file.h"
+#include "db/page_id.h"
+#include "db/page_store.h"
+#include "db/page_tags.h"
+#include "db/transaction.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
+#include "workspace/blob_store.h"
+#include "workspace/markdown_mirror.h"
+
+namespace kestry::db {
+namespace {
+
+constexpr const char* kSeedShadow =
+    "INSERT OR IGNORE INTO _note_shadows (relative_path, base_hash, base_content, updated_hlc)\n"
+    "             VALUES (?1, ?2, ?3, '000000000000-0000-prev')";
+
+constexpr const char* kUpsertPage =
+    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
+    "updated_at, edit_count)\n"
+    "         VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1)\n"
+    "         ON CONFLICT(id) DO UPDATE SET\n"
+    "            title = excluded.title,\n"
+    "            content = excluded.content,\n"
+    "            parent_id = excluded.parent_id,\n"
+    "            cover_image = excluded.cover_image,\n"
+    "            cover_width = excluded.cover_width,\n"
+    "            updated_at = CURRENT_TIMESTAMP,\n"
+    "            edit_count = COALESCE(pages.edit_count, 0) + 1";
+
+constexpr std::string_view kInlineImagePrefix = "data:image/";
+
+std::optional<std::string> apply(const CoverChange& change, std::optional<std::string> stored) {
+  switch (change.kind) {
+    case CoverChange::Kind::set: return change.value;
+    case CoverChange::Kind::clear: return std::nullopt;
+    case CoverChange::Kind::keep: break;
+  }
+  return stored;
+}
+
+}  // namespace
+
+Status save_page_content(const std::optional<std::string>& workspace,
+                         const std::string& relative_path,
+                         const std::optional<std::string>& content, const CoverChange& cover_image,
+                         const CoverChange& cover_width) {
+  std::string id = strip_md_suffixes(relative_path);
+  if (is_data_folder_page_id(id)) return fail(kDataFolderPageMessage);
+
+  std::lock_guard lock(workspace_write_lock());
+  auto conn = open_workspace_db(workspace);
+  if (!conn) return fail(conn.message());
+  const std::string root = resolve_workspace(workspace).value_or("");
+  id = resolve_renamed_path(*conn, id);
+
+  std::optional<PageContent> stored;
+  if (auto row = query_page_content_row(*conn, id)) stored = std::move(*row);
+  const bool has_row = stored.has_value();
+  if (!has_row && !content) {
+    // A page that so far lives only as its Markdown file: its text is the stored content.
+    if (auto file = find_page_file(root, id)) {
+      if (auto text = read_page_file_text(*file)) {
+        PageFromFile page = page_from_file_text(*text);
+        stored = PageContent{std::move(page.content), std::move(page.cover_image),
+                             std::move(page.cover_width), std::nullopt};
+      }
+    }
+  }
+
+  const std::string new_content = workspace::externalize_inline_images(
+      root, content ? *content : (stored ? stored->content : std::string()));
+  std::optional<std::string> new_cover =
+      apply(cover_image, stored ? stored->cover_image : std::nullopt);
+  if (new_cover && new_cover->starts_with(kInlineImagePrefix)) {
+    if (auto ref = workspace::store_content_blob(root, *new_cover)) new_cover = std::move(*ref);
+  }
+  const std::string new_width =
+      apply(cover_width, stored ? stored->cover_width : std::nullopt).value_or("restricted");
+  int64_t changed_at = std::max<int64_t>(unix_millis_now(), 0);
+
+  // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
+  // index row never disagree, and a save costs one commit. The mirror file is written inside
+  // it, after the row, so that its time can be stamped on the row before the commit.
+  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  if (!tx) return fail(tx.message());
+  std::optional<std::string> base_hash;
+  if (has_row) {
+    base_hash = sha256_hex(stored->content);
+    (void)conn->execute(kSeedShadow, {id, *base_hash, stored->content});
+  }
+  if (auto written = conn->execute(kUpsertPage, {id, page_title_of(id), new_content,
+                                                 page_parent_of(id), new_cover, new_width});
+      !written)
+    return fail(written.message());
+  sync_page_tags(*conn, id, new_content);
+  refresh_page_fts(*conn, id, new_content);
+
+  if (!root.empty() && workspace::is_mirroring_on(root)) {
+    const std::string text =
+        build_cover_front_matter(html_to_markdown(new_content), new_cover, new_width);
+    if (auto modified = workspace::write_mirror_file(root, id, text)) {
+      (void)conn->execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
+      changed_at = *modified;
+    }
+  }
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+
+  (void)record_local_op(root, *conn,
+                        UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});
+  mark_vault_dirty();
+  return {};
+}
+
+}  // namespace kestry::db

@@ -1,0 +1,67 @@
+// One synced change of the workspace, as the page writers hand it to the sync layer: the kinds
+// that pages and folders produce. Stored by sync with the kind tag "type" (camelCase) and the
+// fields in snake_case, in the order below.
+//
+//   record_local_op(workspace, conn, UpsertNoteOp{id, content, base_hash, ...});
+//
+// The record lives with the database layer, below both the page writers and sync, so that
+// neither reaches into the other.
+//
+// Thread-safety: plain value types.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/json.h"
+
+namespace kestry::db {
+
+struct UpsertNoteOp {
+  std::string relative_path;
+  std::string content;
+  std::optional<std::string> base_hash;  // SHA-256 hex of the content before the write
+  std::optional<std::string> cover_image;
+  std::optional<std::string> cover_width;
+  int64_t updated_at = 0;  // Unix milliseconds
+  bool operator==(const UpsertNoteOp&) const = default;
+};
+
+struct CreateFolderOp {
+  std::string relative_path;
+  bool operator==(const CreateFolderOp&) const = default;
+};
+
+struct DeleteNoteOrFolderOp {
+  std::string relative_path;
+  bool operator==(const DeleteNoteOrFolderOp&) const = default;
+};
+
+struct RenameNoteOrFolderOp {
+  std::string old_relative_path;
+  std::string new_relative_path;
+  bool operator==(const RenameNoteOrFolderOp&) const = default;
+};
+
+struct ClearWorkspacePagesOp {
+  bool operator==(const ClearWorkspacePagesOp&) const = default;
+};
+
+struct ResetWorkspaceOp {
+  bool operator==(const ResetWorkspaceOp&) const = default;
+};
+
+using WorkspaceOp = std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp,
+                                 RenameNoteOrFolderOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
+
+// "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder",
+// "clearWorkspacePages", "resetWorkspace".
+std::string_view op_kind(const WorkspaceOp& op);
+
+// {"type": <kind>, <snake_case fields in order>}; absent optionals are null.
+Json to_json(const WorkspaceOp& op);
+
+}  // namespace kestry::db

@@ -1,0 +1,71 @@
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "db/local_op_log.h"
+#include "db/page_id.h"
+#include "db/path_guard.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "workspace/note_commands.h"
+#include "workspace/page_subtree.h"
+
+namespace kestry::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+void remove_entry(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return;
+  if (fs::is_directory(status)) {
+    fs::remove_all(path, ec);
+  } else {
+    fs::remove(path, ec);
+  }
+}
+
+}  // namespace
+
+Status delete_note(app::AppHandle& app, const std::string& relative_path) {
+  auto root = note_workspace(app);
+  if (!root) return root.error();
+
+  std::lock_guard lock(db::workspace_write_lock());
+  const std::string id = db::strip_md_suffixes(relative_path);
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  if (db::names_workspace_root(id)) return fail(kRootPageMessage);
+  auto folder = db::resolve_vault_path(*root, id);
+  if (!folder) return folder.error();
+  auto note_file = db::resolve_vault_path(*root, id + ".md");
+  if (!note_file) return note_file.error();
+  auto stray_file = db::resolve_vault_path(*root, id + ".md.md");
+  if (!stray_file) return stray_file.error();
+
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+
+  remove_entry(*folder);
+  std::error_code ignored;
+  if (fs::exists(fs::symlink_status(*note_file, ignored))) fs::remove(*note_file, ignored);
+  if (fs::exists(fs::symlink_status(*stray_file, ignored))) fs::remove(*stray_file, ignored);
+
+  const db::Params below = subtree_params(id);
+  for (const std::string& sql :
+       {"DELETE FROM pages WHERE " + subtree_condition("id"),
+        "DELETE FROM pages_fts WHERE " + subtree_condition("id"),
+        "UPDATE tasks SET page_id = NULL WHERE " + subtree_condition("page_id"),
+        "UPDATE events SET page_id = NULL WHERE " + subtree_condition("page_id"),
+        "DELETE FROM item_pages WHERE " + subtree_condition("page_id"),
+        "DELETE FROM item_tags WHERE item_type = 'page' AND " + subtree_condition("item_id"),
+        "DELETE FROM _note_shadows WHERE " + subtree_condition("relative_path")}) {
+    (void)conn->execute(sql, below);
+  }
+
+  (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});
+  db::mark_vault_dirty();
+  return {};
+}
+
+}  // namespace kestry::workspace

@@ -1,0 +1,9 @@
+#include "workspace/watcher.h"
+
+namespace kestry::workspace {
+
+Status start_workspace_watcher(app::AppHandle&, const std::string&) { return {}; }
+
+void stop_workspace_watcher() {}
+
+}  // namespace kestry::workspace

@@ -1,0 +1,89 @@
+// Commands of an application on the platform fakes against workspaces in a temporary folder:
+// create one through the set-up command, call commands, look at events, rows and files.
+// Every seam and the configured workspace are put back when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config_store.h"
+#include "db/local_op_log.h"
+#include "db/query.h"
+#include "db/vault_holder.h"
+#include "db/vault_setup.h"
+#include "db/workspace_db.h"
+#include "support/app_harness.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
+#include "workspace/manifest.h"
+
+namespace kestry::test {
+
+class WorkspaceCommands : public testing::Test {
+ protected:
+  using Path = std::filesystem::path;
+
+  void SetUp() override { db::clear_journaled_local_ops(); }
+  void TearDown() override {
+    db::install_vault_setup(nullptr);
+    db::install_vault_holder(nullptr);
+    db::install_local_op_log(nullptr);
+    (void)app::update_app_config([](app::AppConfig& c) { c.workspace_path.reset(); });
+  }
+
+  // A new, active workspace `name` inside the temporary folder, made by the set-up command;
+  // with `mirroring` its manifest turns Markdown mirroring on.
+  Path make_workspace(const std::string& name = "ws", bool mirroring = false) {
+    const Path root = dir_.path() / name;
+    EXPECT_EQ(call("initialize_new_workspace", Json{{"workspacePath", root.string()}}), "ok null");
+    if (mirroring) set_mirroring(root, "normal");
+    return root;
+  }
+  void set_mirroring(const Path& root, const std::string& mode) {
+    auto lock = workspace::lock_manifest();
+    auto manifest = workspace::read_manifest(root);
+    ASSERT_TRUE(manifest && *manifest);
+    Json m = **manifest;
+    m["markdownMirroring"] = mode;
+    ASSERT_TRUE(workspace::write_manifest(root, m));
+  }
+
+  std::string call(const std::string& name, Json args = Json::object()) {
+    return answer_text(h_.call(name, std::move(args)));
+  }
+  Json value(const std::string& name, Json args = Json::object()) {
+    auto answer = h_.call(name, std::move(args));
+    EXPECT_TRUE(answer) << name << ": " << answer.message();
+    return answer ? *answer : Json();
+  }
+  std::vector<std::string> event_names() const {
+    std::vector<std::string> names;
+    for (const auto& e : h_.fakes.shell.events()) names.push_back(e.name);
+    return names;
+  }
+  std::vector<platform::fake::RecordedEvent> events() const { return h_.fakes.shell.events(); }
+
+  // Column 0 of every row of `sql` on the workspace's database, as text.
+  std::vector<std::string> rows(const Path& root, const std::string& sql, db::Params params = {}) {
+    auto conn = db::open_workspace_db(root.string());
+    EXPECT_TRUE(conn) << conn.message();
+    if (!conn) return {};
+    return db::query_text_list(*conn, sql, params);
+  }
+  std::vector<std::string> op_kinds() const {
+    std::vector<std::string> kinds;
+    for (const auto& op : db::journaled_local_ops()) kinds.emplace_back(db::op_kind(op));
+    return kinds;
+  }
+
+  const Path& dir() const { return dir_.path(); }
+
+  AppHarness h_;
+  TempDir dir_{"kestry-notes"};
+};
+
+}  // namespace kestry::test

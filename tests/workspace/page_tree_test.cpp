@@ -1,0 +1,99 @@
+// The page tree: folders on disk and page ids of the database, nested and ordered.
+#include "workspace/page_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "db/db_test_support.h"
+#include "support/workspace_commands.h"
+
+namespace kestry::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageTree : public test::WorkspaceCommands {
+ protected:
+  void SetUp() override {
+    WorkspaceCommands::SetUp();
+    root_ = dir() / "tree";
+    fs::create_directories(root_ / ".kestry");
+  }
+  void add_pages(std::initializer_list<const char*> ids) {
+    auto conn = db::open_workspace_db(root_.string());
+    ASSERT_TRUE(conn);
+    for (const char* id : ids)
+      ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title) VALUES (?, 'x')", {id}));
+  }
+  void add_folders(std::initializer_list<const char*> paths) {
+    for (const char* p : paths) fs::create_directories(root_ / p);
+  }
+  std::string tree() { return dump_json(build_workspace_tree(root_.string())); }
+  fs::path root_;
+};
+
+TEST_F(PageTree, FoldersFirstThenPagesNested) {
+  add_folders({"Projects/Archive"});
+  add_pages({"Welcome", "Projects/Plan", "Projects/Archive/Old"});
+  EXPECT_EQ(tree(), R"([["Projects",["Archive","Old"],"Plan"],"Welcome"])");
+}
+
+TEST_F(PageTree, ImpliedAndEmptyFoldersAndNameClashes) {
+  add_folders({"Empty", "Ideas"});
+  add_pages({"Virtual/Deep/Page", "Ideas", "B", "a"});
+  EXPECT_EQ(tree(), R"([["Empty"],["Ideas"],["Virtual",["Deep","Page"]],"B","Ideas","a"])");
+}
+
+TEST_F(PageTree, HiddenAndSystemFoldersAndStrayFilesAreLeftOut) {
+  add_folders({".git/objects", ".obsidian", "$Recycle.Bin", "SYSTEM VOLUME INFORMATION", "Keep"});
+  add_pages({".trash/x", "Keep/.hidden/y", "Keep/z"});
+  test::write_file_text(root_ / "Loose.md", "no row");
+  fs::create_symlink(root_ / "Keep", root_ / "Link");
+  EXPECT_EQ(tree(), R"([["Keep","z"]])");
+}
+
+TEST_F(PageTree, DeepFoldersStopAtTheLimit) {
+  fs::path deep = root_;
+  for (int i = 0; i < 70; ++i) deep /= "d";
+  fs::create_directories(deep);
+  const Json built = build_workspace_tree(root_.string());
+  // Counting the nesting directly: folders down to the 65th level are listed.
+  int depth = 0;
+  const Json* folder = &built[0];
+  while (folder->is_array()) {
+    ++depth;
+    if (folder->size() < 2) break;
+    folder = &(*folder)[1];
+  }
+  EXPECT_EQ(depth, 65);
+}
+
+TEST_F(PageTree, NothingWhileLockedOrLost) {
+  add_folders({"Shown"});
+  db::install_vault_setup(std::make_shared<db::test::FakeVaultSetUp>());
+  EXPECT_EQ(tree(), "[]");
+  db::install_vault_setup(nullptr);
+  EXPECT_EQ(tree(), R"([["Shown"]])");
+  EXPECT_EQ(dump_json(build_workspace_tree((dir() / "nowhere").string())), "[]");
+}
+
+TEST_F(PageTree, TheCommandsTellWhenTheWorkspaceIsGone) {
+  EXPECT_EQ(call("get_workspace_tree"), "ok []");
+  EXPECT_TRUE(events().empty());
+  const fs::path root = make_workspace();
+  EXPECT_EQ(call("get_vault_tree"), "ok []") << "Welcome.md has no row yet";
+  ASSERT_EQ(call("create_note", Json{{"relativePath", "Box"}, {"isFolder", true}}), "ok null");
+  EXPECT_EQ(call("get_workspace_tree"), R"(ok [["Box"]])");
+  fs::remove_all(root / ".kestry");
+  EXPECT_EQ(call("get_workspace_tree"), "ok []");
+  ASSERT_EQ(events().size(), 1u);
+  EXPECT_EQ(events()[0].name, "workspace-invalidated");
+  EXPECT_EQ(dump_json(events()[0].payload),
+            R"({"exists":true,"hasKestry":false,"workspacePath":)" + dump_json(Json(root.string())) +
+                "}");
+}
+
+}  // namespace
+}  // namespace kestry::workspace
