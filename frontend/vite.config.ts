@@ -3,12 +3,13 @@ import { fileURLToPath } from 'node:url';
 import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vite';
+import { katexWoff2Only } from './scripts/katex-woff2.js';
 
 // The project's one version text; the native build reads the same file.
 const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim();
 
 export default defineConfig({
-  plugins: [tailwindcss(), sveltekit()],
+  plugins: [katexWoff2Only(), tailwindcss(), sveltekit()],
   resolve: { alias: { $fontsource: fileURLToPath(new URL('./node_modules/@fontsource', import.meta.url)) } },
   define: { __KESTRY_VERSION__: JSON.stringify(version) },
   // Development only: never part of what is packed.

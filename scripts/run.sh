@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRY_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
+"$root/scripts/frontend.sh"
 "$root/scripts/build.sh"
 if [ -x "$build/kestry" ]; then
   exec "$build/kestry" "$@"

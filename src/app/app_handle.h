@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/runtime.h"
+#include "app/shell_state.h"
 #include "auth/auth_state.h"
 #include "net/network_security_state.h"
 #include "net/pending_update.h"
@@ -18,13 +19,16 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop.h"
+#include "platform/process_tree.h"
 #include "platform/shell.h"
 #include "platform/theme.h"
+#include "platform/web_view_data.h"
 
 namespace kestry::app {
 
-// The operating system as the core sees it (the system theme as its two sources); the program passes the GTK implementations, the
-// headless host and the tests the fakes. Every object outlives the application.
+// The operating system as the core sees it (the system theme as its two sources); the program
+// passes the GTK implementations, the headless host and the tests the fakes. Every object
+// outlives the application.
 struct PlatformServices {
   platform::Shell& shell;
   platform::MainLoop& main_loop;
@@ -32,6 +36,9 @@ struct PlatformServices {
   platform::ThemeSource& theme;
   platform::Biometrics& biometrics;
   platform::Clock& clock;
+  platform::ProcessTree& processes;
+  platform::Throttler& throttler;
+  platform::WebViewData& web_view;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest
@@ -47,12 +54,15 @@ struct ManagedState {
 
 struct AppHandle {
   explicit AppHandle(PlatformServices services)
-      : platform(services), state(services.clock.now_unix_ms()) {}
+      : platform(services),
+        state(services.clock.now_unix_ms()),
+        shell(services.shell, services.processes, services.throttler) {}
   AppHandle(const AppHandle&) = delete;
   AppHandle& operator=(const AppHandle&) = delete;
 
   PlatformServices platform;
   ManagedState state;
+  ShellState shell;
   // Last, so that it is stopped first: no task outlives the state it uses.
   Runtime runtime;
 };

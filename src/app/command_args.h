@@ -98,7 +98,7 @@ struct PlainArg {
   using type = std::conditional_t<Optional, std::optional<T>, T>;
   std::string key;
 
-  ArgSpec spec() const { return ArgSpec{key, Kind, {}}; }
+  ArgSpec signature() const { return ArgSpec{key, Kind, {}}; }
   Result<type> decode(const Json& args, std::string_view command) const {
     if constexpr (Optional) {
       return decode_optional<T>(args, key, command);
@@ -116,7 +116,7 @@ struct RecordArg {
   std::string name;
   Result<R> (*read)(const Json&);
 
-  ArgSpec spec() const { return ArgSpec{key, ArgKind::record, name}; }
+  ArgSpec signature() const { return ArgSpec{key, ArgKind::record, name}; }
   Result<R> decode(const Json& args, std::string_view command) const {
     auto found = find_arg(args, key, command, /*required=*/true, /*null_is_absent=*/false);
     if (!found) return found.error();
@@ -133,7 +133,7 @@ struct UnreadRecordArg {
   std::string key;
   std::string name;
 
-  ArgSpec spec() const { return ArgSpec{key, ArgKind::record, name}; }
+  ArgSpec signature() const { return ArgSpec{key, ArgKind::record, name}; }
   Result<Json> decode(const Json& args, std::string_view command) const;
 };
 

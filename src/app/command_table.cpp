@@ -14,9 +14,9 @@ Error not_available(std::string_view name) {
 
 void CommandTable::add(Command command) {
   auto owned = std::make_unique<Command>(std::move(command));
-  if (!by_name_.emplace(owned->spec.name, owned.get()).second) {
+  if (!by_name_.emplace(owned->signature.name, owned.get()).second) {
     std::fprintf(stderr, "[Kestry Commands] command %s registered twice\n",
-                 owned->spec.name.c_str());
+                 owned->signature.name.c_str());
     std::abort();
   }
   commands_.push_back(std::move(owned));
@@ -30,7 +30,7 @@ const Command* CommandTable::find(std::string_view name) const {
 std::vector<const CommandSpec*> CommandTable::specs() const {
   std::vector<const CommandSpec*> out;
   out.reserve(commands_.size());
-  for (const auto& c : commands_) out.push_back(&c->spec);
+  for (const auto& c : commands_) out.push_back(&c->signature);
   return out;
 }
 

@@ -54,7 +54,7 @@ struct CommandSpec {
 using Reply = std::function<void(Result<Json>)>;
 
 struct Command {
-  CommandSpec spec;
+  CommandSpec signature;
   // Decodes the arguments and runs the body on the main thread; answers through `reply`.
   std::function<void(AppHandle&, const Json& args, Reply reply)> run_sync;
   // Decodes the arguments and runs the body, as a task on the runtime.
@@ -78,9 +78,9 @@ Result<std::tuple<typename Specs::type...>> decode_all(const std::tuple<Specs...
                                                        std::string_view command) {
   std::tuple<std::optional<typename Specs::type>...> slots;
   std::optional<Error> error;
-  auto decode_one = [&](const auto& spec, auto& slot) {
+  auto decode_one = [&](const auto& signature, auto& slot) {
     if (error) return;
-    auto value = spec.decode(args, command);
+    auto value = signature.decode(args, command);
     if (value) {
       slot = std::move(*value);
     } else {
@@ -98,7 +98,7 @@ Result<std::tuple<typename Specs::type...>> decode_all(const std::tuple<Specs...
 
 template <class... Specs>
 std::vector<ArgSpec> arg_specs(const std::tuple<Specs...>& specs) {
-  return std::apply([](const auto&... s) { return std::vector<ArgSpec>{s.spec()...}; }, specs);
+  return std::apply([](const auto&... s) { return std::vector<ArgSpec>{s.signature()...}; }, specs);
 }
 
 template <class Body, class... Specs>

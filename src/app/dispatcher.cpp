@@ -35,9 +35,9 @@ asio::awaitable<void> run_task(AppHandle& app, const Command& command, CommandRe
   try {
     answer.emplace(co_await command.run_async(app, std::move(request.args)));
   } catch (const std::exception& e) {
-    answer.emplace(body_failed(command.spec.name, e.what()));
+    answer.emplace(body_failed(command.signature.name, e.what()));
   } catch (...) {
-    answer.emplace(body_failed(command.spec.name, "unknown exception"));
+    answer.emplace(body_failed(command.signature.name, "unknown exception"));
   }
   reply(std::move(*answer));
 }
@@ -47,7 +47,7 @@ asio::awaitable<void> run_task(AppHandle& app, const Command& command, CommandRe
 bool Dispatcher::invoke_handler(CommandRequest&& request) {
   const Command* command = table_.find(request.name);
   if (command == nullptr) return false;
-  if (command->spec.mode == RunMode::async) {
+  if (command->signature.mode == RunMode::async) {
     asio::co_spawn(app_.runtime.io(), run_task(app_, *command, std::move(request)),
                    asio::detached);
     return true;
@@ -73,9 +73,9 @@ void Dispatcher::run_next() {
   try {
     next.command->run_sync(app_, next.request.args, reply);
   } catch (const std::exception& e) {
-    reply(body_failed(next.command->spec.name, e.what()));
+    reply(body_failed(next.command->signature.name, e.what()));
   } catch (...) {
-    reply(body_failed(next.command->spec.name, "unknown exception"));
+    reply(body_failed(next.command->signature.name, "unknown exception"));
   }
 }
 

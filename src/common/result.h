@@ -27,7 +27,9 @@ struct Error {
 // Builds an Error; reads well at return sites: `return fail("Page not found");`.
 inline Error fail(std::string message) { return Error{std::move(message)}; }
 
-template <class T>
+// `E` is the error type: `Error` everywhere but in layers that keep more than a text (the
+// database keeps SQLite's codes); it must have a `message` text member.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   using value_type = T;
@@ -37,11 +39,11 @@ class [[nodiscard]] Result {
   template <class U,
             std::enable_if_t<std::is_constructible_v<T, U&&> &&
                                  !std::is_same_v<std::decay_t<U>, Result> &&
-                                 !std::is_same_v<std::decay_t<U>, Error> &&
+                                 !std::is_same_v<std::decay_t<U>, E> &&
                                  !std::is_same_v<std::decay_t<U>, T>,
                              int> = 0>
   Result(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -55,29 +57,29 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  // The error as an Error, to pass on: `if (!r) return r.error();`.
-  const Error& error() const { assert(!ok()); return std::get<1>(state_); }
+  // The error, to pass on: `if (!r) return r.error();`.
+  const E& error() const { assert(!ok()); return std::get<1>(state_); }
   const std::string& message() const { return error().message; }
 
   T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error)), failed_(true) {}
+  Result(E error) : error_(std::move(error)), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const Error& error() const { assert(failed_); return error_; }
+  const E& error() const { assert(failed_); return error_; }
   const std::string& message() const { return error().message; }
 
  private:
-  Error error_;
+  E error_;
   bool failed_ = false;
 };
 

@@ -7,11 +7,8 @@
 // Thread-safety: plain value types.
 #pragma once
 
-#include <cassert>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "common/result.h"
 
@@ -48,53 +45,9 @@ struct DbError {
   }
 };
 
-// A value or a DbError; the same shape as `Result<T>`, with codes kept.
+// A value or a DbError, with SQLite's codes kept.
 template <class T>
-class [[nodiscard]] DbResult {
- public:
-  DbResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  template <class U, std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                          !std::is_same_v<std::decay_t<U>, DbResult> &&
-                                          !std::is_same_v<std::decay_t<U>, DbError> &&
-                                          !std::is_same_v<std::decay_t<U>, T>,
-                                      int> = 0>
-  DbResult(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
-  DbResult(DbError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const DbError& error() const { assert(!ok()); return std::get<1>(state_); }
-  const std::string& message() const { return error().message; }
-
- private:
-  std::variant<T, DbError> state_;
-};
-
-template <>
-class [[nodiscard]] DbResult<void> {
- public:
-  DbResult() = default;
-  DbResult(DbError error) : error_(std::move(error)), failed_(true) {}
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  const DbError& error() const { assert(failed_); return error_; }
-  const std::string& message() const { return error().message; }
-
- private:
-  DbError error_;
-  bool failed_ = false;
-};
+using DbResult = Result<T, DbError>;
 
 using DbStatus = DbResult<void>;
 

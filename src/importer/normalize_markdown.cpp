@@ -24,8 +24,21 @@ const Regex& heading_pattern() {
   return pattern;
 }
 
-bool is_fence(std::string_view trimmed) {
-  return trimmed.size() >= 3 && (trimmed.starts_with("```") || trimmed.starts_with("~~~"));
+// The run of fence characters that opens a code block ("```js" opens with "```"), or empty.
+std::string_view fence_run(std::string_view trimmed) {
+  if (trimmed.size() < 3 || (trimmed[0] != '`' && trimmed[0] != '~')) return {};
+  const std::size_t run = trimmed.find_first_not_of(trimmed[0]);
+  const std::string_view marks = trimmed.substr(0, run);
+  return marks.size() >= 3 ? marks : std::string_view{};
+}
+
+// A block closes only on a bare run of its own character at least as long as its opener, so a
+// "~~~" or "```" line inside a longer fence stays code instead of exposing the rest of the block
+// to the line rewrites below.
+bool closes_fence(std::string_view trimmed, std::string_view opener) {
+  const std::string_view marks = fence_run(trimmed);
+  return !marks.empty() && marks[0] == opener[0] && marks.size() >= opener.size() &&
+         marks.size() == trimmed.size();
 }
 
 std::string drop_hard_break(std::string line) {
@@ -63,16 +76,17 @@ std::string normalize_markdown(std::string_view text) {
   }
 
   std::vector<std::string> out;
-  bool in_fence = false;
+  std::string opener;  // the open block's fence run; empty outside code
   std::string_view rest = unified;
   for (;;) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     const std::string_view trimmed = trim_unicode_view(line);
-    if (is_fence(trimmed)) {
-      in_fence = !in_fence;
+    if (!opener.empty()) {
+      if (closes_fence(trimmed, opener)) opener.clear();
       out.emplace_back(line);
-    } else if (in_fence) {
+    } else if (const std::string_view marks = fence_run(trimmed); !marks.empty()) {
+      opener = marks;
       out.emplace_back(line);
     } else {
       std::string processed = drop_hard_break(std::string(line));

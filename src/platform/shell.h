@@ -29,6 +29,9 @@ class Window {
   virtual bool is_maximized() const = 0;
   virtual bool is_focused() const = 0;
   virtual Status set_title(std::string_view title) = 0;
+  // Marks the window as showing a front end that reported itself ready. Set once, never
+  // cleared; nothing in the program acts on it.
+  virtual void mark_ui_ready() = 0;
   // Asks the window to close; the shell holds a close request back for the page.
   virtual void close() = 0;
   // Destroys the window without a further close request.

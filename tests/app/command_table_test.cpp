@@ -222,16 +222,16 @@ TEST(CommandTable, HoldsExactlyTheHundredAndFiftyTwoCommands) {
   EXPECT_EQ(table.size(), 152u);
 
   std::set<std::string> seen;
-  for (const CommandSpec* spec : table.specs()) {
-    seen.insert(spec->name);
-    auto it = expected.find(spec->name);
+  for (const CommandSpec* signature : table.specs()) {
+    seen.insert(signature->name);
+    auto it = expected.find(signature->name);
     if (it == expected.end()) {
-      ADD_FAILURE() << "unexpected command " << spec->name;
+      ADD_FAILURE() << "unexpected command " << signature->name;
       continue;
     }
-    EXPECT_EQ(spec->mode, it->second.mode) << spec->name;
-    EXPECT_EQ(spec->args, it->second.args)
-        << spec->name << ": has " << describe(spec->args) << "expected "
+    EXPECT_EQ(signature->mode, it->second.mode) << signature->name;
+    EXPECT_EQ(signature->args, it->second.args)
+        << signature->name << ": has " << describe(signature->args) << "expected "
         << describe(it->second.args);
   }
   for (const auto& [name, e] : expected) EXPECT_TRUE(seen.count(name)) << "missing " << name;
@@ -251,8 +251,8 @@ TEST(CommandTable, TwentyNineCommandsRunAsTasks) {
   ASSERT_EQ(async_names.size(), 29u);
   const CommandTable table = build_command_table();
   std::set<std::string> actual;
-  for (const CommandSpec* spec : table.specs()) {
-    if (spec->mode == RunMode::async) actual.insert(spec->name);
+  for (const CommandSpec* signature : table.specs()) {
+    if (signature->mode == RunMode::async) actual.insert(signature->name);
   }
   EXPECT_EQ(actual, async_names);
 }

@@ -42,7 +42,11 @@ TEST(NormalizeMarkdown, Lines) {
       {"FencesAreUntouched",
        "```js\n  - x\n(http://a)[b]\nline \\\n# h\n```\ntext \\",
        "```js\n  - x\n(http://a)[b]\nline \\\n# h\n```\ntext"},
-      {"TildeClosesBacktickFence", "```\n  - a\n~~~\n  - b", "```\n  - a\n~~~\n    - b"},
+      {"TildeInsideBacktickFenceIsCode", "```\n  - a\n~~~\n  - b\n```\n  - c",
+       "```\n  - a\n~~~\n  - b\n```\n    - c"},
+      {"ShortRunInsideLongFenceIsCode", "````\n```\n  - a\n````\n  - b",
+       "````\n```\n  - a\n````\n    - b"},
+      {"FenceWithInfoDoesNotClose", "```\n```js\n  - a\n```", "```\n```js\n  - a\n```"},
       {"IndentedFence", "  ~~~\n  - a\n  ~~~", "  ~~~\n  - a\n  ~~~"},
       {"HeadingAfterFence", "```\nx\n```\n# H", "```\nx\n```\n\n# H"},
   };

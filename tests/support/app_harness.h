@@ -22,7 +22,8 @@ class AppHarness {
   AppHarness()
       : fakes(loop),
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                  fakes.biometrics, fakes.clock}) {}
+                                  fakes.biometrics, fakes.clock, fakes.processes,
+                                  fakes.throttler, fakes.web_view}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

@@ -26,7 +26,8 @@ class DispatchHarness {
       : fakes(loop),
         table(std::move(commands)),
         handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                      fakes.biometrics, fakes.clock}),
+                                      fakes.biometrics, fakes.clock, fakes.processes,
+                                      fakes.throttler, fakes.web_view}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

@@ -2,12 +2,21 @@
 // and window commands, efficiency mode, the cache, the user profile and the page shortcuts.
 #include "app/commands/registration.h"
 
+#include <iostream>
+
+#include "app/app_cache.h"
 #include "app/app_config.h"
 #include "app/app_handle.h"
 #include "app/bootstrap_state.h"
+#include "app/efficiency_mode.h"
+#include "app/main_window.h"
 #include "app/modules.h"
 #include "app/page_commands.h"
 #include "app/settings.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/startup_metrics.h"
+#include "app/system_theme.h"
 #include "app/user_profile.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
@@ -26,14 +35,20 @@ void register_app_commands(CommandTable& t) {
 
   t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
          [](AppHandle&, std::string path) { return check_page_exists(path); });
-  t.unbuilt(sync, "clear_app_cache", arguments(), "unsigned 64-bit integer");
-  t.unbuilt(sync, "close_app", arguments(), "null");
-  t.unbuilt(RunMode::async, "close_splashscreen", arguments(), "null");
+  t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
+         [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
+  t.sync("close_app", arguments(), "null",
+         [](AppHandle& app) { return close_app(app.shell.shutdown); });
+  t.async("close_splashscreen", arguments(), "null",
+          [](AppHandle& app) -> asio::awaitable<Result<Json>> {
+            co_return close_splashscreen(app.platform.shell, std::cout);
+          });
   t.sync("get_app_version", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json(kVersion); });
   t.sync("get_bootstrap_state", arguments(), "BootstrapState",
          [](AppHandle& app) -> Result<Json> { return get_bootstrap_state(app); });
-  t.unbuilt(sync, "get_efficiency_mode", arguments(), "boolean");
+  t.sync("get_efficiency_mode", arguments(), "boolean",
+         [](AppHandle& app) { return get_efficiency_mode(app.shell.efficiency); });
   t.sync("get_installed_modules", arguments(), "list of texts",
          [](AppHandle&) -> Result<Json> { return installed_modules(); });
   t.sync("get_onboarding_mode", arguments(), "text",
@@ -48,8 +63,13 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("get_settings", arguments(), "AppConfig",
          [](AppHandle&) -> Result<Json> { return get_settings(); });
-  t.unbuilt(sync, "get_startup_metrics", arguments(), "StartupMetrics or null");
-  t.unbuilt(sync, "get_system_theme", arguments(), "text");
+  t.sync("get_startup_metrics", arguments(), "StartupMetrics or null",
+         [](AppHandle&) -> Result<Json> {
+           auto metrics = startup_metrics();
+           return metrics ? to_json(*metrics) : Json(nullptr);
+         });
+  t.sync("get_system_theme", arguments(), "text",
+         [](AppHandle& app) { return get_system_theme(app.platform.theme); });
   t.sync("get_user_profile", arguments(), "UserProfile or null",
          [](AppHandle&) { return get_user_profile_command(); });
   t.sync("initialize_vault", arguments(optional_text("workspacePath"), optional_text("vaultPath")),
@@ -72,8 +92,14 @@ void register_app_commands(CommandTable& t) {
   t.sync("save_user_profile_command",
          arguments(record("profile", "UserProfile", &read_user_profile)), "null",
          [](AppHandle&, UserProfile profile) { return save_user_profile_command(profile); });
-  t.unbuilt(sync, "set_efficiency_mode", arguments(boolean("enabled")), "null");
-  t.unbuilt(sync, "set_window_title", arguments(text("title")), "null");
+  t.sync("set_efficiency_mode", arguments(boolean("enabled")), "null",
+         [](AppHandle& app, bool enabled) {
+           return set_efficiency_mode(app.shell.efficiency, enabled);
+         });
+  t.sync("set_window_title", arguments(text("title")), "null",
+         [](AppHandle& app, std::string title) {
+           return set_window_title(app.platform.shell, title);
+         });
   t.sync("sync_page_favorites", arguments(text_list("favorites")), "null",
          [](AppHandle&, std::vector<std::string> favorites) {
            return sync_page_favorites(favorites);

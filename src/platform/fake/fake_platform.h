@@ -21,7 +21,9 @@
 #include "platform/fake/recording_shell.h"
 #include "platform/fake/scripted_biometrics.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
+#include "platform/fake/recording_web_view_data.h"
 #include "platform/main_loop.h"
 
 namespace kestry::platform::fake {
@@ -40,6 +42,9 @@ struct FakePlatform {
   FakeThemeSource theme;
   ScriptedBiometrics biometrics;
   OffsetClock clock;
+  FakeProcessTree processes;
+  RecordingThrottler throttler;
+  RecordingWebViewData web_view;
 };
 
 }  // namespace kestry::platform::fake

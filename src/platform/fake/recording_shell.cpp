@@ -65,6 +65,11 @@ std::string FakeWindow::title() const {
   return title_;
 }
 
+void FakeWindow::mark_ui_ready() {
+  std::lock_guard lock(mutex_);
+  record("mark_ui_ready");
+}
+
 void FakeWindow::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

@@ -37,6 +37,7 @@ class FakeWindow final : public Window {
   bool is_maximized() const override;
   bool is_focused() const override;
   Status set_title(std::string_view title) override;
+  void mark_ui_ready() override;
   void close() override;
   void destroy() override;
 

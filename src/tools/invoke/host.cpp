@@ -13,8 +13,9 @@ namespace {
 
 app::PlatformServices services_of(platform::fake::FakePlatform& fakes,
                                   platform::MainLoop& loop) {
-  return app::PlatformServices{fakes.shell, loop,         fakes.dialogs,
-                               fakes.theme, fakes.biometrics, fakes.clock};
+  return app::PlatformServices{fakes.shell,      loop,        fakes.dialogs,
+                               fakes.theme,      fakes.biometrics, fakes.clock,
+                               fakes.processes, fakes.throttler, fakes.web_view};
 }
 
 Json error_line(const std::string& text, const std::optional<Json>& id) {

@@ -3,18 +3,21 @@
 // screens) or nothing (dialogs).
 import type { Component } from 'svelte';
 
-export type ScreenLoader = () => Promise<{ default: Component<Record<string, unknown>> }>;
+// Screens take props of their own (or none); the host passes what the frame gives it.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type ScreenLoader = () => Promise<{ default: Component<any> }>;
 
 export const TOP_LEVEL_SCREENS: Record<'LockScreen' | 'OnboardingModal' | 'UninitializedWorkspaceModal', ScreenLoader | null> = {
   LockScreen: null,
   OnboardingModal: null,
-  UninitializedWorkspaceModal: null,
+  UninitializedWorkspaceModal: () => import('$lib/dialogs/UninitializedWorkspaceModal.svelte'),
 };
 
 export const LAYOUT_REGIONS: Record<'Sidebar' | 'TabsHeader' | 'PaneTree' | 'ToolsPanel', ScreenLoader | null> = {
-  Sidebar: null,
-  TabsHeader: null,
-  PaneTree: null,
+  Sidebar: () => import('./sidebar/LeftSidebar.svelte'),
+  TabsHeader: () => import('./tabs/TabsHeader.svelte'),
+  // The panes with placeholders for the views that come later; the split view replaces it.
+  PaneTree: () => import('./panes/PaneArea.svelte'),
   ToolsPanel: null,
 };
 
@@ -36,7 +39,7 @@ export const HOSTED_DIALOGS: Record<
   SettingsModal: null,
   ImporterModal: null,
   FeedbackModal: null,
-  CreateWorkspaceModal: null,
+  CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
   TaskDetailsModal: null,
   EventDetailsModal: null,
   AppContextMenu: null,

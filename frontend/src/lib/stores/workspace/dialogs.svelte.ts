@@ -3,7 +3,7 @@
 import { setMode } from 'mode-watcher';
 import { WorkspaceLayout } from './layout.svelte';
 
-export class WorkspaceDialogs extends WorkspaceLayout {
+export abstract class WorkspaceDialogs extends WorkspaceLayout {
   openSettings(tab = 'general'): void {
     this.migrationReturnToSettings = false;
     this.settingsInitialTab = tab;

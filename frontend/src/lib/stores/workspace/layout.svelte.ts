@@ -9,7 +9,7 @@ const DEFAULT_EDITOR_TOOLS = ['outline', 'columns', 'presets', 'table'];
 const clamp = (value: number, { min, max }: { min: number; max: number }) =>
   Math.min(max, Math.max(min, Math.round(Number.isFinite(value) ? value : min)));
 
-export class WorkspaceLayout extends WorkspaceState {
+export abstract class WorkspaceLayout extends WorkspaceState {
   toggleLeftSidebar(): void {
     this.setLeftSidebarCollapsed(!this.isLeftSidebarCollapsed);
   }

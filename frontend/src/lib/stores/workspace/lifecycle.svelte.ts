@@ -5,24 +5,20 @@ import { releaseNativeEvents } from '$lib/client/bridge';
 import { isFallbackStatus } from '$lib/client/fallbacks';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AirGapStatus, AppConfig, SecurityStatus, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
-import { isPlainObject, readStored, readStoredJson, removeStored, writeStored, writeStoredJson } from '../storage';
-import { WorkspaceContent } from './content.svelte';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from './paths';
-import { HOME_PATH, createSplitTree, leaves, shownTab, showHome } from './split-tree';
-import { sanitizeCachedAiStatus, type StartupBehavior } from './state.svelte';
-import { treeFolderPaths } from './tree-paths';
-
-const SAVED_TAB_KEYS = [
-  'kestry_last_tabs',
-  'kestry_last_active_path',
-  'kestry_last_active_tab_id',
-  'kestry_last_active_path_right',
-];
+import { isPlainObject, readStored, readStoredJson, removeStored, writeStored } from '../storage';
+import { normalizeWorkspacePath } from './paths';
+import { sanitizeCachedAiStatus } from './state.svelte';
+import { HOME_PATH, joinPath } from './tab-paths';
+import { withoutMd } from './tree-rules';
+import { WorkspaceFolders } from './workspace-folders.svelte';
 
 const SESSION_KEYS = [
   'kestry_tabs',
   'kestry_active_tab_id',
-  ...SAVED_TAB_KEYS,
+  'kestry_last_tabs',
+  'kestry_last_active_path',
+  'kestry_last_active_tab_id',
+  'kestry_last_active_path_right',
   'kestry_last_is_split',
   'kestry_split_tree',
   'kestry_recents',
@@ -31,16 +27,18 @@ const SESSION_KEYS = [
   'kestry_workspace_favorites',
 ];
 
+const PRELOADED_RECENTS = 8;
+
 function usableName(name: unknown): string {
   const trimmed = typeof name === 'string' ? name.trim() : '';
   return trimmed && trimmed.toLowerCase() !== 'user' ? trimmed : '';
 }
 
-function device(value: unknown): string {
+export function modelDevice(value: unknown): string {
   return value === 'gpu' || value === 'cpu' ? value : 'auto';
 }
 
-export class WorkspaceLifecycle extends WorkspaceContent {
+export abstract class WorkspaceLifecycle extends WorkspaceFolders {
   private wiringInstalled = false;
 
   async initWorkspace(): Promise<void> {
@@ -128,111 +126,35 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     this.restoreStartupPage();
     void this.loadScopedData();
     void this.loadCalendars();
+    void this.verifyRecents();
+    void this.restoreStashedEdits();
   }
 
-  restoreStartupPage(): void {
-    if (this.startupBehavior === 'home' || this.startupTimedOut()) {
-      this.clearSavedTabsAndGoHome();
-      this.expandedFolders = {};
-      return;
-    }
-    const expanded = readStoredJson('kestry_expanded_folders');
-    if (isPlainObject(expanded)) this.expandedFolders = expanded as Record<string, boolean>;
-    if (!this.restoreSavedTabs()) showHome(this.splitTree, false);
-  }
-
-  private startupTimedOut(): boolean {
-    if (this.startupBehavior !== 'timeout') return false;
-    const stamps = ['kestry_last_closed_timestamp', 'kestry_last_activity_timestamp']
-      .map((key) => Number(readStored(key)))
-      .filter((n) => Number.isFinite(n) && n > 0);
-    if (stamps.length === 0) return false;
-    return Date.now() - Math.max(...stamps) >= this.startupTimeoutMinutes * 60_000;
-  }
-
-  persistCurrentState(): void {
-    if (this.startupBehavior === 'home') {
-      for (const key of [...SAVED_TAB_KEYS, 'kestry_expanded_folders']) removeStored(key);
-    } else {
-      const panes = leaves(this.splitTree.root);
-      const tabs = panes
-        .flatMap((pane) => pane.tabs)
-        .filter((tab) => tab.path[0] !== HOME_PATH)
-        .map((tab) => ({ id: tab.id, path: tab.path }));
-      if (tabs.length > 0) writeStoredJson('kestry_last_tabs', tabs);
-      else removeStored('kestry_last_tabs');
-      const [primary, secondary] = panes;
-      const primaryTab = shownTab(primary);
-      if (primaryTab && primaryTab.path[0] !== HOME_PATH) writeStored('kestry_last_active_path', primaryTab.path.join('/'));
-      else removeStored('kestry_last_active_path');
-      if (primaryTab && tabs.some((tab) => tab.id === primaryTab.id)) writeStored('kestry_last_active_tab_id', primaryTab.id);
-      else removeStored('kestry_last_active_tab_id');
-      const secondaryTab = shownTab(secondary);
-      if (secondaryTab && secondaryTab.path[0] !== HOME_PATH) {
-        writeStored('kestry_last_active_path_right', secondaryTab.path.join('/'));
-      } else {
-        removeStored('kestry_last_active_path_right');
-      }
-      writeStoredJson('kestry_expanded_folders', this.expandedFolders);
-    }
-    writeStoredJson('kestry_last_is_split', leaves(this.splitTree.root).length > 1);
-    writeStoredJson('kestry_split_tree', $state.snapshot(this.splitTree));
-    this.updateLastClosedTimestamp();
-  }
-
-  updateLastClosedTimestamp(): void {
-    const now = String(Date.now());
-    writeStored('kestry_last_closed_timestamp', now);
-    writeStored('kestry_last_activity_timestamp', now);
-  }
-
-  clearSavedTabsAndGoHome(): void {
-    this.splitTree = createSplitTree();
-    for (const key of [...SAVED_TAB_KEYS, 'kestry_split_tree']) removeStored(key);
-  }
-
-  setStartupBehavior(value: StartupBehavior): void {
-    this.startupBehavior = value;
-    writeStored('kestry_startup_behavior', value);
-    if (value === 'home') removeStored('kestry_expanded_folders');
-    else writeStoredJson('kestry_expanded_folders', this.expandedFolders);
-  }
-
-  setStartupTimeoutMinutes(minutes: number): void {
-    this.startupTimeoutMinutes = minutes;
-    writeStored('kestry_startup_timeout_minutes', String(minutes));
-  }
-
-  async refreshTree(): Promise<void> {
-    this.tree = await kestryAPI.getWorkspaceTree();
-    if (this.tree.length > 0) this.validateFavoritesAgainstTree();
-    if (
-      this.newPageLocation === 'specific_folder' &&
-      (!this.newPageSpecificFolder || !treeFolderPaths(this.tree).includes(this.newPageSpecificFolder))
-    ) {
-      this.newPageLocation = 'active_folder';
-      this.newPageSpecificFolder = '';
-    }
-  }
-
-  promptUninitializedWorkspace(path: string, context: 'startup' | 'change' = 'startup', previous: string | null = null): void {
-    this.uninitializedPath = path ?? '';
-    this.uninitializedContext = context;
-    this.previousValidWorkspacePath = context === 'change' ? previous : null;
-    this.isWorkspaceReady = false;
-    this.showUninitializedModal = true;
-    this.isLoading = false;
+  /** Drops recents whose pages are gone and reads the first few of the others ahead. */
+  private async verifyRecents(): Promise<void> {
+    const recents = this.getRecents();
+    removeStored('kestry_recents');
+    if (recents.length === 0) return;
+    const alive = new Set((await kestryAPI.verifyRecentPages(recents.map(joinPath))).map(withoutMd));
+    const kept = recents.filter((path) => alive.has(withoutMd(joinPath(path))) || this.doesItemExistInTree(path));
+    this.saveRecents(kept);
+    const ahead = kept.filter((path) => path[0] !== HOME_PATH).slice(0, PRELOADED_RECENTS);
+    await Promise.allSettled(ahead.map((path) => this.loadNoteContent(joinPath(path))));
   }
 
   handleWorkspaceMissing(path?: string | null): void {
     console.warn(
       'Kestry: Current workspace path or .kestry folder is missing. Purging session and triggering setup modal.',
     );
+    // Nothing is written to a folder that may be gone; the edits wait for it in local storage.
+    this.stashPendingSaves();
     for (const timer of this.saveTimeouts.values()) clearTimeout(timer);
     this.saveTimeouts.clear();
     this.pendingSaves.clear();
+    this.saveAttempts.clear();
     this.savingPaths = {};
-    this.splitTree = createSplitTree();
+    this.saveErrors = {};
+    this.splitTree.reset();
     this.favorites = [];
     this.workspaceFavorites = {};
     this.documents = {};
@@ -255,44 +177,6 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     void kestryAPI.saveSettings({ workspacePath: null, favorites: [] });
   }
 
-  async switchWorkspace(path: string): Promise<void> {
-    if (!path) return;
-    const target = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(path));
-    if (!(await kestryAPI.isWorkspaceInitialized(target))) {
-      this.isWorkspaceReady = false;
-      await this.promptForFolder(target);
-      return;
-    }
-    if (this.isWorkspaceReady && this.workspacePath) {
-      const key = normalizeWorkspacePath(this.workspacePath);
-      this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...this.favorites] };
-      this.persistCurrentState();
-    }
-    this.workspacePath = target;
-    this.previousValidWorkspacePath = target;
-    await kestryAPI.initializeWorkspace(target);
-    this.documents = {};
-    this.splitTree = createSplitTree();
-    this.treeSelectedPaths = [];
-    this.treeSelectionAnchor = null;
-    this.showOnboarding = false;
-    this.showUninitializedModal = false;
-
-    const settings = await kestryAPI.getSettings();
-    if (isPlainObject(settings.workspaceMarkdownMirroring)) {
-      this.workspaceMarkdownMirroring = { ...this.workspaceMarkdownMirroring, ...settings.workspaceMarkdownMirroring };
-    }
-    this.markdownGenerationFrequency =
-      this.workspaceMarkdownMirroring[normalizeWorkspacePath(target)] || settings.markdownGenerationFrequency || 'none';
-
-    this.loadFavoritesForWorkspace(target);
-    await this.refreshTree();
-    this.validateFavoritesAgainstTree();
-    void this.loadScopedData();
-    showHome(this.splitTree, false);
-    this.isWorkspaceReady = true;
-  }
-
   /** Outside changes, as the watcher, the focus refresh or a sync report them. */
   async handleWorkspaceChanged(change: WorkspaceChange): Promise<void> {
     if (!change.isInitialized) {
@@ -304,34 +188,17 @@ export class WorkspaceLifecycle extends WorkspaceContent {
       else await this.promptForFolder(change.workspacePath);
       return;
     }
-    if (change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree)) {
-      this.tree = change.tree;
-      this.validateFavoritesAgainstTree();
-    }
+    const treeChanged = !!change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree);
+    if (treeChanged) this.tree = change.tree!;
     for (const [oldPath, newPath] of change.renamedNotes) {
       if (oldPath && newPath) this.applyRemotePathRename(oldPath, newPath);
     }
+    // Checked after the renames, so that a renamed favourite is followed rather than dropped.
+    if (treeChanged) this.validateFavoritesAgainstTree();
     for (const page of change.modifiedNotes) {
       if (this.documents[page]) await this.reloadNoteContentFromSync(page);
     }
     if (change.tasksOrEventsChanged) void this.loadScopedData();
-  }
-
-  async refreshAiStatus() {
-    try {
-      const status = await kestryAPI.getAiStatus();
-      this.aiStatus = status;
-      writeStoredJson('kestry_ai_status_cache', status);
-      if (isPlainObject(status.modelDevices)) {
-        this.modelDevices = { oskel: device(status.modelDevices.oskel), toval: device(status.modelDevices.toval) };
-      }
-      if (status.tovalAvailable) void kestryAPI.initializeAiModelContext('toval', false);
-      if (status.oskelAvailable) void kestryAPI.initializeAiModelContext('oskel', false);
-      return status;
-    } catch (error) {
-      console.error('Error refreshing AI status:', error);
-      return null;
-    }
   }
 
   /** The vault status; a status that could not be read changes nothing, so a lock screen stays. */
@@ -347,7 +214,7 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     if (typeof status.isNetworkCutEnforced === 'boolean') this.isNetworkCut = status.isNetworkCutEnforced;
   }
 
-  private takeSecurityStatus(status: SecurityStatus): void {
+  protected takeSecurityStatus(status: SecurityStatus): void {
     this.workspaceSecurityStatus = status;
     writeStored('kestry_workspace_security_setup', status.isSetup ? 'true' : 'false');
     if (typeof status.autoLockMinutes === 'number') this.autoLockMinutes = status.autoLockMinutes;
@@ -361,7 +228,7 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     }
     if (isPlainObject(settings.enabledModels)) this.enabledModels = { ...this.enabledModels, ...settings.enabledModels };
     if (isPlainObject(settings.modelDevices)) {
-      this.modelDevices = { oskel: device(settings.modelDevices.oskel), toval: device(settings.modelDevices.toval) };
+      this.modelDevices = { oskel: modelDevice(settings.modelDevices.oskel), toval: modelDevice(settings.modelDevices.toval) };
     }
     if (isPlainObject(settings.workspaceFavorites)) {
       this.workspaceFavorites = { ...this.workspaceFavorites, ...settings.workspaceFavorites };
@@ -371,12 +238,8 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     }
   }
 
-  /** Prompts for a folder that is not a workspace, keeping the current one when it is still valid. */
-  private async promptForFolder(path: string): Promise<void> {
-    const current = this.workspacePath;
-    const currentValid = !!current && (await kestryAPI.isWorkspaceInitialized(current));
-    this.promptUninitializedWorkspace(path, currentValid ? 'change' : 'startup', currentValid ? current : null);
-  }
+  /** The idle auto-lock check; the vault screens build it. */
+  setupIdleAutoLockTimer(): void {}
 
   private installRunLongWiring(): void {
     if (this.wiringInstalled || typeof window === 'undefined') return;
@@ -384,6 +247,9 @@ export class WorkspaceLifecycle extends WorkspaceContent {
     const persist = () => {
       this.persistCurrentState();
       this.updateLastClosedTimestamp();
+      // A reload or a closing page cannot wait for the writes: keep the edits, then try.
+      this.stashPendingSaves();
+      void this.flushAllPendingSaves();
     };
     window.addEventListener('beforeunload', persist);
     window.addEventListener('pagehide', persist);
@@ -395,7 +261,7 @@ export class WorkspaceLifecycle extends WorkspaceContent {
       });
     });
     void kestryAPI.onSaveAndExitRequested(() => void this.flushAllPendingSaves());
-    kestryAPI.registerWorkspaceFlushHook(() => this.flushAllPendingSaves());
+    kestryAPI.registerWorkspaceFlushHook(() => this.flushBeforeExit());
     this.setupIdleAutoLockTimer();
     kestryAPI.onWorkspaceInvalidated((payload) => this.handleWorkspaceMissing(payload?.workspacePath));
     kestryAPI.onWorkspaceChanged((change) => {

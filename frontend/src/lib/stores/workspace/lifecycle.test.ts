@@ -1,22 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { BootstrapState, SecurityStatus } from '$lib/client/types';
 import { WorkspaceStore } from './index';
+import { UNLOCKED, quietStoreTests } from './store-fixture';
 
-const unlocked: SecurityStatus = {
-  isSetup: false,
-  isLocked: false,
-  authMode: 'single',
-  selectedAuthTypes: [],
-  hasPassword: false,
-  hasBiometrics: false,
-  hasPasskey: false,
-  biometricsAvailable: false,
-  passkeyAvailable: false,
-  lockOnLaunch: false,
-  autoLockMinutes: 10,
-};
+const unlocked: SecurityStatus = { ...UNLOCKED, autoLockMinutes: 10 };
 
 function bootstrap(overrides: Partial<BootstrapState> = {}, settings: Record<string, unknown> = {}): BootstrapState {
   return {
@@ -30,7 +19,7 @@ function bootstrap(overrides: Partial<BootstrapState> = {}, settings: Record<str
 }
 
 let bridge: FakeBridge;
-let logs: ReturnType<typeof vi.spyOn>[];
+const logged = quietStoreTests();
 
 function start(state: BootstrapState | (() => never), commands: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   bridge = createFakeBridge({
@@ -51,14 +40,6 @@ function start(state: BootstrapState | (() => never), commands: Record<string, (
 
 const commandNames = () => bridge.calls.filter((c) => c.kind === 'invoke').map((c) => c.name);
 
-beforeEach(() => {
-  localStorage.clear();
-  logs = [vi.spyOn(console, 'error').mockImplementation(() => {}), vi.spyOn(console, 'warn').mockImplementation(() => {})];
-});
-afterEach(() => {
-  for (const log of logs) log.mockRestore();
-  kestryAPI.registerWorkspaceFlushHook(null);
-});
 
 describe('start-up outcomes', () => {
   it('loads an unlocked workspace from the bootstrap state', async () => {
@@ -76,7 +57,7 @@ describe('start-up outcomes', () => {
       showUninitializedModal: false,
     });
     expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
-    expect(store.activePath).toBe('__home__');
+    expect(store.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
     expect(commandNames()).not.toContain('get_workspace_tree');
     await vi.waitFor(() => expect(store.calendars).toEqual([{ id: 'default' }]));
@@ -137,7 +118,7 @@ describe('start-up outcomes', () => {
     });
     await store.initWorkspace();
     expect([store.isWorkspaceReady, store.isAppReady, store.isLoading]).toEqual([false, true, false]);
-    expect(logs[0]).toHaveBeenCalledWith('Error initializing workspace:', 'database is busy');
+    expect(logged.errors()).toHaveBeenCalledWith('Error initializing workspace:', 'database is busy');
     expect(bridge.isReady()).toBe(true);
   });
 
@@ -155,11 +136,12 @@ describe('start-up outcomes', () => {
     localStorage.setItem('kestry_startup_behavior', 'timeout');
     localStorage.setItem('kestry_last_activity_timestamp', String(Date.now() - minutes * 60_000));
     localStorage.setItem('kestry_expanded_folders', JSON.stringify({ Projects: true }));
-    localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Plan'] }]));
+    localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Projects', 'Plan'] }]));
+    localStorage.setItem('kestry_last_active_path', 'Projects/Plan');
     const store = start(bootstrap());
     await store.initWorkspace();
-    expect(store.expandedFolders).toEqual(outcome === 'home' ? {} : { Projects: true });
-    expect(localStorage.getItem('kestry_last_tabs') === null).toBe(outcome === 'home');
+    expect(store.expandedFolders).toEqual({ Projects: outcome !== 'home' });
+    expect(store.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
   });
 });
 

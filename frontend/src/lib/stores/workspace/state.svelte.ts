@@ -7,19 +7,10 @@ import { DEFAULT_TAG_ITEMS, type TagItem } from '../presets';
 import { readStored } from '../storage';
 import { loadStoredPreferences } from './stored-preferences';
 import { getPageNameFromPath } from './paths';
-import { treeFolderPaths, treeHasPage } from './tree-paths';
-import {
-  BLANK_PREFIX,
-  CALENDAR_PATH,
-  HOME_PATH,
-  TRACKER_PATH,
-  createSplitTree,
-  focusedLeaf,
-  leaves,
-  rightmostLeaf,
-  shownTab,
-  type SplitTree,
-} from './split-tree';
+import { treeFolderPaths } from './tree-paths';
+import { doesItemExistInTree, favoriteKey } from './tree-rules';
+import { SplitTree, shownTab } from './split-tree.svelte';
+import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from './tab-paths';
 
 export type StartupBehavior = 'remember' | 'home' | 'timeout';
 export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';
@@ -32,6 +23,9 @@ export interface DocumentEntry {
   coverWidth: string;
   lastAccessedAt?: string | null;
 }
+
+/** A tag as the workspace holds it: the stored record and its number of tagged items. */
+export type WorkspaceTag = TagItem & { itemCount?: number };
 
 export interface SidebarScope {
   mode: 'workspace' | 'follow_me' | 'manual';
@@ -154,7 +148,13 @@ export function sanitizeCachedAiStatus(value: unknown): AiModelStatus | null {
   return status;
 }
 
-export class WorkspaceState {
+export abstract class WorkspaceState {
+  // Reached from lower layers, built by higher ones: reading a page, reloading the tree, and
+  // giving up a workspace whose folder is gone.
+  abstract loadNoteContent(id: string): Promise<DocumentEntry | undefined>;
+  abstract refreshTree(): Promise<void>;
+  abstract handleWorkspaceMissing(path?: string | null): void;
+
   // Workspace
   workspacePath = $state<string | null>(null);
   previousValidWorkspacePath = $state<string | null>(null);
@@ -196,13 +196,16 @@ export class WorkspaceState {
   isInitializing = false;
   isInitialized = false;
 
-  // Panes and tabs
-  splitTree = $state<SplitTree>(createSplitTree());
+  /** Pages whose last save failed, with the failure's text; the save is retried. */
+  saveErrors = $state<Record<string, string>>({});
+
+  // Panes and tabs (the tree's own members are observable; the tree itself is never replaced)
+  readonly splitTree = new SplitTree();
 
   // Favourites and tags
   favorites = $state<string[]>([]);
   workspaceFavorites = $state<Record<string, string[]>>({});
-  workspaceTags = $state<TagItem[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
+  workspaceTags = $state<WorkspaceTag[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
   activeTagFilter = $state<string | null>(null);
   matchingTagPagePaths = $state<Set<string>>(new Set());
   showFavoritesSection = $state(true);
@@ -292,19 +295,16 @@ export class WorkspaceState {
       this.showTaskModal ||
       this.showEventModal,
   );
-  readonly focusedContainerId = $derived(this.splitTree.focusedContainerId);
-  readonly activePath = $derived(shownTab(focusedLeaf(this.splitTree))?.path.join('/') ?? '');
-  readonly rightmostPath = $derived(shownTab(rightmostLeaf(this.splitTree))?.path.join('/') ?? '');
   readonly displayedFavorites = $derived(
-    this.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => treeHasPage(this.tree, id)) : [],
+    this.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => doesItemExistInTree(this.tree, favoriteKey(id))) : [],
   );
   readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.tree).some((path) => this.expandedFolders[path]));
   readonly currentPageTitle = $derived.by(() => {
     const vaultLocked = this.workspaceSecurityStatus.isSetup && this.workspaceSecurityStatus.isLocked;
     if (vaultLocked || this.showUninitializedModal || this.isLoading) return 'Kestry';
-    const panes = leaves(this.splitTree.root);
-    const focused = focusedLeaf(this.splitTree);
-    for (const pane of [focused, ...panes.filter((p) => p !== focused)]) {
+    const focused = this.splitTree.focusedLeaf;
+    const others = this.splitTree.leaves.length > 1 ? this.splitTree.leaves.filter((p) => p !== focused) : [];
+    for (const pane of [focused, ...others]) {
       const title = this.titleOfPath(shownTab(pane)?.path.join('/') ?? '');
       if (title) return title;
     }

@@ -1,9 +1,8 @@
 // Reading the store's preferences from local storage when the store is created. Each value is
 // checked for its shape; anything unreadable is skipped and the default stays.
 import { preferredColorScheme } from '$lib/client/api-app';
-import type { TagItem } from '../presets';
 import { isPlainObject, readStored, readStoredInteger, readStoredJson } from '../storage';
-import type { SidebarScope, WorkspaceState } from './state.svelte';
+import type { SidebarScope, WorkspaceState, WorkspaceTag } from './state.svelte';
 import { LEFT_SIDEBAR_WIDTH, TOOLS_WIDTH } from './state.svelte';
 
 /** The theme-mode component's storage key (mode-watcher's default). */
@@ -169,5 +168,5 @@ export function loadStoredPreferences(state: WorkspaceState): void {
 
   // 12. Tags.
   const tags = readStoredJson('kestry_workspace_tags');
-  if (Array.isArray(tags) && tags.length > 0) state.workspaceTags = tags as TagItem[];
+  if (Array.isArray(tags) && tags.length > 0) state.workspaceTags = tags as WorkspaceTag[];
 }

@@ -1,0 +1,166 @@
+import { Extension, extensions, type Editor } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { Markdown } from 'tiptap-markdown';
+import type { MarkdownIt } from './markdownItTypes';
+import { standardMarkWriters, standardNodeWriters } from './markdownWriters';
+import { mathSyntax } from './mathSyntax';
+import { normalizeNoteLines } from './normalizeNoteLines';
+import { prepareNoteForEditor } from './prepareNoteForEditor';
+import { tidyReadWhitespace } from './readWhitespace';
+import { KestryMarkdownState } from './serializerState';
+import { splitMixedTaskLists } from './taskListRuns';
+
+interface ParseOptions {
+  inline?: boolean;
+  /** the text has been through `prepareNoteForEditor` already */
+  prepared?: boolean;
+}
+
+interface MarkdownStorage {
+  parser: { md: MarkdownIt; parse(content: unknown, options?: ParseOptions): unknown };
+  serializer: { nodes: Record<string, unknown>; marks: Record<string, unknown>; serialize(content: unknown): string };
+  getMarkdown(): string;
+}
+
+/** The reader keeps typed white space; see `tidyReadWhitespace`. */
+export const NOTE_PARSE_OPTIONS = { preserveWhitespace: true } as const;
+
+export function markdownStorage(editor: Editor): MarkdownStorage {
+  return (editor.storage as unknown as { markdown: MarkdownStorage }).markdown;
+}
+
+/**
+ * tiptap-markdown runs every extension's reader set-up on each parse, and markdown-it adds a
+ * rule again each time it is asked: rules already present are not added twice.
+ */
+function addRulesOnce(md: MarkdownIt): void {
+  const rulers = [
+    (md as unknown as { core: { ruler: unknown } }).core.ruler,
+    md.block.ruler,
+    md.inline.ruler,
+    (md.inline as unknown as { ruler2: unknown }).ruler2,
+  ] as Array<Record<string, (...args: unknown[]) => void> & { __find__(name: string): number }>;
+  for (const ruler of rulers) {
+    for (const method of ['before', 'after', 'push']) {
+      const original = ruler[method].bind(ruler);
+      const nameAt = method === 'push' ? 0 : 1;
+      ruler[method] = (...args: unknown[]) => {
+        if (ruler.__find__(args[nameAt] as string) >= 0) return;
+        original(...args);
+      };
+    }
+  }
+}
+
+function installReader(editor: Editor): void {
+  const { parser } = markdownStorage(editor);
+  addRulesOnce(parser.md);
+  const parse = parser.parse.bind(parser);
+  parser.parse = (content, options = {}) =>
+    parse(typeof content === 'string' && !options.prepared ? normalizeNoteLines(content) : content, options);
+}
+
+function installWriter(editor: Editor): void {
+  const { serializer, parser } = markdownStorage(editor);
+  let writers: { nodes: Record<string, unknown>; marks: Record<string, unknown> } | null = null;
+  serializer.serialize = (content) => {
+    // tiptap-markdown's writers (our own nodes' come from their extensions), then the format's
+    writers ??= {
+      nodes: { ...serializer.nodes, ...standardNodeWriters },
+      marks: { ...serializer.marks, ...standardMarkWriters },
+    };
+    const state = new KestryMarkdownState(writers.nodes as never, writers.marks as never, parser.md.inline.State);
+    state.renderContent(content as PmNode);
+    return state.written();
+  };
+}
+
+declare module '@tiptap/core' {
+  interface Commands<ReturnType> {
+    noteFormat: {
+      /** Replaces the document by a stored note text (prepared for the reader on the way). */
+      setNoteText: (text: string, options?: { emitUpdate?: boolean }) => ReturnType;
+    };
+  }
+}
+
+/** The note format: reader and writer of the stored text, installed over tiptap-markdown's. */
+export const NoteFormat = Extension.create({
+  name: 'noteFormat',
+  // after tiptap-markdown (50), so its storage exists when ours is installed
+  priority: 40,
+
+  addGlobalAttributes() {
+    // task lists are tight or loose like the other lists (tiptap-markdown only marks those)
+    return [
+      {
+        types: ['taskList'],
+        attributes: {
+          tight: {
+            default: true,
+            parseHTML: (el: HTMLElement) => el.getAttribute('data-tight') === 'true' || !el.querySelector('p'),
+            renderHTML: (attrs: Record<string, unknown>) => (attrs.tight ? { 'data-tight': 'true' } : {}),
+          },
+        },
+      },
+    ];
+  },
+
+  addStorage() {
+    return {
+      markdown: {
+        parse: {
+          setup(md: MarkdownIt) {
+            md.use(mathSyntax);
+          },
+          updateDOM(element: HTMLElement) {
+            splitMixedTaskLists(element);
+            tidyReadWhitespace(element);
+          },
+        },
+      },
+    };
+  },
+
+  onBeforeCreate() {
+    installReader(this.editor);
+    installWriter(this.editor);
+  },
+
+  addCommands() {
+    const core = extensions.Commands.config.addCommands!.call(this as never) as Record<string, never>;
+    const coreSetContent = core.setContent as (...args: unknown[]) => (props: unknown) => boolean;
+    return {
+      setContent:
+        (content, options = {}) =>
+        (props) =>
+          coreSetContent(markdownStorage(props.editor).parser.parse(content), {
+            ...options,
+            parseOptions: { ...NOTE_PARSE_OPTIONS, ...options.parseOptions },
+          })(props),
+      setNoteText:
+        (text, options = {}) =>
+        (props) =>
+          coreSetContent(markdownStorage(props.editor).parser.parse(prepareNoteForEditor(text), { prepared: true }), {
+            emitUpdate: options.emitUpdate ?? true,
+            parseOptions: NOTE_PARSE_OPTIONS,
+          })(props),
+    };
+  },
+});
+
+/** tiptap-markdown with the dialect of the note format. */
+export const NoteMarkdown = Markdown.configure({
+  html: true,
+  tightLists: true,
+  bulletListMarker: '-',
+  linkify: false,
+  breaks: false,
+  transformPastedText: true,
+  transformCopiedText: true,
+});
+
+/** The stored text of the editor's document. */
+export function noteTextOf(editor: Editor): string {
+  return markdownStorage(editor).getMarkdown();
+}

@@ -1,0 +1,71 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { flushSync, mount, unmount } from 'svelte';
+import type { Editor } from '@tiptap/core';
+import { workspace } from '$lib/stores/workspace';
+import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { SEPARATOR_MESSAGE } from '$lib/editor';
+import PageEditor from './PageEditor.svelte';
+
+let fake: Omit<Running, 'store'>;
+let view: ReturnType<typeof mount> | null = null;
+const props = $state({ filePath: 'Plan', pane: 'left' });
+
+beforeEach(async () => {
+  localStorage.clear();
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  fake = fakeWorkspace({ pages: { Plan: 'plan text', Other: 'other text' } });
+  workspace.documents = {};
+  workspace.savingPaths = {};
+  await workspace.initWorkspace();
+  props.filePath = 'Plan';
+  view = mount(PageEditor, { target: document.body, props });
+});
+afterEach(() => {
+  if (view) unmount(view);
+  view = null;
+  vi.restoreAllMocks();
+});
+
+const editorOf = () => (document.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+const saved = () => fake.argsOf('save_note').map((a) => [a.relativePath, a.content]);
+const settled = () => new Promise((r) => setTimeout(r, 200));
+
+describe('editor page', () => {
+  it('loads the note, hands edits to the store, and writes at once when switched away', async () => {
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
+    await settled();
+    editorOf().commands.insertContentAt(editorOf().state.doc.content.size - 1, '!');
+    expect(workspace.documents.Plan.content).toBe('plan text');
+    await vi.waitFor(() => expect(workspace.documents.Plan.content).toBe('plan text!'));
+    expect(saved()).toEqual([]);
+
+    props.filePath = 'Other';
+    flushSync();
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text'));
+    expect(saved()).toEqual([['Plan', 'plan text!']]);
+    await settled();
+    expect(workspace.savingPaths.Other).toBe('saved');
+  });
+
+  it('shows text that changed in the store from elsewhere, without handing it back', async () => {
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
+    await settled();
+    workspace.documents = { ...workspace.documents, Plan: { ...workspace.documents.Plan, content: 'from sync' } };
+    flushSync();
+    expect(document.querySelector('.ProseMirror')?.textContent).toBe('from sync');
+    await settled();
+    expect([workspace.savingPaths.Plan, saved()]).toEqual(['saved', []]);
+  });
+
+  it('refuses a title with a path separator and keeps the name', async () => {
+    const title = await vi.waitFor(() => document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!);
+    expect(title.value).toBe('Plan');
+    title.value = 'a/b';
+    title.dispatchEvent(new Event('input', { bubbles: true }));
+    flushSync();
+    expect(document.querySelector('[role="alert"]')?.textContent).toBe(SEPARATOR_MESSAGE);
+    title.dispatchEvent(new FocusEvent('blur'));
+    await settled();
+    expect(fake.argsOf('rename_note')).toEqual([]);
+  });
+});

@@ -1,0 +1,130 @@
+import { Node } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { writeHtmlBlock, writeHtmlInline } from '../format/htmlBlock';
+import { isPlainNumber } from '../format/mathSyntax';
+import type { KestryMarkdownState } from '../format/serializerState';
+import { decodeAttrText, encodeAttrText } from '../format/uriText';
+import { renderLatex } from './renderLatex';
+
+function readLatex(el: HTMLElement): string {
+  const raw = el.getAttribute('data-latex');
+  if (raw != null) return decodeAttrText(raw);
+  return el.textContent ?? '';
+}
+
+/** Math that "$$…$$" cannot carry (empty, or holding "$$") is written as its element. */
+function writeMathBlock(state: KestryMarkdownState, node: PmNode, parent: PmNode) {
+  const latex = String(node.attrs.latex ?? '').trim();
+  if (latex === '' || latex.includes('$$')) return writeHtmlBlock(state, node, parent, true);
+  state.write('$$\n');
+  state.text(latex, false);
+  state.write('\n');
+  state.write('$$');
+  state.closeBlock(node);
+}
+
+/**
+ * Inline math that "$…$" would not read back as the same formula (empty, holding "$" or a line
+ * break, a plain number, a quoted form, a trailing backslash) is written as its element.
+ */
+function writeMathInline(state: KestryMarkdownState, node: PmNode) {
+  const latex = String(node.attrs.latex ?? '').trim();
+  const plain =
+    latex !== '' &&
+    !/[$\n]/.test(latex) &&
+    !isPlainNumber(latex) &&
+    !latex.startsWith("'") &&
+    !/\\$/.test(latex) &&
+    !(state.inTable && latex.includes('|'));
+  if (!plain) return writeHtmlInline(state, node);
+  state.write('$' + latex + '$');
+}
+
+function mathView(node: PmNode, display: boolean) {
+  const dom = document.createElement(display ? 'div' : 'span');
+  dom.className = display ? 'kestry-math-block' : 'kestry-math-inline';
+  const paint = (n: PmNode) => {
+    dom.innerHTML = renderLatex(String(n.attrs.latex ?? ''), display).html;
+  };
+  paint(node);
+  return {
+    dom,
+    update(next: PmNode) {
+      if (next.type !== node.type) return false;
+      paint(next);
+      return true;
+    },
+    ignoreMutation: () => true,
+  };
+}
+
+export const MathBlock = Node.create({
+  name: 'mathBlock',
+  group: 'block',
+  atom: true,
+  selectable: true,
+  draggable: true,
+
+  addAttributes() {
+    return {
+      latex: { default: 'E = mc^2', parseHTML: readLatex, renderHTML: () => ({}) },
+      isEditing: { default: false, parseHTML: () => false, renderHTML: () => ({}) },
+    };
+  },
+
+  parseHTML() {
+    return [
+      { tag: 'div[data-type="math-block"]' },
+      { tag: 'pre[data-type="math-block"]', getAttrs: (el) => ({ latex: (el as HTMLElement).textContent ?? '' }) },
+    ];
+  },
+
+  renderHTML({ node }) {
+    return [
+      'div',
+      { 'data-type': 'math-block', 'data-latex': encodeAttrText(String(node.attrs.latex ?? '')), class: 'kestry-math-block' },
+    ];
+  },
+
+  addNodeView() {
+    return ({ node }) => mathView(node, true);
+  },
+
+  addStorage() {
+    return { markdown: { serialize: writeMathBlock } };
+  },
+});
+
+export const MathInline = Node.create({
+  name: 'mathInline',
+  group: 'inline',
+  inline: true,
+  atom: true,
+  selectable: true,
+  draggable: true,
+
+  addAttributes() {
+    return {
+      latex: { default: '', parseHTML: readLatex, renderHTML: () => ({}) },
+    };
+  },
+
+  parseHTML() {
+    return [{ tag: 'span[data-type="math-inline"]' }];
+  },
+
+  renderHTML({ node }) {
+    return [
+      'span',
+      { 'data-type': 'math-inline', 'data-latex': encodeAttrText(String(node.attrs.latex ?? '')), class: 'kestry-math-inline' },
+    ];
+  },
+
+  addNodeView() {
+    return ({ node }) => mathView(node, false);
+  },
+
+  addStorage() {
+    return { markdown: { serialize: writeMathInline } };
+  },
+});

@@ -1,0 +1,112 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { flushSync, mount, unmount } from 'svelte';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
+import { workspace } from '$lib/stores/workspace';
+import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import PageTree from './PageTree.svelte';
+
+let fake: Omit<Running, 'store'>;
+let tree: ReturnType<typeof mount>;
+
+beforeAll(async () => {
+  localStorage.clear();
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  fake = fakeWorkspace({ pages: { 'Projects/Plan': '', Notes: '', Ideas: '' }, folders: ['Archive'] });
+  await workspace.initWorkspace();
+  tree = mount(PageTree, {
+    target: document.body,
+    props: {
+      get items() {
+        return workspace.tree;
+      },
+    },
+  });
+});
+afterAll(() => unmount(tree));
+beforeEach(() => {
+  while (dialogs.active) dialogs.handleCancel();
+  workspace.clearTreeSelection();
+  flushSync();
+});
+
+const row = (path: string) => document.querySelector<HTMLElement>(`[data-tree-path="${path}"]`)!;
+
+/** A drag event as the browser sends it; jsdom has no DragEvent of its own. */
+function drag(type: string, target: Element, data: Record<string, string> = {}, files: File[] = []) {
+  const event = new Event(type, { bubbles: true, cancelable: true }) as DragEvent;
+  const store = new Map(Object.entries(data));
+  Object.defineProperty(event, 'dataTransfer', {
+    value: {
+      files,
+      effectAllowed: 'all',
+      dropEffect: 'none',
+      getData: (kind: string) => store.get(kind) ?? '',
+      setData: (kind: string, value: string) => store.set(kind, value),
+      setDragImage: () => {},
+    },
+  });
+  Object.defineProperty(event, 'clientY', { value: 0 });
+  target.dispatchEvent(event);
+  flushSync();
+  return event;
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe('the page tree', () => {
+  it('opens a page on click and in a new tab on Alt+click', () => {
+    row('Notes').click();
+    flushSync();
+    expect(workspace.activePath).toEqual(['Notes']);
+    row('Ideas').dispatchEvent(new MouseEvent('click', { bubbles: true, altKey: true }));
+    flushSync();
+    expect(workspace.tabs.map((t) => t.path.join('/')).slice(3)).toEqual(['Notes', 'Ideas']);
+  });
+
+  it('ignores a drop that carries page paths from another program', async () => {
+    drag('drop', row('Archive'), { 'kestry/dragged-paths': '["Notes"]', 'kestry/dragged-path': 'Notes' });
+    await settle();
+    expect(fake.commands()).not.toContain('rename_note');
+    expect(fake.notes.pages.has('Notes')).toBe(true);
+  });
+
+  it('moves what our own drag began into the folder it is dropped inside', async () => {
+    drag('dragstart', row('Ideas'));
+    drag('drop', row('Archive'));
+    await vi.waitFor(() => expect(fake.notes.pages.has('Archive/Ideas')).toBe(true));
+    drag('dragend', document.body);
+  });
+
+  it('turns dropped Markdown files into pages and names the refused ones', async () => {
+    const files = [new File(['# Hi'], 'hello.md'), new File(['x'], 'photo.png')];
+    drag('drop', document.querySelector('[aria-label="File tree drop zone"]')!, {}, files);
+    await vi.waitFor(() => expect(fake.notes.pages.get('hello')?.content).toBe('# Hi'));
+    expect(dialogs.active?.detail).toBe('Not imported: photo.png');
+  });
+
+  it('keeps the rename editor open on a clash and never deletes while typing a name', async () => {
+    workspace.setTreeSelection('Notes');
+    workspace.startTreeRename('Notes', 'Notes');
+    flushSync();
+    const input = document.querySelector<HTMLInputElement>('input[aria-label="New name"]')!;
+    input.value = 'projects';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    flushSync();
+    expect(document.body.textContent).toContain('"projects" already exists at this level');
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true }));
+    expect(dialogs.active).toBeNull();
+    input.value = 'NOTES';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await vi.waitFor(() => expect(fake.notes.pages.has('NOTES')).toBe(true));
+    expect(workspace.treeRenamingPath).toBeNull();
+  });
+
+  it('asks before deleting the selection with the Delete key', async () => {
+    workspace.setTreeSelection('NOTES');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true }));
+    expect(dialogs.active?.message).toBe('Are you sure you want to delete "NOTES"?');
+    dialogs.handleConfirm();
+    await vi.waitFor(() => expect(fake.notes.pages.has('NOTES')).toBe(false));
+  });
+});

@@ -1,0 +1,207 @@
+// Creating, renaming, moving, deleting and importing pages and folders. A command that fails
+// changes nothing here: its error reaches the caller, which shows it, and the user can try again.
+import { errorText } from '$lib/client/bridge';
+import { kestryAPI } from '$lib/client/kestry-api';
+import { dialogs } from '../dialog-queue.svelte';
+import { SAVE_DELAY_MS, WorkspaceNoteContent } from './note-content.svelte';
+import { normalizeWorkspacePath } from './paths';
+import { dropStashedEdit, rekeyStashedEdits } from './save-stash';
+import { isAtOrUnder } from './tab-paths';
+import { importableFile, importedPageName, refusedFilesMessage } from './imported-files';
+import { joinTreePath, lastSegment, parentOf, topMostPaths, withoutMd } from './tree-rules';
+
+const takenText = (name: string) => `An item named "${name}" already exists in this directory.`;
+
+export interface DroppedFile {
+  name: string;
+  size: number;
+  text(): Promise<string>;
+}
+
+export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
+  async createFile(path: string, isFolder: boolean, content?: string, startRename = isFolder): Promise<string> {
+    const target = isFolder ? path : withoutMd(path);
+    const name = lastSegment(target);
+    if (this.doesItemExistAtLevel(parentOf(target), name)) throw takenText(name);
+    await kestryAPI.createNote(target, isFolder);
+    await this.refreshTree();
+    this.expandAncestors(target);
+    if (isFolder) {
+      this.setFolderExpanded(target, true);
+      if (startRename) this.startTreeRename(target, name);
+      return target;
+    }
+    this.newlyCreatedPath = target;
+    this.recordPageCreation(target);
+    if (content !== undefined) await this.writeCreatedContent(target, content);
+    this.openPath(target.split('/'));
+    return target;
+  }
+
+  async createNoteQuick(): Promise<string> {
+    const folder = this.getNewPageTargetFolder();
+    if (folder) this.setFolderExpanded(folder, true);
+    return this.createFile(this.getUniqueNewPagePath('Untitled'), false);
+  }
+
+  async createFolderQuick(parent?: string): Promise<string> {
+    const folder = (parent ?? this.getNewPageTargetFolder()).replace(/^\/+|\/+$/g, '');
+    const path = this.getUniqueNewFolderPath(folder, 'Untitled Folder');
+    if (folder) this.setFolderExpanded(folder, true);
+    return this.createFile(path, true);
+  }
+
+  /** Deletes a page or a folder with everything under it; rejects (changing nothing) when that fails. */
+  async deleteFile(path: string): Promise<void> {
+    const id = withoutMd(path);
+    // Hold back the pending writes under the path while the delete runs, so that none of them
+    // recreates a page; when the delete fails they go ahead as before.
+    const held = [...this.saveTimeouts.keys()].filter((page) => isAtOrUnder(page, id));
+    for (const page of held) this.cancelSaveTimer(page);
+    try {
+      await kestryAPI.deleteNote(id);
+    } catch (error) {
+      for (const page of held) if (this.pendingSaves.has(page)) this.scheduleSave(page, SAVE_DELAY_MS);
+      throw errorText(error);
+    }
+    for (const pending of [...this.pendingSaves.keys(), ...this.saveTimeouts.keys()]) {
+      if (isAtOrUnder(pending, id)) this.dropPendingSave(pending);
+    }
+    rekeyStashedEdits(normalizeWorkspacePath(this.workspacePath), (page) => (isAtOrUnder(page, id) ? null : page));
+    this.clearTemporaryTitle(id);
+    await this.refreshTree();
+    this.recordPageDeletion(id);
+
+    const under = (p: string) => isAtOrUnder(withoutMd(p), id);
+    const expanded = Object.entries(this.expandedFolders).filter(([p]) => !under(p));
+    if (expanded.length !== Object.keys(this.expandedFolders).length) {
+      this.expandedFolders = Object.fromEntries(expanded);
+      this.saveExpandedFolders();
+    }
+    this.splitTree.removePath(id);
+    this.persistCurrentState();
+    const favorites = this.favorites.filter((f) => !under(f.replace(/\\/g, '/')));
+    if (favorites.length !== this.favorites.length) {
+      this.favorites = favorites;
+      void this.saveFavorites();
+    }
+    if (this.newPageSpecificFolder && under(this.newPageSpecificFolder)) {
+      this.setNewPageLocation('active_folder');
+      this.setNewPageSpecificFolder('');
+    }
+    const documents = Object.entries(this.documents).filter(([docId]) => !under(docId));
+    if (documents.length !== Object.keys(this.documents).length) this.documents = Object.fromEntries(documents);
+    if (this.lastSelectedFolder && under(this.lastSelectedFolder)) this.lastSelectedFolder = null;
+    if (this.treeRenamingPath && under(this.treeRenamingPath)) this.cancelTreeRename();
+    this.treeSelectedPaths = this.treeSelectedPaths.filter((p) => !under(p));
+    if (this.treeSelectionAnchor && under(this.treeSelectionAnchor)) this.treeSelectionAnchor = null;
+  }
+
+  async renameFile(oldPath: string, newPath: string): Promise<void> {
+    const from = withoutMd(oldPath);
+    const to = withoutMd(newPath);
+    if (from === to) return;
+    const name = lastSegment(to);
+    const sameFolder = parentOf(from) === parentOf(to);
+    const caseOnly = sameFolder && lastSegment(from).toLowerCase() === name.toLowerCase();
+    if (!caseOnly && this.doesItemExistAtLevel(parentOf(to), name)) throw takenText(name);
+
+    if (this.treeRenamingPath && withoutMd(this.treeRenamingPath) === from) this.cancelTreeRename();
+    // The old page's last edit is written under its old name first; if that fails, so does the rename.
+    for (const id of new Set([from, oldPath])) {
+      if (!(await this.flushDocumentSave(id))) throw this.saveErrors[id] ?? 'Failed to save the page before renaming it';
+      this.clearTemporaryTitle(id);
+    }
+    await kestryAPI.renameNote(from, to);
+    // Paths follow before the new tree is read: checked against it first, favourites of the
+    // renamed pages would be dropped as missing.
+    this.followRename(from, to, true);
+    await this.refreshTree();
+    this.recordPageRename(from, to);
+  }
+
+  async moveItem(path: string, folder: string): Promise<string | undefined> {
+    const item = withoutMd(path);
+    if (folder === item || isAtOrUnder(folder, item) || parentOf(item) === folder) return undefined;
+    const isFolder = this.isFolderPath(item);
+    const name = this.getUniqueNameAtLevel(folder, lastSegment(item), isFolder);
+    const target = joinTreePath(folder, name);
+    await this.renameFile(item, target);
+    return target;
+  }
+
+  async moveMultipleItems(paths: string[], folder: string): Promise<string[]> {
+    const moved: string[] = [];
+    for (const path of topMostPaths(paths)) {
+      const item = withoutMd(path);
+      if (parentOf(item) === folder || isAtOrUnder(folder, item)) continue;
+      try {
+        const target = await this.moveItem(item, folder);
+        if (target) moved.push(target);
+      } catch (error) {
+        console.error(`Failed to move item ${path} to ${folder}:`, error);
+      }
+    }
+    if (moved.length > 0) {
+      this.treeSelectedPaths = moved;
+      this.treeSelectionAnchor = moved[0];
+    }
+    return moved;
+  }
+
+  /** Deletes the selected items; resolves to the ones that could not be deleted, with why. */
+  async deleteSelectedTreeItems(): Promise<Array<{ path: string; error: string }>> {
+    const failed: Array<{ path: string; error: string }> = [];
+    for (const path of topMostPaths(this.treeSelectedPaths)) {
+      try {
+        await this.deleteFile(path);
+      } catch (error) {
+        console.error(`Failed to delete item ${path}:`, error);
+        failed.push({ path, error: errorText(error) });
+      }
+    }
+    this.clearTreeSelection();
+    return failed;
+  }
+
+  /**
+   * Files dropped from outside become pages of the folder. Only Markdown and text files up to
+   * 5 MiB are read; the others are named in one message and left alone.
+   */
+  async importExternalFiles(files: Iterable<DroppedFile> | ArrayLike<DroppedFile>, folder: string): Promise<string[]> {
+    const created: string[] = [];
+    const refused: DroppedFile[] = [];
+    for (const file of Array.from(files as ArrayLike<DroppedFile>)) {
+      if (!importableFile(file)) {
+        refused.push(file);
+        continue;
+      }
+      try {
+        const text = await file.text();
+        const name = this.getUniqueNameAtLevel(folder, importedPageName(file.name), false);
+        created.push(await this.createFile(joinTreePath(folder, name), false, text));
+      } catch (error) {
+        console.error(`Error importing external file ${file.name}:`, error);
+      }
+    }
+    if (refused.length > 0) void dialogs.alert(refusedFilesMessage(refused));
+    return created;
+  }
+
+  private async writeCreatedContent(id: string, content: string): Promise<void> {
+    const record = { content, title: lastSegment(id), coverWidth: 'contained' };
+    this.documents = { ...this.documents, [id]: record };
+    try {
+      await kestryAPI.saveNote(id, content);
+      this.setSaveState(id, 'saved');
+      dropStashedEdit(normalizeWorkspacePath(this.workspacePath), id, content);
+    } catch (error) {
+      // The page exists but its text is not written yet: keep it pending like any failed save.
+      console.error('Error saving document:', error);
+      this.pendingSaves.set(id, record);
+      this.saveErrors = { ...this.saveErrors, [id]: errorText(error) };
+      this.setSaveState(id, 'idle');
+      this.scheduleSave(id, SAVE_DELAY_MS);
+    }
+  }
+}

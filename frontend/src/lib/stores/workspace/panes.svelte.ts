@@ -1,0 +1,391 @@
+// The store's side of the pane and tab layout: every navigation records the visit, loads the
+// page, follows the assistant scope and saves the layout; the layout is restored at start-up
+// according to the start-up behaviour.
+import { isPlainObject, readStored, readStoredJson, removeStored, writeStored, writeStoredJson } from '../storage';
+import { WorkspacePlannerCaches } from './planner-caches.svelte';
+import { activeTab, shownTab, type OpenOptions, type PaneLeaf, type PaneSplit, type SplitPosition } from './split-tree.svelte';
+import {
+  CALENDAR_PATH,
+  HOME_PATH,
+  TRACKER_PATH,
+  isBlankTab,
+  isPageTab,
+  isSpecialPath,
+  joinPath,
+  type Tab,
+} from './tab-paths';
+
+const SAVED_TAB_KEYS = [
+  'kestry_last_tabs',
+  'kestry_last_active_path',
+  'kestry_last_active_tab_id',
+  'kestry_last_active_path_right',
+];
+
+type OpenArgument = boolean | OpenOptions | undefined;
+
+const toSegments = (path: string | readonly string[]) =>
+  typeof path === 'string' ? path.split('/').filter((s) => s !== '') : [...path];
+
+const pathOf = (leaf: PaneLeaf | null | undefined) => {
+  if (!leaf) return null;
+  return shownTab(leaf)?.path ?? [HOME_PATH];
+};
+
+export abstract class WorkspacePanes extends WorkspacePlannerCaches {
+  // ---- Views of the layout ----
+
+  get splitContainerCount(): number {
+    return this.splitTree.leaves.length;
+  }
+
+  get isSplit(): boolean {
+    return this.splitTree.leaves.length > 1;
+  }
+
+  set isSplit(value: boolean) {
+    if (value && !this.isSplit) {
+      this.splitTree.split(this.splitTree.primaryLeaf.id, 'horizontal', 'after');
+    } else if (!value) {
+      for (const leaf of [...this.splitTree.leaves]) {
+        if (leaf.id !== this.splitTree.primaryLeaf.id) this.splitTree.closeContainer(leaf.id);
+      }
+    }
+    this.persistCurrentState();
+  }
+
+  get focusedContainerId(): string | null {
+    return this.splitTree.focusedContainerId;
+  }
+
+  set focusedContainerId(id: string | null) {
+    if (id) this.splitTree.focus(id);
+  }
+
+  /** "left" for the primary pane, "right" for the secondary, else the pane's id. */
+  get focusedPane(): string {
+    const id = this.splitTree.focusedLeaf?.id;
+    if (id === this.splitTree.primaryLeaf.id) return 'left';
+    if (id === this.splitTree.secondaryLeaf?.id) return 'right';
+    return id ?? 'left';
+  }
+
+  set focusedPane(value: string) {
+    const id = value === 'left' ? this.splitTree.primaryLeaf.id : value === 'right' ? this.splitTree.secondaryLeaf?.id : value;
+    if (id) this.focusContainer(id);
+  }
+
+  get tabs(): Tab[] {
+    return this.splitTree.allTabs;
+  }
+
+  set tabs(list: Tab[]) {
+    if (list.length === 0) this.splitTree.reset();
+    else this.reorderTabs(list);
+  }
+
+  get activeTabId(): string | null {
+    return activeTab(this.splitTree.primaryLeaf)?.id ?? null;
+  }
+
+  get activeTabIdRight(): string | null {
+    return activeTab(this.splitTree.secondaryLeaf)?.id ?? null;
+  }
+
+  get activePath(): string[] {
+    return pathOf(this.splitTree.primaryLeaf) ?? [HOME_PATH];
+  }
+
+  set activePath(path: string[]) {
+    this.openPath(path, true, { containerId: this.splitTree.primaryLeaf.id });
+  }
+
+  get activePathRight(): string[] {
+    return pathOf(this.splitTree.secondaryLeaf) ?? [];
+  }
+
+  set activePathRight(path: string[]) {
+    const right = this.splitTree.secondaryLeaf;
+    if (right) this.openPath(path, true, { containerId: right.id });
+  }
+
+  get historyLeft(): string[][] {
+    return this.splitTree.primaryLeaf.history;
+  }
+  get historyLeftIndex(): number {
+    return this.splitTree.primaryLeaf.historyIndex;
+  }
+  get historyRight(): string[][] {
+    return this.splitTree.secondaryLeaf?.history ?? [];
+  }
+  get historyRightIndex(): number {
+    return this.splitTree.secondaryLeaf?.historyIndex ?? 0;
+  }
+  get canGoBackLeft(): boolean {
+    return this.splitTree.canGoBack(this.splitTree.primaryLeaf.id);
+  }
+  get canGoForwardLeft(): boolean {
+    return this.splitTree.canGoForward(this.splitTree.primaryLeaf.id);
+  }
+  get canGoBackRight(): boolean {
+    const right = this.splitTree.secondaryLeaf;
+    return !!right && this.splitTree.canGoBack(right.id);
+  }
+  get canGoForwardRight(): boolean {
+    const right = this.splitTree.secondaryLeaf;
+    return !!right && this.splitTree.canGoForward(right.id);
+  }
+
+  // ---- Navigation ----
+
+  focusContainer(paneId: string): void {
+    this.splitTree.focus(paneId);
+    this.persistCurrentState();
+  }
+
+  openPath(path: string | readonly string[], addToHistory = true, options?: OpenArgument): void {
+    const segments = toSegments(path);
+    if (segments.length === 0) return;
+    const opts: OpenOptions = typeof options === 'boolean' ? { newTab: options } : (options ?? {});
+    const special = isSpecialPath(segments);
+    if (!special && segments.length > 1) this.lastSelectedFolder = segments.slice(0, -1).join('/');
+    else if (!special) this.lastSelectedFolder = null;
+
+    this.splitTree.openPath(segments, addToHistory, opts);
+    if (!special) {
+      const id = joinPath(segments);
+      this.recordPageVisit(id);
+      void this.loadNoteContent(id);
+      this.expandAncestors(segments);
+      if (!this.isTreePathSelected(id)) this.setTreeSelection(id);
+    } else {
+      this.clearTreeSelection();
+    }
+    this.autoUpdateScopeFromNavigation(segments);
+    this.persistCurrentState();
+  }
+
+  openNote(path: string | readonly string[], addToHistory = true, options?: OpenArgument): void {
+    this.openPath(path, addToHistory, options);
+  }
+
+  goHome(): void {
+    this.openPath([HOME_PATH]);
+  }
+
+  goTracker(): void {
+    this.openPath([TRACKER_PATH]);
+  }
+
+  goCalendar(): void {
+    this.openPath([CALENDAR_PATH]);
+  }
+
+  selectTab(tabId: string): void {
+    const target = this.splitTree.getTargetContainer();
+    const holder = this.splitTree.leafOfTab(tabId);
+    const tab = holder?.tabs.find((t) => t.id === tabId) ?? holder?.tabs.find((t) => t.path[0] === tabId);
+    if (!holder || !tab) return;
+    const onlyBlank = target.tabs.length === 1 && isBlankTab(target.tabs[0]);
+    if (onlyBlank && holder !== target) {
+      this.openPath(tab.path, false, { containerId: target.id });
+      return;
+    }
+    this.splitTree.focus(holder.id);
+    holder.activeTabId = tab.id;
+    this.openPath(tab.path, false, { containerId: holder.id });
+  }
+
+  closeTab(tabId: string, paneId?: string | null): void {
+    this.splitTree.closeTab(tabId, paneId);
+    this.persistCurrentState();
+  }
+
+  closeOtherTabs(tabId: string, paneId?: string | null): void {
+    this.splitTree.closeOtherTabs(tabId, paneId);
+    this.persistCurrentState();
+  }
+
+  closeAllTabs(paneId?: string | null): void {
+    this.splitTree.closeAllTabs(paneId);
+    this.persistCurrentState();
+  }
+
+  async createNewBlankTab(paneId?: string | null): Promise<string> {
+    const id = this.splitTree.createNewBlankTab(paneId);
+    this.clearTreeSelection();
+    this.persistCurrentState();
+    return id;
+  }
+
+  split(paneId?: string | null, direction: PaneSplit['direction'] = 'horizontal', position: SplitPosition = 'after', tab?: Tab | null) {
+    const pane = this.splitTree.leaf(paneId) ?? this.splitTree.focusedLeaf ?? this.splitTree.primaryLeaf;
+    const created = this.splitTree.split(pane.id, direction, position, tab);
+    this.persistCurrentState();
+    return created;
+  }
+
+  splitWithTab(paneId: string, direction: PaneSplit['direction'], position: SplitPosition, tabId: string, sourcePaneId: string) {
+    const created = this.splitTree.splitWithTab(paneId, direction, position, tabId, sourcePaneId);
+    this.persistCurrentState();
+    return created;
+  }
+
+  closeContainer(paneId: string): boolean {
+    const closed = this.splitTree.closeContainer(paneId);
+    this.persistCurrentState();
+    return closed;
+  }
+
+  moveTab(tabId: string, fromPaneId: string, toPaneId: string, index?: number | null): void {
+    this.splitTree.moveTab(tabId, fromPaneId, toPaneId, index);
+    this.persistCurrentState();
+  }
+
+  reorderTabs(tabs: Tab[], paneId?: string | null): void {
+    const leaf = this.splitTree.leaf(paneId) ?? this.splitTree.focusedLeaf;
+    if (!leaf) return;
+    leaf.tabs = tabs.map((tab) => ({ id: tab.id, path: [...tab.path] }));
+    this.splitTree.ensurePinnedSingletons();
+    this.persistCurrentState();
+  }
+
+  toggleSplit(): void {
+    this.isSplit = !this.isSplit;
+  }
+
+  goBack(paneId?: string | null): void {
+    const entry = this.splitTree.step(paneId ?? this.splitTree.focusedContainerId, -1);
+    if (entry) this.openPath(entry.path, false, { containerId: entry.pane.id });
+  }
+
+  goForward(paneId?: string | null): void {
+    const entry = this.splitTree.step(paneId ?? this.splitTree.focusedContainerId, 1);
+    if (entry) this.openPath(entry.path, false, { containerId: entry.pane.id });
+  }
+
+  goBackLeft(): void {
+    this.goBack(this.splitTree.primaryLeaf.id);
+  }
+  goForwardLeft(): void {
+    this.goForward(this.splitTree.primaryLeaf.id);
+  }
+  goBackRight(): void {
+    const right = this.splitTree.secondaryLeaf;
+    if (right) this.goBack(right.id);
+  }
+  goForwardRight(): void {
+    const right = this.splitTree.secondaryLeaf;
+    if (right) this.goForward(right.id);
+  }
+
+  // ---- Saving and restoring the layout ----
+
+  persistCurrentState(): void {
+    if (this.startupBehavior === 'home') {
+      for (const key of [...SAVED_TAB_KEYS, 'kestry_expanded_folders']) removeStored(key);
+    } else {
+      const tabs = this.splitTree.allTabs
+        .filter((tab) => tab.path[0] !== HOME_PATH)
+        .map((tab) => ({ id: tab.id, path: [...tab.path] }));
+      if (tabs.length > 0) writeStoredJson('kestry_last_tabs', tabs);
+      else removeStored('kestry_last_tabs');
+      const primaryTab = shownTab(this.splitTree.primaryLeaf);
+      if (primaryTab && primaryTab.path[0] !== HOME_PATH) writeStored('kestry_last_active_path', joinPath(primaryTab.path));
+      else removeStored('kestry_last_active_path');
+      if (primaryTab && tabs.some((tab) => tab.id === primaryTab.id)) writeStored('kestry_last_active_tab_id', primaryTab.id);
+      else removeStored('kestry_last_active_tab_id');
+      const secondaryTab = shownTab(this.splitTree.secondaryLeaf);
+      if (secondaryTab && secondaryTab.path[0] !== HOME_PATH) {
+        writeStored('kestry_last_active_path_right', joinPath(secondaryTab.path));
+      } else {
+        removeStored('kestry_last_active_path_right');
+      }
+      writeStoredJson('kestry_expanded_folders', this.expandedFolders);
+    }
+    writeStoredJson('kestry_last_is_split', this.isSplit);
+    writeStored('kestry_split_tree', this.splitTree.serialize());
+    this.updateLastClosedTimestamp();
+  }
+
+  updateLastClosedTimestamp(): void {
+    const now = String(Date.now());
+    writeStored('kestry_last_closed_timestamp', now);
+    writeStored('kestry_last_activity_timestamp', now);
+  }
+
+  clearSavedTabsAndGoHome(): void {
+    this.splitTree.reset();
+    for (const key of [...SAVED_TAB_KEYS, 'kestry_split_tree']) removeStored(key);
+  }
+
+  setStartupBehavior(value: 'remember' | 'home' | 'timeout'): void {
+    this.startupBehavior = value;
+    writeStored('kestry_startup_behavior', value);
+    if (value === 'home') removeStored('kestry_expanded_folders');
+    else writeStoredJson('kestry_expanded_folders', this.expandedFolders);
+  }
+
+  setStartupTimeoutMinutes(minutes: number): void {
+    this.startupTimeoutMinutes = minutes;
+    writeStored('kestry_startup_timeout_minutes', String(minutes));
+  }
+
+  restoreStartupPage(): void {
+    if (this.startupBehavior === 'home' || this.startupTimedOut()) {
+      this.clearSavedTabsAndGoHome();
+      this.collapseAllFolders();
+      return;
+    }
+    const expanded = readStoredJson('kestry_expanded_folders');
+    if (isPlainObject(expanded)) this.expandedFolders = expanded as Record<string, boolean>;
+
+    const exists = (tab: Tab) => isBlankTab(tab) || this.doesItemExistInTree(tab.path);
+    if (this.splitTree.deserialize(readStored('kestry_split_tree'))) {
+      this.splitTree.retainTabs(exists);
+    } else if (!this.restoreLastTabs(exists)) {
+      this.clearSavedTabsAndGoHome();
+      return;
+    }
+    const shown = [this.splitTree.primaryLeaf, this.isSplit ? this.splitTree.secondaryLeaf : null]
+      .map((leaf) => shownTab(leaf))
+      .filter((tab): tab is Tab => !!tab && isPageTab(tab));
+    void Promise.allSettled(shown.map((tab) => this.loadNoteContent(joinPath(tab.path))));
+  }
+
+  /** The older record of the tabs: one pane with the saved tabs; false when none is left. */
+  private restoreLastTabs(exists: (tab: Tab) => boolean): boolean {
+    const stored = readStoredJson('kestry_last_tabs');
+    const entries = (Array.isArray(stored) ? stored : []).filter(
+      (entry): entry is Tab =>
+        !!entry &&
+        typeof entry.id === 'string' &&
+        Array.isArray(entry.path) &&
+        entry.path.length > 0 &&
+        entry.path.every((s: unknown) => typeof s === 'string' && s !== '') &&
+        entry.path[0] !== HOME_PATH &&
+        exists(entry),
+    );
+    if (entries.length === 0) return false;
+    const activePath = readStored('kestry_last_active_path');
+    const activeId = readStored('kestry_last_active_tab_id');
+    let active: Tab | undefined;
+    if (activePath && activePath !== HOME_PATH) {
+      active =
+        entries.find((entry) => entry.id === activeId) ??
+        entries.find((entry) => joinPath(entry.path) === activePath) ??
+        entries[entries.length - 1];
+    }
+    this.splitTree.showSinglePane(entries, active?.id ?? HOME_PATH);
+    return true;
+  }
+
+  private startupTimedOut(): boolean {
+    if (this.startupBehavior !== 'timeout') return false;
+    const stamps = ['kestry_last_closed_timestamp', 'kestry_last_activity_timestamp']
+      .map((key) => Number(readStored(key)))
+      .filter((n) => Number.isFinite(n) && n > 0);
+    if (stamps.length === 0) return false;
+    return Date.now() - Math.max(...stamps) >= this.startupTimeoutMinutes * 60_000;
+  }
+}

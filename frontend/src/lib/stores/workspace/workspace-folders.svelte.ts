@@ -1,0 +1,225 @@
+// Pointing the application at a workspace folder: switching to another one, creating one,
+// initialising a chosen folder, and the prompt shown when a folder holds no workspace.
+import { kestryAPI } from '$lib/client/kestry-api';
+import { dialogs } from '../dialog-queue.svelte';
+import { isPlainObject, writeStoredJson } from '../storage';
+import { joinWorkspacePath } from '../workspace-paths';
+import { sanitizeFolderName } from '../folder-names';
+import { WorkspaceNoteFiles } from './note-files.svelte';
+import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from './paths';
+import { treeFolderPaths } from './tree-paths';
+
+const existingFilesQuestion = (path: string) => ({
+  title: 'Existing Files in Folder',
+  message: `The selected folder "${path}" contains existing files.`,
+  detail: 'Kestry will initialize its workspace metadata (.kestry) here without deleting your existing documents. Continue?',
+  confirmText: 'Initialize Here',
+  cancelText: 'Cancel',
+  variant: 'warning' as const,
+});
+
+export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
+  async refreshTree(): Promise<void> {
+    this.tree = await kestryAPI.getWorkspaceTree();
+    if (this.tree.length > 0) this.validateFavoritesAgainstTree();
+    if (
+      this.newPageLocation === 'specific_folder' &&
+      (!this.newPageSpecificFolder || !treeFolderPaths(this.tree).includes(this.newPageSpecificFolder))
+    ) {
+      this.setNewPageLocation('active_folder');
+      this.setNewPageSpecificFolder('');
+    }
+  }
+
+  async switchWorkspace(path: string): Promise<void> {
+    if (!path) return;
+    const target = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(path));
+    if (!(await kestryAPI.isWorkspaceInitialized(target))) {
+      this.isWorkspaceReady = false;
+      await this.promptForFolder(target);
+      return;
+    }
+    if (this.isWorkspaceReady && this.workspacePath) {
+      const key = normalizeWorkspacePath(this.workspacePath);
+      this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...this.favorites] };
+      this.persistCurrentState();
+    }
+    // Edits of the workspace being left are written there (or kept for it) before the native
+    // side moves on: written afterwards they would land in the new one.
+    await this.leaveWorkspaceEdits();
+
+    this.workspacePath = target;
+    this.previousValidWorkspacePath = target;
+    await kestryAPI.initializeWorkspace(target);
+    this.documents = {};
+    this.splitTree.reset();
+    this.clearTreeSelection();
+    this.showOnboarding = false;
+    this.showUninitializedModal = false;
+
+    const settings = await kestryAPI.getSettings();
+    if (isPlainObject(settings.workspaceMarkdownMirroring)) {
+      this.workspaceMarkdownMirroring = { ...this.workspaceMarkdownMirroring, ...settings.workspaceMarkdownMirroring };
+    }
+    this.markdownGenerationFrequency =
+      this.workspaceMarkdownMirroring[normalizeWorkspacePath(target)] || settings.markdownGenerationFrequency || 'none';
+
+    this.loadFavoritesForWorkspace(target);
+    await this.refreshTree();
+    this.validateFavoritesAgainstTree();
+    void this.loadScopedData();
+    this.goHome();
+    this.isWorkspaceReady = true;
+    void this.restoreStashedEdits();
+  }
+
+  async setWorkspaceFolder(): Promise<void> {
+    const chosen = await kestryAPI.selectWorkspaceFolder();
+    if (!chosen) return;
+    const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
+    if (await kestryAPI.isWorkspaceInitialized(path)) await this.switchWorkspace(path);
+    else await this.promptForFolder(path);
+  }
+
+  setVaultFolder(): Promise<void> {
+    return this.setWorkspaceFolder();
+  }
+
+  promptUninitializedWorkspace(path: string, context: 'startup' | 'change' = 'startup', previous: string | null = null): void {
+    this.uninitializedPath = path ?? '';
+    this.uninitializedContext = context;
+    this.previousValidWorkspacePath = context === 'change' ? previous : null;
+    this.isWorkspaceReady = false;
+    this.showUninitializedModal = true;
+    this.isLoading = false;
+  }
+
+  async cancelUninitializedChange(): Promise<void> {
+    const previous = this.previousValidWorkspacePath;
+    if (this.uninitializedContext !== 'change' || !previous) return;
+    if (!(await kestryAPI.isWorkspaceInitialized(previous))) return;
+    this.workspacePath = previous;
+    this.showUninitializedModal = false;
+    this.uninitializedPath = '';
+    this.isWorkspaceReady = true;
+  }
+
+  async closeUninitializedModal(): Promise<void> {
+    if (this.uninitializedContext === 'change' && this.previousValidWorkspacePath) await this.cancelUninitializedChange();
+  }
+
+  async initializeCurrentWorkspaceLocation(): Promise<void> {
+    if (!this.uninitializedPath) return;
+    await this.initializeAt(this.uninitializedPath);
+  }
+
+  async createWorkspaceInNewLocation(): Promise<void> {
+    const chosen = await kestryAPI.selectWorkspaceFolder();
+    if (chosen) await this.initializeAt(chosen);
+  }
+
+  async createNewWorkspaceAtPath(parentDirectory: string, name: string): Promise<string> {
+    const cleanName = sanitizeFolderName(name);
+    const parent = parentDirectory.trim();
+    const target = await kestryAPI.validateWorkspacePath(joinWorkspacePath(parent, cleanName));
+    const status = await kestryAPI.checkWorkspaceFolderStatus(target).catch(() => null);
+    if (status?.hasKestry) {
+      const open = await dialogs.confirm({
+        title: 'Existing Workspace Found',
+        message: `The folder "${target}" already contains an Kestry workspace. Would you like to open it instead?`,
+        confirmText: 'Open Existing',
+        cancelText: 'Cancel',
+        variant: 'info',
+      });
+      if (!open) throw new Error('An Kestry workspace already exists at this location. Please choose a different name or folder.');
+      await this.switchWorkspace(target);
+      this.showCreateWorkspaceModal = false;
+      this.showUninitializedModal = false;
+      return target;
+    }
+    if (status?.exists && !status.isEmpty && !(await dialogs.confirm(existingFilesQuestion(target)))) {
+      throw new Error('Workspace creation cancelled.');
+    }
+    this.isLoading = true;
+    try {
+      const created = await kestryAPI.createWorkspaceAtPath(parent, cleanName);
+      this.markMirroringOff(created);
+      this.previousValidWorkspacePath = created;
+      this.showCreateWorkspaceModal = false;
+      this.showUninitializedModal = false;
+      await this.switchWorkspace(created);
+      this.isWorkspaceReady = true;
+      return created;
+    } catch (error) {
+      this.isWorkspaceReady = false;
+      throw error;
+    } finally {
+      this.isLoading = false;
+    }
+  }
+
+  async selectExistingWorkspacePath(): Promise<void> {
+    const chosen = await kestryAPI.selectWorkspaceFolder();
+    if (!chosen) return;
+    const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
+    if (await kestryAPI.isWorkspaceInitialized(path)) {
+      this.previousValidWorkspacePath = path;
+      this.showUninitializedModal = false;
+      await this.switchWorkspace(path);
+      return;
+    }
+    this.uninitializedPath = path;
+    this.showUninitializedModal = true;
+    throw new Error(`The folder "${path}" is not an Kestry workspace. Create a new workspace or select a different folder.`);
+  }
+
+  /** Prompts for a folder that is not a workspace, keeping the current one when it is still valid. */
+  protected async promptForFolder(path: string): Promise<void> {
+    const current = this.workspacePath;
+    const currentValid = !!current && (await kestryAPI.isWorkspaceInitialized(current));
+    this.promptUninitializedWorkspace(path, currentValid ? 'change' : 'startup', currentValid ? current : null);
+  }
+
+  /** Records mirroring "none" for a new workspace under both forms of its path. */
+  protected markMirroringOff(path: string): void {
+    this.workspaceMarkdownMirroring = {
+      ...this.workspaceMarkdownMirroring,
+      [normalizeWorkspacePath(path)]: 'none',
+      [path]: 'none',
+    };
+    writeStoredJson('kestry_workspace_markdown_mirroring', this.workspaceMarkdownMirroring);
+    this.markdownGenerationFrequency = 'none';
+  }
+
+  /** Writes the open workspace's pending edits, stashes what fails, and clears the save state. */
+  protected async leaveWorkspaceEdits(): Promise<void> {
+    if (!this.workspacePath) return;
+    await this.flushAllPendingSaves();
+    this.stashPendingSaves();
+    for (const id of [...this.pendingSaves.keys()]) this.dropPendingSave(id);
+    this.savingPaths = {};
+    this.saveErrors = {};
+  }
+
+  private async initializeAt(chosen: string): Promise<void> {
+    const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
+    const status = await kestryAPI.checkWorkspaceFolderStatus(path).catch(() => null);
+    if (status?.exists && !status.isEmpty && !status.hasKestry && !(await dialogs.confirm(existingFilesQuestion(path)))) {
+      return;
+    }
+    this.isLoading = true;
+    try {
+      await kestryAPI.initializeNewWorkspace(path);
+      this.markMirroringOff(path);
+      this.previousValidWorkspacePath = path;
+      this.showUninitializedModal = false;
+      await this.switchWorkspace(path);
+      this.isWorkspaceReady = true;
+    } catch (error) {
+      this.isWorkspaceReady = false;
+      throw error;
+    } finally {
+      this.isLoading = false;
+    }
+  }
+}

@@ -1,0 +1,32 @@
+#include "app/shutdown.h"
+
+namespace kestry::app {
+
+AppShutdown::AppShutdown(platform::Shell& shell, VaultPersistence& vault)
+    : shell_(shell), vault_(vault) {}
+
+void AppShutdown::set_token(std::shared_ptr<ShutdownToken> token) {
+  std::lock_guard lock(token_mutex_);
+  token_ = std::move(token);
+}
+
+void AppShutdown::run() {
+  if (started_.exchange(true)) return;
+  for (auto& window : shell_.windows()) window->hide();
+  std::shared_ptr<ShutdownToken> token;
+  {
+    std::lock_guard lock(token_mutex_);
+    token = token_;
+  }
+  if (token) token->cancel();
+  vault_.at_shutdown();
+  for (auto& window : shell_.windows()) window->destroy();
+  shell_.exit(0);
+}
+
+Result<Json> close_app(AppShutdown& shutdown) {
+  shutdown.run();
+  return Json(nullptr);
+}
+
+}  // namespace kestry::app

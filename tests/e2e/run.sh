@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the desktop program's end-to-end tests under a virtual display and a session bus of
+# their own. Ends with one line "N passed, N failed".
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# The program with the shell's test page packed in (the front end may be packed into kestry).
+export KESTRY_BINARY=${KESTRY_BINARY:-${KESTRY_BUILD_DIR:-$root/build}/kestry-e2e}
+
+if [ ! -x "$KESTRY_BINARY" ]; then
+  echo "[e2e] the program was not found at $KESTRY_BINARY" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+if [ ! -d "$here/node_modules/webdriverio" ]; then
+  # --ignore-scripts: no package may fetch a browser driver of its own.
+  if ! (cd "$here" && npm ci --ignore-scripts --no-audit --no-fund >/dev/null); then
+    echo "[e2e] installing the test packages failed" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+fi
+# Real pointer input for the window-move check (see x_pointer.c).
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+if ! cc -O1 -o "$tools/x-pointer" "$here/x_pointer.c" -lX11 -lXtst; then
+  echo "[e2e] building x-pointer failed" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+export KESTRY_X_POINTER="$tools/x-pointer"
+# Each suite ends with its own "N passed, N failed"; the run ends with their sum.
+total_passed=0
+total_failed=0
+run_suite() {
+  local out="$tools/$1.out" line
+  xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$here/$1" 2>&1 | tee "$out" |
+    grep -v -x '[0-9]* passed, [0-9]* failed'
+  line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "[e2e] $1 ended without a result line"
+    total_failed=$((total_failed + 1))
+    return
+  fi
+  set -- $line
+  total_passed=$((total_passed + $1))
+  total_failed=$((total_failed + $3))
+}
+run_suite shell.e2e.mjs
+# The real front end, packed into kestry (KESTRY_BINARY above is the test-page program).
+KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry} run_suite frontend.e2e.mjs
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]
