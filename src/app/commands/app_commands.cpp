@@ -31,7 +31,6 @@ Result<UserProfile> read_user_profile(const Json& value) {
 
 void register_app_commands(CommandTable& t) {
   using namespace arg;
-  constexpr auto sync = RunMode::sync;
 
   t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
          [](AppHandle&, std::string path) { return check_page_exists(path); });
