@@ -11,7 +11,6 @@
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
 #include "db/vault_setup.h"
-#include "db/wal_keeper.h"
 #include "db/workspace_location.h"
 #include "workspace/vault_key.h"
 
@@ -72,7 +71,6 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
 
   if (resolved && !is_initialized_workspace_dir(*resolved)) {
     drop_vault_holder();
-    release_wal_keeper();
     return DbError::sqlite(SQLITE_CANTOPEN, SQLITE_CANTOPEN, kMissingWorkspaceMessage);
   }
 
@@ -93,8 +91,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     std::filesystem::create_directories(file.parent_path(), ec);
   }
   const std::string path = file.string();
-  const std::string name = file_name_for_open(file);
-  auto conn = Connection::open(name);
+  auto conn = Connection::open(file_name_for_open(file));
   if (!conn) return conn.error();
   apply_file_settings(*conn);
 
@@ -105,7 +102,6 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     pin_workspace_folder(*resolved);
     (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
   }
-  if (resolved) keep_wal_open(name);
   return conn;
 }
 
