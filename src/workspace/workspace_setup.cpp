@@ -134,13 +134,15 @@ Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::str
   const std::string cleaned = clean_workspace_name(name);
   if (cleaned.empty()) return fail(kEmptyNameMessage);
 
-  std::error_code ec;
-  if (!entry_exists(parent) && (fs::create_directories(parent, ec), ec))
-    return fail("Failed to create parent directory: " + describe_os_error(ec));
-
+  // The target is judged before anything is created for it, so a refused location (a folder
+  // below /etc, say) never gets its parent folders made.
   auto validated = validate_workspace_dir((fs::path(parent) / cleaned).string());
   if (!validated) return validated.error();
   const std::string root = *validated;
+
+  std::error_code ec;
+  if (!entry_exists(parent) && (fs::create_directories(parent, ec), ec))
+    return fail("Failed to create parent directory: " + describe_os_error(ec));
   if (fs::is_directory(fs::path(root) / db::kKestryDirName, ec))
     return fail("COLLISION_KESTRY:" + root);
 

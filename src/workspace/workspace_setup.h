@@ -46,6 +46,7 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
 // that would make the parent itself the workspace (dots only, ".kestry"), gives "Workspace name
 // cannot be empty or contain only invalid characters." (".." keeps the traversal refusal). A
 // folder that is a workspace already gives "COLLISION_KESTRY:" followed by its root, untouched.
+// A refused location creates nothing; a missing parent is created only for an accepted one.
 Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::string& parent,
                                              const std::string& name);
 

@@ -76,6 +76,10 @@ TEST_F(WorkspaceSetup, CreateAtPathCleansTheName) {
   EXPECT_EQ(call("create_workspace_at_path",
                  Json{{"parentDirectory", "/"}, {"workspaceName", "etc"}}),
             std::string("error ") + kSystemFolderMessage);
+  EXPECT_EQ(call("create_workspace_at_path",
+                 Json{{"parentDirectory", "/usr/kestry-made-this"}, {"workspaceName", "n"}}),
+            std::string("error ") + kSystemFolderMessage);
+  EXPECT_FALSE(fs::exists("/usr/kestry-made-this")) << "no parent made for a refused place";
 }
 
 TEST_F(WorkspaceSetup, FolderStatus) {
