@@ -1,7 +1,6 @@
 import type { EditorView } from '@tiptap/pm/view';
 import { Decoration } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { TextSelection } from '@tiptap/pm/state';
 import { LANGUAGE_OPTIONS, detectProgrammingLanguage, languageDisplayName } from '../schema/codeLanguage';
 import { lowlight } from '../schema/codeBlock';
 
@@ -42,20 +41,14 @@ function languageSelector(view: EditorView, pos: number, node: PmNode, effective
   return select;
 }
 
-function emptyCodePlaceholder(view: EditorView, pos: number): HTMLElement {
-  const hint = document.createElement('span');
-  hint.className = 'kestry-code-placeholder';
-  hint.textContent = '// Start writing code...';
-  hint.contentEditable = 'false';
-  hint.addEventListener('mousedown', (event) => {
-    event.preventDefault();
-    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, pos + 1)));
-    view.focus();
-  });
-  return hint;
-}
+export const CODE_PLACEHOLDER = '// Start writing code...';
 
-/** The language selector of every code block with a language, and the hint in empty ones. */
+/**
+ * The language selector of every code block with a language, and the hint on empty ones. The
+ * hint is an attribute of the block, not an element in it: WebKit puts text typed beside a
+ * non-editable element inside the empty block where the editor cannot read it, and the
+ * typing is lost.
+ */
 export function codeBlockDecorations(doc: PmNode, view: () => EditorView | null): Decoration[] {
   const out: Decoration[] = [];
   doc.descendants((node, pos) => {
@@ -72,7 +65,7 @@ export function codeBlockDecorations(doc: PmNode, view: () => EditorView | null)
       );
     }
     if (node.content.size === 0) {
-      out.push(Decoration.widget(pos + 1, () => emptyCodePlaceholder(view()!, pos), { side: 1, key: `empty-${pos}` }));
+      out.push(Decoration.node(pos, pos + node.nodeSize, { class: 'is-empty', 'data-placeholder': CODE_PLACEHOLDER }));
     }
     return false;
   });

@@ -62,6 +62,15 @@ describe('decorations', () => {
     expect(e.state.doc.firstChild!.attrs.language).toBeNull();
     expect(html(e)).not.toContain('Start writing code');
   });
+
+  test('an empty code block carries its hint as an attribute, with nothing inside the code', () => {
+    const e = mount(doc(node('codeBlock', {}), p()), 1);
+    const pre = e.view.dom.querySelector('pre')!;
+    expect(pre.getAttribute('data-placeholder')).toBe('// Start writing code...');
+    expect(pre.querySelector('[contenteditable="false"]')).toBeNull();
+    e.commands.insertContent('x');
+    expect(e.view.dom.querySelector('pre')!.hasAttribute('data-placeholder')).toBe(false);
+  });
 });
 
 test('ArrowRight at the end of bold text adds a plain space and leaves bold', () => {
