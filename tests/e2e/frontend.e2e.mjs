@@ -4,55 +4,36 @@
 // rename, move and delete checked against the rows and the files, and the tabs and tree found
 // again by a second session. Each session ends through appClose, whose exit status the wrapper
 // records. Prints one line per check and ends with "N passed, N failed".
-import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
-import os from "node:os";
+import { existsSync, mkdirSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { check, finishRun, openSession, recordReader, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import {
+  clickRow,
+  closeThroughPage,
+  mainScreen as mainScreenShown,
+  prepareWorkspace,
+  programMissing,
+  programRun,
+  programSession,
+  sqliteColumn,
+  titled,
+} from "./program.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "../..");
-const buildDir = process.env.KESTRY_BUILD_DIR ?? path.join(root, "build");
-const binary = process.env.KESTRY_APP_BINARY ?? path.join(buildDir, "kestry");
-const invokeBinary = path.join(buildDir, "kestry-invoke");
-const artifacts = path.join(buildDir, "e2e-artifacts");
-const work = mkdtempSync(path.join(os.tmpdir(), "kestry-fe-e2e-"));
-const record = path.join(work, "kestry");
-const dataDir = path.join(work, "data");
-const workspaceRoot = path.join(work, "parent", "Notes");
-const env = { ...process.env, LOCALAPPDATA: dataDir, KESTRY_BINARY: binary, KESTRY_E2E_RECORD: record };
-const { read: readRecord, exitStatus } = recordReader(record);
+const run = programRun("kestry-fe-e2e-", "Notes");
+const { artifacts, workspaceRoot } = run;
+const consoleOf = run.read;
 
 // ---- The fixture, the rows and the files ----
 
 function prepareFixture() {
-  mkdirSync(path.dirname(workspaceRoot), { recursive: true });
-  const lines = [
-    { cmd: "create_workspace_at_path", args: { parentDirectory: path.dirname(workspaceRoot), workspaceName: "Notes" } },
-    {
-      cmd: "save_settings",
-      args: { settings: { markdownGenerationFrequency: "normal", hasCompletedOnboarding: true } },
-    },
-    { cmd: "read_note", args: { relativePath: "Welcome" } },
-  ];
-  const input = lines.map((l, i) => JSON.stringify({ ...l, id: i + 1 })).join("\n") + "\n";
-  const run = spawnSync(invokeBinary, [], { env, input, encoding: "utf8" });
-  const answers = run.stdout.split("\n").filter(Boolean).map((l) => JSON.parse(l)).filter((l) => "id" in l);
-  const ok = run.status === 0 && answers.length === lines.length && answers.every((a) => a.ok);
-  check("the fixture workspace is prepared through the headless host", ok, run.stdout + run.stderr);
-  return ok;
+  const prepared = prepareWorkspace(run, [{ cmd: "read_note", args: { relativePath: "Welcome" } }]);
+  check("the fixture workspace is prepared through the headless host", prepared.ok, prepared.output);
+  return prepared.ok;
 }
 
-const database = path.join(workspaceRoot, ".kestry", "kestry.db");
 function pageRows() {
   try {
-    // The program holds the database open; wait out its write locks.
-    const out = execFileSync("sqlite3", ["-readonly", "-cmd", ".timeout 3000", database, "SELECT id FROM pages ORDER BY id"], {
-      encoding: "utf8",
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    return out.split("\n").filter(Boolean);
+    return sqliteColumn(run, "SELECT id FROM pages ORDER BY id");
   } catch (error) {
     return [`<sqlite3 failed: ${error}>`];
   }
@@ -90,15 +71,7 @@ const treeRows = (browser) =>
 const tabLabels = (browser) =>
   browser.execute(() => [...document.querySelectorAll('[role="tablist"][aria-label="Workspace tabs"] [role="tab"]')].map((e) => e.textContent.trim()));
 
-// The tooltip layer moves a hovered button's title to data-kestry-title.
-const titled = (name) => `button[title="${name}"], button[data-kestry-title="${name}"]`;
-
-async function mainScreen(browser) {
-  return waitFor(async () => {
-    await title(browser);
-    return browser.execute(() => Boolean(document.querySelector('button[title="Create Page"], button[data-kestry-title="Create Page"]')));
-  }, 30000);
-}
+const mainScreen = (browser) => mainScreenShown(browser, titlesSeen);
 
 // Types a name into the tree's rename field and confirms it, as the field's own handlers see it.
 async function typeName(browser, name) {
@@ -111,19 +84,6 @@ async function typeName(browser, name) {
     input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
     return true;
   }, name);
-}
-
-async function clickRow(browser, rowPath, init = {}) {
-  return browser.execute(
-    (rowPath, init) => {
-      const row = document.querySelector(`[data-tree-path="${CSS.escape(rowPath)}"]`);
-      if (!row) return false;
-      row.dispatchEvent(new MouseEvent(init.type ?? "click", { bubbles: true, cancelable: true, button: 0, ...init }));
-      return true;
-    },
-    rowPath,
-    init,
-  );
 }
 
 // HTML5 drags are not fired by WebDriver actions: the page's own script dispatches them.
@@ -148,16 +108,8 @@ async function dragRowInto(browser, from, into) {
   );
 }
 
-// Ends the session through the page's appClose; answers the recorded exit status.
-async function closeThroughPage(browser) {
-  await browser.execute(() => {
-    setTimeout(() => document.querySelector('button[aria-label="Close Window"]')?.click(), 50);
-  });
-  return waitFor(() => exitStatus(), 15000);
-}
-
 // The page's console, which the program writes out under --automation.
-const consoleText = () => readRecord(".stdout") + readRecord(".stderr");
+const consoleText = () => consoleOf(".stdout") + consoleOf(".stderr");
 function policyViolations() {
   const text = consoleText();
   return text.split("\n").filter((l) => /Content Security Policy|Refused to (load|execute|apply|connect)/i.test(l));
@@ -168,7 +120,7 @@ function policyViolations() {
 async function firstSession(browser) {
   const shown = await mainScreen(browser);
   const testPage = !shown && (await browser.execute(() => Boolean(window.__testPage)));
-  check("the main screen appears", shown, testPage ? `${binary} packs the shell's test page, not the front end` : "");
+  check("the main screen appears", shown, testPage ? `${run.binary} packs the shell's test page, not the front end` : "");
   check("the page is the packed front end", (await browser.getUrl()).startsWith("kestry://localhost/"));
 
   // Put the theme mode and a probe value in local storage; the second session reads them.
@@ -250,7 +202,7 @@ async function firstSession(browser) {
   await browser.saveScreenshot(path.join(artifacts, "main-screen.png"));
   check("a screenshot is kept", existsSync(path.join(artifacts, "main-screen.png")));
 
-  const status = await closeThroughPage(browser);
+  const status = await closeThroughPage(run, browser);
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
 }
 
@@ -285,21 +237,8 @@ async function secondSession(browser) {
   check("the window title never started with ERR: or REJ:", titlesSeen.every(titleIsClean) && titleIsClean(await title(browser)), JSON.stringify(titlesSeen));
   await browser.saveScreenshot(path.join(artifacts, "second-session.png"));
 
-  const status = await closeThroughPage(browser);
+  const status = await closeThroughPage(run, browser);
   check("appClose ends the second session with status 0", status === "0", `status '${status}'`);
-}
-
-async function session(port, body) {
-  rmSync(record + ".status", { force: true });
-  const browser = await openSession(port);
-  try {
-    await body(browser);
-  } catch (error) {
-    await browser.saveScreenshot(path.join(artifacts, `failed-${body.name}.png`)).catch(() => {});
-    throw error;
-  } finally {
-    await browser.deleteSession().catch(() => {});
-  }
 }
 
 async function main() {
@@ -309,15 +248,16 @@ async function main() {
   }, 180000);
   let driver = null;
   try {
-    if (!existsSync(binary) || !existsSync(invokeBinary)) throw new Error(`the program was not found at ${binary}`);
+    const missing = programMissing(run);
+    if (missing) throw new Error(missing);
     if (!prepareFixture()) throw new Error("no fixture");
     mkdirSync(artifacts, { recursive: true });
-    const started = await startDriver(env);
+    const started = await startDriver(run.env);
     driver = started.driver;
     const port = started.port;
-    await session(port, firstSession);
+    await programSession(run, port, firstSession);
     const firstViolations = policyViolations();
-    await session(port, secondSession);
+    await programSession(run, port, secondSession);
     const violations = [...firstViolations, ...policyViolations()];
     check("no content-security-policy violation is printed", violations.length === 0, violations.join("\n"));
   } catch (error) {
@@ -327,6 +267,6 @@ async function main() {
   finish(driver);
 }
 
-const finish = (driver) => finishRun(driver, work, readRecord);
+const finish = (driver) => finishRun(driver, run.work, run.read);
 
 await main();

@@ -48,6 +48,8 @@ run_suite() {
 }
 run_suite shell.e2e.mjs
 # The real front end, packed into kestry (KESTRY_BINARY above is the test-page program).
-KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry} run_suite frontend.e2e.mjs
+export KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry}
+run_suite frontend.e2e.mjs
+run_suite editor.e2e.mjs
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
