@@ -120,8 +120,15 @@ async function typingSession(browser) {
   check("the right editor takes a click", await clickBelowText(browser, "Beta"));
   await typeKeys(browser, "Right side");
   const both = await savedAsShown(browser, ["Alpha", "Beta"]);
-  const left = storedContent(run, "Alpha") ?? "";
-  check("both pages are saved with their own text", both && left.startsWith(stored) && left.endsWith("Left side") && storedContent(run, "Beta") === "Right side", JSON.stringify([left, storedContent(run, "Beta")]));
+  // The click put the cursor in the empty paragraph that always ends a note.
+  const leftWanted = JSON.parse(typedJson.Alpha);
+  leftWanted.content.at(-1).content = [{ type: "text", text: "Left side" }];
+  const left = storedContent(run, "Alpha");
+  check(
+    "both pages are saved with their own text",
+    both?.Alpha.json === JSON.stringify(leftWanted) && storedContent(run, "Beta") === "Right side",
+    `${both?.Alpha.json} vs ${JSON.stringify(leftWanted)}; Beta ${JSON.stringify(storedContent(run, "Beta"))}`,
+  );
   check("and both mirror files follow", mirrorOf("Alpha") === left && mirrorOf("Beta") === "Right side", JSON.stringify([mirrorOf("Alpha"), mirrorOf("Beta")]));
   typedJson.Alpha = both?.Alpha.json;
   typedJson.Beta = both?.Beta.json;
