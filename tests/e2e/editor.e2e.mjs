@@ -49,10 +49,12 @@ async function savedAsShown(browser, titles, timeoutMs = 12000) {
   return done;
 }
 
+// The text of a node of an editor's document (as JSON).
+const textOf = (n) => (n.text ?? "") + (n.content ?? []).map(textOf).join("");
+
 // The table in an editor's document: rows of cells as { type, text }.
 function tableOf(json) {
   const table = JSON.parse(json).content?.find((n) => n.type === "table");
-  const textOf = (n) => (n.text ?? "") + (n.content ?? []).map(textOf).join("");
   return table ? table.content.map((row) => row.content.map((cell) => ({ type: cell.type, text: textOf(cell) }))) : null;
 }
 
@@ -120,14 +122,16 @@ async function typingSession(browser) {
   check("the right editor takes a click", await clickBelowText(browser, "Beta"));
   await typeKeys(browser, "Right side");
   const both = await savedAsShown(browser, ["Alpha", "Beta"]);
-  // The click put the cursor in the empty paragraph that always ends a note.
-  const leftWanted = JSON.parse(typedJson.Alpha);
-  leftWanted.content.at(-1).content = [{ type: "text", text: "Left side" }];
+  // The click put the cursor at the end of the note's last paragraph; the rest is unchanged.
+  const [before, after] = [typedJson.Alpha, both?.Alpha.json].map((json) => JSON.parse(json ?? '{"content":[]}').content);
+  const leftEdited =
+    JSON.stringify(after.slice(0, -1)) === JSON.stringify(before.slice(0, -1)) &&
+    textOf(after.at(-1) ?? {}) === `${textOf(before.at(-1) ?? {})}Left side`;
   const left = storedContent(run, "Alpha");
   check(
     "both pages are saved with their own text",
-    both?.Alpha.json === JSON.stringify(leftWanted) && storedContent(run, "Beta") === "Right side",
-    `${both?.Alpha.json} vs ${JSON.stringify(leftWanted)}; Beta ${JSON.stringify(storedContent(run, "Beta"))}`,
+    leftEdited && storedContent(run, "Beta") === "Right side",
+    `${both?.Alpha.json} after ${typedJson.Alpha}; Beta ${JSON.stringify(storedContent(run, "Beta"))}`,
   );
   check("and both mirror files follow", mirrorOf("Alpha") === left && mirrorOf("Beta") === "Right side", JSON.stringify([mirrorOf("Alpha"), mirrorOf("Beta")]));
   typedJson.Alpha = both?.Alpha.json;
