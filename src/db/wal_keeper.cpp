@@ -88,4 +88,11 @@ void release_wal_keeper() {
   closing = take_locked(k);
 }
 
+std::optional<std::string> kept_wal_file() {
+  Keeper& k = keeper();
+  std::lock_guard lock(k.mutex);
+  if (!k.conn) return std::nullopt;
+  return k.file;
+}
+
 }  // namespace kestry::db

@@ -5,8 +5,8 @@
 // deletes the log, so without a connection that stays open every command would pay a full
 // checkpoint (tens of milliseconds of flushing on an ordinary disk). The keeper is that
 // connection: it runs nothing, and only holds the log open between commands; the log is folded
-// back by SQLite's own automatic checkpoints as it grows, and completely when the keeper is let
-// go (`release_wal_keeper`: when a workspace is left or found gone, and at shut-down).
+// back shortly after each commit by a worker (wal_fold.h), and when the keeper is let go
+// (`release_wal_keeper`: when a workspace is left or found gone, and at shut-down).
 //
 // A log belongs to the database file it was written for. Should the file be replaced under its
 // name (a file-syncing service or a restore from a backup puts a new file in its place), the
@@ -22,6 +22,7 @@
 // Thread-safety: callable from any thread; the keeper is never used to run statements.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kestry::db {
@@ -36,5 +37,8 @@ void release_wal_keeper_if_replaced(const std::string& file);
 
 // Closes the keeper (the last close checkpoints the log), if there is one.
 void release_wal_keeper();
+
+// The file the keeper holds, if any.
+std::optional<std::string> kept_wal_file();
 
 }  // namespace kestry::db

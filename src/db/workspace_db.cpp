@@ -11,6 +11,7 @@
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
 #include "db/vault_setup.h"
+#include "db/wal_fold.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_location.h"
 #include "workspace/vault_key.h"
@@ -110,7 +111,10 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     pin_workspace_folder(*resolved);
     (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
   }
-  if (resolved) keep_wal_open(name);
+  if (resolved) {
+    keep_wal_open(name);
+    fold_wal_after_commits(*conn);
+  }
   return conn;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "db/db_test_support.h"
 #include "db/vault_persist.h"
@@ -37,6 +39,27 @@ TEST_F(WalKeeper, TheLogOutlivesEachCommandUntilTheWorkspaceIsLeft) {
   auto conn = open_workspace_db(ws.path());
   EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages ORDER BY id", {}),
             (std::vector<std::string>{"0", "1"}));
+}
+
+// A copy of `kestry.db` alone, as a file-syncing service takes it, soon holds every commit.
+TEST_F(WalKeeper, TheLogIsFoldedIntoTheFileSoonAfterACommit) {
+  {
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title) VALUES ('folded', 't')", {}));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fs::file_size(wal()) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(fs::file_size(wal()), 0u) << "the log is truncated once folded";
+
+  kestry::test::TempDir elsewhere{"kestry-copy"};
+  const fs::path copy = elsewhere.path() / "kestry.db";
+  fs::copy_file(ws.db_file(), copy);
+  auto conn = Connection::open(copy.string());
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages", {}), (std::vector<std::string>{"folded"}));
 }
 
 // A file put in place of the database (by a file-syncing service, a restore) must be read as it
