@@ -1,16 +1,7 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { EditorState, TextSelection } from '@tiptap/pm/state';
 import { doc, editorWith, node, p, t } from '../format/testing';
-import {
-  FLASH_CLASS,
-  FLASH_MS,
-  RequestGate,
-  builtInBlock,
-  findHeading,
-  flashElement,
-  insertRange,
-  tableRequest,
-} from './pageWindowEvents';
+import { RequestGate, builtInBlock, findHeading, insertRange, tableRequest } from './pageWindowEvents';
 
 const h = (level: number, text: string, id: string | null = null) => node('heading', { level, id }, t(text));
 
@@ -81,23 +72,5 @@ describe('insert requests', () => {
     expect(tableRequest({ rows: 4, cols: 5, withHeaderRow: false })).toEqual({ rows: 4, cols: 5, withHeaderRow: false });
     expect(tableRequest({ rows: 0, cols: 2.5, withHeaderRow: 'yes' })).toEqual({ rows: 3, cols: 3, withHeaderRow: true });
     expect(tableRequest(undefined)).toEqual({ rows: 3, cols: 3, withHeaderRow: true });
-  });
-});
-
-describe('flashing a target', () => {
-  afterEach(() => vi.useRealTimers());
-
-  it('scrolls smoothly, rings the element, and a second flash restarts the time', () => {
-    vi.useFakeTimers();
-    const el = document.createElement('h2');
-    el.scrollIntoView = vi.fn();
-    flashElement(el, 'start');
-    expect(el.scrollIntoView).toHaveBeenCalledWith({ behavior: 'smooth', block: 'start' });
-    vi.advanceTimersByTime(FLASH_MS - 100);
-    flashElement(el, 'center');
-    vi.advanceTimersByTime(200);
-    expect(el.classList.contains(FLASH_CLASS)).toBe(true);
-    vi.advanceTimersByTime(FLASH_MS);
-    expect(el.classList.contains(FLASH_CLASS)).toBe(false);
   });
 });

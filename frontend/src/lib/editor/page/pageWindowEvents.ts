@@ -6,13 +6,12 @@
 import { createNodeFromContent, type Editor } from '@tiptap/core';
 import { Fragment, type Node as PmNode } from '@tiptap/pm/model';
 import { TextSelection, type EditorState } from '@tiptap/pm/state';
+import { flashBlock } from '../extensions/flashHighlight';
 import { headingSlug } from '../format/headingSlug';
 import { NOTE_PARSE_OPTIONS, markdownStorage } from '../format/noteMarkdown';
 import { headingAnchor } from '../schema/heading';
 
 export const INSERT_BLOCK_GAP_MS = 50;
-export const FLASH_MS = 1800;
-export const FLASH_CLASS = 'kestry-flash-target';
 
 export type BuiltInBlock = 'bulletList' | 'orderedList' | 'table' | 'codeBlock' | 'textImage';
 
@@ -105,29 +104,24 @@ export function findHeading(doc: PmNode, target: { slug?: unknown; text?: unknow
   return bySlug ?? byText;
 }
 
-const flashTimers = new WeakMap<Element, ReturnType<typeof setTimeout>>();
-
-/** Scrolls the element into view and rings it for a moment. */
-export function flashElement(el: HTMLElement, block: ScrollLogicalPosition): void {
-  el.scrollIntoView?.({ behavior: 'smooth', block });
-  clearTimeout(flashTimers.get(el));
-  el.classList.add(FLASH_CLASS);
-  flashTimers.set(
-    el,
-    setTimeout(() => {
-      el.classList.remove(FLASH_CLASS);
-      flashTimers.delete(el);
-    }, FLASH_MS),
-  );
-}
-
 /** Scrolls to the heading and flashes it; false when the note has no such heading. */
 export function jumpToHeading(editor: Editor, target: { slug?: unknown; text?: unknown }): boolean {
   const pos = findHeading(editor.state.doc, target);
   if (pos === null) return false;
-  const el = editor.view.nodeDOM(pos);
-  if (el instanceof HTMLElement) flashElement(el, 'start');
+  flashBlock(editor, pos, 'start');
   return true;
+}
+
+/** The position of the block drawn with `data-id` = `id`, or null. */
+function blockWithDataId(editor: Editor, id: string): number | null {
+  const el = [...editor.view.dom.querySelectorAll<HTMLElement>('[data-id]')].find((e) => e.dataset.id === id);
+  if (!el) return null;
+  let found: number | null = null;
+  editor.state.doc.descendants((_node, pos) => {
+    if (found === null && editor.view.nodeDOM(pos) === el) found = pos;
+    return found === null;
+  });
+  return found;
 }
 
 export interface PageEventsHost {
@@ -245,8 +239,8 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
       const editor = host.editor();
       const id = detailOf(event)?.id;
       if (!editor || editor.isDestroyed || typeof id !== 'string' || !id) return;
-      const target = [...editor.view.dom.querySelectorAll<HTMLElement>('[data-id]')].find((el) => el.dataset.id === id);
-      if (target) flashElement(target, 'center');
+      const pos = blockWithDataId(editor, id);
+      if (pos !== null) flashBlock(editor, pos, 'center');
     },
   };
 

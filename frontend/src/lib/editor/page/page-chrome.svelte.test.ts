@@ -9,7 +9,7 @@ import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture
 import { PRIMARY_PANE_ID } from '$lib/stores/workspace/split-tree.svelte';
 import { tableTools } from '$lib/planner/tableTools.svelte';
 import { entityMarkdownHtml } from '../format/entityElements';
-import { FLASH_CLASS } from './pageWindowEvents';
+import { FLASH_CLASS } from '../extensions/flashHighlight';
 import PageEditor from './PageEditor.svelte';
 
 const entity = (id: string, entityType: 'task' | 'event', title: string, block: boolean) =>
@@ -138,15 +138,17 @@ describe('window requests', () => {
   });
 
   it.each([
-    ['slug', { slug: 'next-steps' }, 'Next Steps'],
-    ['text', { text: 'risks' }, 'Risks'],
-  ])('jumps to a heading by its %s', async (_name, detail, heading) => {
+    ['a heading by its slug', 'kestry-jump-to-heading', 'Outline', { slug: 'next-steps' }, 'Next Steps', 'start'],
+    ['a heading by its text', 'kestry-jump-to-heading', 'Outline', { text: 'risks' }, 'Risks', 'start'],
+    ['a block by its data-id', 'kestry-jump-to-block', 'Linked', { id: 'ev_1' }, 'Review', 'center'],
+  ])('jumps to %s and rings it until the editor has redrawn', async (_name, event, note, detail, flashedText, block) => {
     const scrolled = vi.spyOn(Element.prototype, 'scrollIntoView');
-    const [editor] = await open({ filePath: 'Outline', pane: PRIMARY_PANE_ID });
-    send('kestry-jump-to-heading', detail);
+    const [editor] = await open({ filePath: note, pane: PRIMARY_PANE_ID });
+    send(event, detail);
+    await settled();
     const flashed = editor.view.dom.querySelectorAll(`.${FLASH_CLASS}`);
-    expect([...flashed].map((el) => el.textContent)).toEqual([heading]);
-    expect(scrolled).toHaveBeenCalledWith({ behavior: 'smooth', block: 'start' });
+    expect([...flashed].map((el) => el.textContent)).toEqual([flashedText]);
+    expect(scrolled).toHaveBeenCalledWith({ behavior: 'smooth', block });
   });
 
   it('replaces the image at the given position with the one chosen from the library', async () => {
@@ -163,6 +165,22 @@ describe('window requests', () => {
       alignment: 'center',
       imageId: 'img_7',
     });
+  });
+});
+
+describe('opening a page', () => {
+  it('jumps to the heading a link asked for once the note has loaded', async () => {
+    workspace.pendingHeadingScroll = 'risks';
+    const [editor] = await open({ filePath: 'Outline', pane: PRIMARY_PANE_ID });
+    expect(workspace.pendingHeadingScroll).toBeNull();
+    expect([...editor.view.dom.querySelectorAll(`.${FLASH_CLASS}`)].map((el) => el.textContent)).toEqual(['Risks']);
+  });
+
+  it('selects the title of a note just created in the focused pane', async () => {
+    workspace.newlyCreatedPath = 'Plan';
+    await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
+    const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
+    expect([workspace.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
   });
 });
 
