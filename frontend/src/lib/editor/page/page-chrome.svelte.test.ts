@@ -127,13 +127,15 @@ describe('window requests', () => {
   });
 
   it.each([
-    ['focused in a heading: right after the heading', true, 3, ['heading', 'p:inserted', 'p:body', 'heading', 'p:more']],
-    ['not focused: at the end', false, 3, ['heading', 'p:body', 'heading', 'p:more', 'p:inserted']],
-  ])('places inserted markup %s', async (_name, focused, cursor, expected) => {
+    ['markup, focused in a heading: right after the heading', true, { html: '<p>inserted</p>' }, ['heading', 'p:inserted', 'p:body', 'heading', 'p:more']],
+    ['markup, not focused: at the end', false, { html: '<p>inserted</p>' }, ['heading', 'p:body', 'heading', 'p:more', 'p:inserted']],
+    ['a bullet list, focused in a heading: after it', true, { id: 'bullet-list' }, ['heading', 'bulletList', 'p:body', 'heading', 'p:more']],
+    ['a code block, not focused: at the end', false, { type: 'code', html: '<p>ignored</p>' }, ['heading', 'p:body', 'heading', 'p:more', 'codeBlock']],
+  ])('inserts %s', async (_name, focused, detail, expected) => {
     const [editor] = await open({ filePath: 'Outline', pane: PRIMARY_PANE_ID });
-    editor.commands.setTextSelection(cursor);
+    editor.commands.setTextSelection(3);
     editor.isFocused = focused;
-    send('kestry-insert-block', { html: '<p>inserted</p>' });
+    send('kestry-insert-block', detail);
     expect(blockTypes(editor).filter((b) => b !== 'p:')).toEqual(expected);
   });
 

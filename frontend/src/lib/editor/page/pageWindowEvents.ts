@@ -38,7 +38,7 @@ export function builtInBlock(detail: Detail): BuiltInBlock | null {
 }
 
 /** The markup an insert request carries: its HTML, else its Markdown. */
-export function insertedMarkup(detail: Detail): string | null {
+function insertedMarkup(detail: Detail): string | null {
   for (const key of ['html', 'markdown']) {
     const value = detail?.[key];
     if (typeof value === 'string' && value.trim() !== '') return value;
@@ -132,7 +132,6 @@ export interface PageEventsHost {
   openImageModal(callback: (image: unknown) => void): void;
   /** the table tools look at the editor again */
   tableChanged(editor: Editor): void;
-  now?: () => number;
 }
 
 /** Puts the cursor into an empty paragraph at the insert place, for the blocks built in place. */
@@ -177,7 +176,6 @@ const text = (value: unknown) => (typeof value === 'string' ? value : '');
 /** Listens on the window for the page's requests; the returned function stops listening. */
 export function listenToPageEvents(host: PageEventsHost): () => void {
   const gate = new RequestGate(INSERT_BLOCK_GAP_MS);
-  const now = host.now ?? (() => performance.now());
 
   /** The editor of this pane when it may answer an inserting request (this pane now focused). */
   function claim(): Editor | null {
@@ -191,7 +189,7 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
   const handlers: Record<string, (event: Event) => void> = {
     'kestry-insert-block': (event) => {
       const editor = claim();
-      if (!editor || !gate.accept(now())) return;
+      if (!editor || !gate.accept(performance.now())) return;
       const detail = detailOf(event);
       const hadFocus = editor.isFocused;
       const block = builtInBlock(detail);
