@@ -49,10 +49,12 @@ beforeEach(async () => {
   await workspace.initWorkspace();
   workspace.splitTree.reset();
   workspace.closeImageModal();
+  tableTools.clear();
 });
 afterEach(() => {
   views.forEach((view) => unmount(view));
   views = [];
+  document.body.replaceChildren();
   vi.restoreAllMocks();
 });
 
