@@ -1,5 +1,7 @@
 #include "app/shutdown.h"
 
+#include "db/wal_keeper.h"
+
 namespace kestry::app {
 
 AppShutdown::AppShutdown(platform::Shell& shell, VaultPersistence& vault)
@@ -20,6 +22,8 @@ void AppShutdown::run() {
   }
   if (token) token->cancel();
   vault_.at_shutdown();
+  // The process ends with `_exit`: fold the write-ahead log back while it still can.
+  db::release_wal_keeper();
   for (auto& window : shell_.windows()) window->destroy();
   shell_.exit(0);
 }

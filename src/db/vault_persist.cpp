@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 #include "db/vault_holder.h"
+#include "db/wal_keeper.h"
 #include "db/workspace_location.h"
 
 namespace kestry::db {
@@ -17,6 +18,7 @@ Status persist_vault_now() { return {}; }
 
 void release_workspace_db() {
   drop_vault_holder();
+  release_wal_keeper();
   const auto workspace = resolve_workspace(std::nullopt);
   if (!workspace || !is_initialized_workspace_dir(*workspace)) return;
   const std::filesystem::path file = workspace_db_path(workspace);

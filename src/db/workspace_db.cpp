@@ -11,6 +11,8 @@
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
 #include "db/vault_setup.h"
+#include "db/wal_fold.h"
+#include "db/wal_keeper.h"
 #include "db/workspace_location.h"
 #include "workspace/vault_key.h"
 
@@ -25,6 +27,10 @@ namespace {
 constexpr const char* kIncrementalVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
 constexpr int64_t kIncrementalVacuumMode = 2;
 
+// No memory map: a connection lives for one command, and a map is set up for each connection,
+// faulted in page by page and torn down at its close. Measured on a workspace of 10,000 pages,
+// a 256 MiB map made every command slower (a save 3.3 ms against 1.7 ms, a note read 0.9 ms
+// against 0.3 ms); reads through the page cache cost less.
 constexpr const char* kFileSettings =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
@@ -32,7 +38,7 @@ constexpr const char* kFileSettings =
     "PRAGMA foreign_keys = ON;"
     "PRAGMA cache_size = -64000;"
     "PRAGMA temp_store = MEMORY;"
-    "PRAGMA mmap_size = 268435456;";
+    "PRAGMA mmap_size = 0;";
 
 void apply_file_settings(const Connection& conn) {
   auto mode = query_row(conn, "PRAGMA auto_vacuum", {}, [](Row& row) { return row.integer(0); });
@@ -71,6 +77,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
 
   if (resolved && !is_initialized_workspace_dir(*resolved)) {
     drop_vault_holder();
+    release_wal_keeper();
     return DbError::sqlite(SQLITE_CANTOPEN, SQLITE_CANTOPEN, kMissingWorkspaceMessage);
   }
 
@@ -91,7 +98,9 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
     std::filesystem::create_directories(file.parent_path(), ec);
   }
   const std::string path = file.string();
-  auto conn = Connection::open(file_name_for_open(file));
+  const std::string name = file_name_for_open(file);
+  if (resolved) release_wal_keeper_if_replaced(name);
+  auto conn = Connection::open(name);
   if (!conn) return conn.error();
   apply_file_settings(*conn);
 
@@ -101,6 +110,10 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);
     (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
+  }
+  if (resolved) {
+    keep_wal_open(name);
+    fold_wal_after_commits(*conn);
   }
   return conn;
 }

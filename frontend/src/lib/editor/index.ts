@@ -11,5 +11,6 @@ export { noteEditorExtensions, noteSchemaExtensions, type EditorExtensionOptions
 export { detectProgrammingLanguage, languageDisplayName } from './schema/codeLanguage';
 export { columnContext } from './schema/columns';
 export { headingAnchor } from './schema/heading';
+export { documentEntityIds, entityNoticeTransaction } from './schema/entityDocument';
 export { renderLatex } from './schema/renderLatex';
 export { validateNoteTitle, SEPARATOR_MESSAGE, type TitleCheck } from './title/validateNoteTitle';

@@ -10,6 +10,7 @@ import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
+import { FlashHighlight } from './flashHighlight';
 import { notePlaceholders, type PlaceholderGate } from './placeholders';
 import { NoteKeys } from './noteKeys';
 import { LiveMarkdownSyntaxRevealer, type SyntaxRevealerOptions } from './revealer/syntaxRevealer';
@@ -65,6 +66,7 @@ export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyE
   return [
     ...noteNodes(),
     TrailingParagraph,
+    FlashHighlight,
     LiveMarkdownSyntaxRevealer.configure(links),
     NoteKeys,
     ...behaviours,

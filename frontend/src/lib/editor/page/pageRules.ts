@@ -17,3 +17,29 @@ export const nameOf = (path: string) => withoutMd(lastSegment(path.replace(/\\/g
 
 /** The folder holding the note ("" at the top level). */
 export const folderOf = (path: string) => parentOf(path.replace(/\\/g, '/'));
+
+export interface PaneFocus {
+  readonly splitTree: { readonly focusedContainerId: string | null };
+  focusedPane: string;
+}
+
+/** Whether `pane` (a container id, or "left"/"right" for the two first panes) has the focus. */
+export const isFocusedPane = (store: PaneFocus, pane: string) =>
+  store.splitTree.focusedContainerId === pane || store.focusedPane === pane;
+
+/** Makes `pane` the focused container unless it is already. */
+export function focusPane(store: PaneFocus, pane: string): void {
+  if (!isFocusedPane(store, pane)) store.focusedPane = pane;
+}
+
+/**
+ * How far the scroll area moves so the cursor stays comfortable: its bottom no lower than two
+ * thirds of the area, its top at least 40 px below the area's top. 0 when it is fine.
+ */
+export function cursorScrollDelta(cursor: { top: number; bottom: number }, area: { top: number; height: number }): number {
+  const limit = (area.height * 2) / 3;
+  const bottom = cursor.bottom - area.top;
+  if (bottom > limit) return bottom - limit;
+  const top = cursor.top - area.top;
+  return top < 40 ? top - 40 : 0;
+}

@@ -3,11 +3,12 @@ import { breadcrumbs, textCounts } from './statusStrip';
 
 describe('status strip', () => {
   it.each([
-    ['Plan', ['Plan']],
-    ['A/B/Plan.md', ['A', 'B', 'Plan']],
-    ['A/B/C/D/Plan', ['A', '...', 'D', 'Plan']],
-  ])('breadcrumbs of %s', (path, crumbs) => {
-    expect(breadcrumbs(path)).toEqual(crumbs);
+    ['Plan', ['Plan'], [['Plan']]],
+    ['A/B/Plan.md', ['A', 'B', 'Plan'], [['A'], ['A', 'B'], ['A', 'B', 'Plan.md']]],
+    ['A\\B\\C\\D\\Plan', ['A', '...', 'D', 'Plan'], [['A'], null, ['A', 'B', 'C', 'D'], ['A', 'B', 'C', 'D', 'Plan']]],
+  ])('breadcrumbs of %s, each opening its part of the path', (path, labels, parts) => {
+    expect(breadcrumbs(path).map((c) => c.label)).toEqual(labels);
+    expect(breadcrumbs(path).map((c) => c.parts)).toEqual(parts);
   });
 
   it('counts words and characters without markup', () => {

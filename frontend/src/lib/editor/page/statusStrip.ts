@@ -1,13 +1,17 @@
 // What the editor page's status strip shows: the path as breadcrumbs and the text's counts.
 
+export interface Crumb {
+  label: string;
+  /** the path up to and including this part; null for the "..." of a long path */
+  parts: string[] | null;
+}
+
 /** The path's parts without ".md"; more than three give the first, "...", and the last two. */
-export function breadcrumbs(path: string): string[] {
-  const parts = path
-    .replace(/\\/g, '/')
-    .split('/')
-    .filter(Boolean)
-    .map((part) => part.replace(/\.md$/i, ''));
-  return parts.length <= 3 ? parts : [parts[0], '...', ...parts.slice(-2)];
+export function breadcrumbs(path: string): Crumb[] {
+  const parts = path.replace(/\\/g, '/').split('/').filter(Boolean);
+  const crumb = (i: number): Crumb => ({ label: parts[i].replace(/\.md$/i, ''), parts: parts.slice(0, i + 1) });
+  if (parts.length <= 3) return parts.map((_, i) => crumb(i));
+  return [crumb(0), { label: '...', parts: null }, crumb(parts.length - 2), crumb(parts.length - 1)];
 }
 
 /** Words (runs of non-space) and characters of a note's text, its markup left out. */

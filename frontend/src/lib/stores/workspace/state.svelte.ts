@@ -188,6 +188,8 @@ export abstract class WorkspaceState {
   savingPaths = $state<Record<string, 'idle' | 'saving' | 'saved'>>({});
   pageRenameMap = $state<Record<string, string>>({});
   pendingTovalDelegation = $state<unknown>(null);
+  /** a heading (slug, else text) the next page opened should jump to once loaded */
+  pendingHeadingScroll = $state<string | null>(null);
   // Not observable: the save machinery's own bookkeeping.
   pendingSaves = new Map<string, DocumentEntry>();
   saveTimeouts = new Map<string, ReturnType<typeof setTimeout>>();
