@@ -41,7 +41,7 @@ function languageSelector(view: EditorView, pos: number, node: PmNode, effective
   return select;
 }
 
-export const CODE_PLACEHOLDER = '// Start writing code...';
+const CODE_PLACEHOLDER = '// Start writing code...';
 
 /**
  * The language selector of every code block with a language, and the hint on empty ones. The
