@@ -82,10 +82,13 @@ async function typingSession(browser) {
   await browser.execute(() =>
     window.dispatchEvent(new CustomEvent("kestry-insert-table", { detail: { rows: 3, cols: 3, withHeaderRow: true } })),
   );
-  await waitFor(async () => tableOf((await editorOf(browser, "Alpha")).json), 3000);
+  await waitFor(async () => {
+    const shown = await editorOf(browser, "Alpha");
+    return shown && tableOf(shown.json);
+  }, 3000);
   await typeKeys(browser, "Head");
   const withTable = await editorOf(browser, "Alpha");
-  const table = tableOf(withTable.json);
+  const table = withTable && tableOf(withTable.json);
   const shape = table?.map((row) => row.map((cell) => cell.type));
   const header = ["tableHeader", "tableHeader", "tableHeader"];
   const body = ["tableCell", "tableCell", "tableCell"];
@@ -97,7 +100,7 @@ async function typingSession(browser) {
   const stored = storedContent(run, "Alpha") ?? "";
   check("the stored text holds the typed Markdown, then the table", stored.startsWith(TYPED) && stored.length > TYPED.length && stored.includes("Head"), JSON.stringify(stored));
   check("the mirror file holds the stored text", mirrorOf("Alpha") === stored, JSON.stringify(mirrorOf("Alpha")));
-  typedJson.Alpha = withTable.json;
+  typedJson.Alpha = withTable?.json;
 
   // A reload of the page reads the note back from the program.
   await browser.refresh();
