@@ -8,7 +8,9 @@
 // about 200 ms after the last commit of a burst (and at most a second after its first), a
 // connection of the folder's own checkpoints the whole log into the file and truncates the log
 // to nothing. A fold that finds the file busy tries again a little later. The hook takes the
-// place of SQLite's automatic checkpoint on these connections.
+// place of SQLite's automatic checkpoint on these connections. A fold writes the database file
+// outside any command: whatever tells this process's own writes of the file from outside ones
+// must count a fold as its own.
 //
 // Thread-safety: the hook runs on the committing thread and only signals; the folds run on one
 // worker thread of the process.
