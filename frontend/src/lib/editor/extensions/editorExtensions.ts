@@ -13,6 +13,7 @@ import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
 import { FlashHighlight } from './flashHighlight';
 import { notePlaceholders, type PlaceholderGate } from './placeholders';
 import { NoteKeys } from './noteKeys';
+import { ScrollAnchoring } from './scrollAnchoring';
 import { LiveMarkdownSyntaxRevealer, type SyntaxRevealerOptions } from './revealer/syntaxRevealer';
 import { TrailingParagraph } from './trailingParagraph';
 
@@ -66,6 +67,7 @@ export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyE
   return [
     ...noteNodes(),
     TrailingParagraph,
+    ScrollAnchoring,
     FlashHighlight,
     LiveMarkdownSyntaxRevealer.configure(links),
     NoteKeys,
