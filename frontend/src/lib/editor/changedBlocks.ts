@@ -1,0 +1,33 @@
+import type { Node as PmNode } from '@tiptap/pm/model';
+import type { Transaction } from '@tiptap/pm/state';
+import { AttrStep } from '@tiptap/pm/transform';
+
+/** The ranges of the transaction's document that its steps wrote, in that document's positions. */
+export function changedRanges(tr: Transaction): Array<[number, number]> {
+  const ranges: Array<[number, number]> = [];
+  tr.mapping.maps.forEach((map, i) => {
+    const after = tr.mapping.slice(i + 1);
+    const step = tr.steps[i];
+    // an attribute step writes its node without moving anything
+    if (step instanceof AttrStep) ranges.push([after.map(step.pos, -1), after.map(step.pos, 1) + 1]);
+    map.forEach((_oldStart, _oldEnd, newStart, newEnd) => ranges.push([after.map(newStart, -1), after.map(newEnd, 1)]));
+  });
+  return ranges;
+}
+
+/**
+ * Each node of type `name` that the transaction wrote or whose content it changed (found
+ * once however many steps touched it), with its position in the new document.
+ */
+export function changedNodesOfType(tr: Transaction, name: string): Array<{ node: PmNode; pos: number }> {
+  const found = new Map<number, PmNode>();
+  const { doc } = tr;
+  for (const [from, to] of changedRanges(tr)) {
+    doc.nodesBetween(Math.max(0, from), Math.min(doc.content.size, to), (node, pos) => {
+      if (node.type.name !== name) return !node.isTextblock;
+      found.set(pos, node);
+      return false;
+    });
+  }
+  return [...found].map(([pos, node]) => ({ node, pos }));
+}
