@@ -10,6 +10,7 @@ import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
+import { CodeBlockWidgets } from './codeBlockWidgets';
 import { FlashHighlight } from './flashHighlight';
 import { notePlaceholders, type PlaceholderGate } from './placeholders';
 import { NoteKeys } from './noteKeys';
@@ -69,6 +70,7 @@ export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyE
     TrailingParagraph,
     ScrollAnchoring,
     FlashHighlight,
+    CodeBlockWidgets,
     LiveMarkdownSyntaxRevealer.configure(links),
     NoteKeys,
     ...behaviours,
