@@ -15,7 +15,7 @@ export const isTypeset = (latex: string, display: boolean) =>
 /** Puts the typeset formula into `target`, typesetting it first when it is new. */
 export function drawFormula(target: HTMLElement, latex: string, display: boolean): void {
   const template = typeset.through(keyOf(latex, display), () => {
-    const made = document.createElement('template');
+    const made = target.ownerDocument.createElement('template');
     made.innerHTML = renderLatex(latex, display).html;
     return made;
   });
