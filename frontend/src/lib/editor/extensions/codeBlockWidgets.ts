@@ -3,6 +3,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { changedNodesOfType } from '../changedBlocks';
+import { LruCache } from '../lruCache';
 import { LANGUAGE_OPTIONS, detectProgrammingLanguage, languageDisplayName } from '../schema/codeLanguage';
 import { lowlight } from '../schema/codeBlock';
 
@@ -12,26 +13,37 @@ export function effectiveLanguage(node: PmNode): string | null {
   return stored || detectProgrammingLanguage(node.textContent, lowlight);
 }
 
+// The selector's options, made once for each language shown first: every code block of a
+// note has a selector, and copying one is much cheaper than making its options again.
+const selectors = new LruCache<string, HTMLSelectElement>(50);
+
+function selectorTemplate(current: string, label: string): HTMLSelectElement {
+  return selectors.through(`${current}\n${label}`, () => {
+    const select = document.createElement('select');
+    select.className = 'kestry-code-language';
+    select.title = 'Change Code Language';
+    select.setAttribute('aria-label', 'Code Language');
+    select.contentEditable = 'false';
+    const seen = new Set<string>();
+    const add = (value: string, text: string) => {
+      if (seen.has(value)) return;
+      seen.add(value);
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = text;
+      option.defaultSelected = value === current;
+      select.appendChild(option);
+    };
+    add(current, label);
+    for (const [value, text] of LANGUAGE_OPTIONS) add(value, text);
+    return select;
+  });
+}
+
 function languageSelector(view: EditorView, blockPos: () => number, node: PmNode, effective: string): HTMLElement {
   const stored = (node.attrs.language as string | null) || null;
-  const select = document.createElement('select');
-  select.className = 'kestry-code-language';
-  select.title = 'Change Code Language';
-  select.setAttribute('aria-label', 'Code Language');
-  select.contentEditable = 'false';
   const current = stored ?? 'auto';
-  const seen = new Set<string>();
-  const add = (value: string, label: string) => {
-    if (seen.has(value)) return;
-    seen.add(value);
-    const option = document.createElement('option');
-    option.value = value;
-    option.textContent = label;
-    option.selected = value === current;
-    select.appendChild(option);
-  };
-  add(current, languageDisplayName(stored ?? effective) ?? current);
-  for (const [value, label] of LANGUAGE_OPTIONS) add(value, label);
+  const select = selectorTemplate(current, languageDisplayName(stored ?? effective) ?? current).cloneNode(true) as HTMLSelectElement;
   select.addEventListener('change', () => {
     const language = select.value === 'auto' ? null : select.value;
     const pos = blockPos();
