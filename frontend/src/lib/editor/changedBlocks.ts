@@ -1,6 +1,7 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
 import { AttrStep } from '@tiptap/pm/transform';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
 
 /** The ranges of the transaction's document that its steps wrote, in that document's positions. */
 export function changedRanges(tr: Transaction): Array<[number, number]> {
@@ -30,4 +31,29 @@ export function changedNodesOfType(tr: Transaction, name: string): Array<{ node:
     });
   }
   return [...found].map(([pos, node]) => ({ node, pos }));
+}
+
+type Decorate = (node: PmNode, pos: number) => Decoration[];
+
+/** The decorations `decorate` gives each node of type `name` in `doc`. */
+export function decorateAll(doc: PmNode, name: string, decorate: Decorate): DecorationSet {
+  const found: Decoration[] = [];
+  doc.descendants((node, pos) => {
+    if (node.type.name === name) found.push(...decorate(node, pos));
+    return node.type.name !== name && !node.isTextblock;
+  });
+  return DecorationSet.create(doc, found);
+}
+
+/**
+ * `set` (the decorations `decorate` gave the nodes of type `name`) after the transaction: moved
+ * with the changes, and made again for the nodes the changes reached.
+ */
+export function redecorateChanged(tr: Transaction, set: DecorationSet, name: string, decorate: Decorate): DecorationSet {
+  if (!tr.docChanged) return set;
+  let next = set.map(tr.mapping, tr.doc);
+  for (const { node, pos } of changedNodesOfType(tr, name)) {
+    next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, decorate(node, pos));
+  }
+  return next;
 }

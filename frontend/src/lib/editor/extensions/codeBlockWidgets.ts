@@ -1,8 +1,8 @@
 import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
-import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
-import { changedNodesOfType } from '../changedBlocks';
+import { Decoration, type DecorationSet, type EditorView } from '@tiptap/pm/view';
+import { decorateAll, redecorateChanged } from '../changedBlocks';
 import { LruCache } from '../lruCache';
 import { LANGUAGE_OPTIONS, detectProgrammingLanguage, languageDisplayName } from '../schema/codeLanguage';
 import { lowlight } from '../schema/codeBlock';
@@ -95,22 +95,8 @@ export const CodeBlockWidgets = Extension.create({
       new Plugin<DecorationSet>({
         key: widgetsKey,
         state: {
-          init: (_, { doc }) => {
-            const found: Decoration[] = [];
-            doc.descendants((node, pos) => {
-              if (node.type.name === 'codeBlock') found.push(...blockDecorations(node, pos));
-              return !node.isTextblock;
-            });
-            return DecorationSet.create(doc, found);
-          },
-          apply(tr, set) {
-            if (!tr.docChanged) return set;
-            let next = set.map(tr.mapping, tr.doc);
-            for (const { node, pos } of changedNodesOfType(tr, 'codeBlock')) {
-              next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, blockDecorations(node, pos));
-            }
-            return next;
-          },
+          init: (_, { doc }) => decorateAll(doc, 'codeBlock', blockDecorations),
+          apply: (tr, set) => redecorateChanged(tr, set, 'codeBlock', blockDecorations),
         },
         props: { decorations: (state) => widgetsKey.getState(state) },
       }),

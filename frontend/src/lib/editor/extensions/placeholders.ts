@@ -2,7 +2,7 @@ import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { changedNodesOfType } from '../changedBlocks';
+import { decorateAll, redecorateChanged } from '../changedBlocks';
 
 export interface PlaceholderGate {
   /** true while the assistant's prompt is open or a run is in progress */
@@ -28,6 +28,8 @@ function columnHints(root: PmNode, offset: number): Decoration[] {
   return out;
 }
 
+const columnHintsAt = (column: PmNode, pos: number) => columnHints(column, pos + 1);
+
 /** The hint at the cursor: its empty paragraph, unless that one shows the column's hint. */
 function cursorHint(state: EditorState): Decoration | null {
   const { $from, empty } = state.selection;
@@ -51,15 +53,8 @@ export function notePlaceholders(gate: PlaceholderGate = {}) {
         new Plugin<DecorationSet>({
           key: columnsKey,
           state: {
-            init: (_, { doc }) => DecorationSet.create(doc, columnHints(doc, 0)),
-            apply(tr, set) {
-              if (!tr.docChanged) return set;
-              let next = set.map(tr.mapping, tr.doc);
-              for (const { node, pos } of changedNodesOfType(tr, 'column')) {
-                next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, columnHints(node, pos + 1));
-              }
-              return next;
-            },
+            init: (_, { doc }) => decorateAll(doc, 'column', columnHintsAt),
+            apply: (tr, set) => redecorateChanged(tr, set, 'column', columnHintsAt),
           },
           props: {
             decorations(state) {

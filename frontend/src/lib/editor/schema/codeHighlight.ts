@@ -1,8 +1,8 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
-import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { Decoration, type DecorationSet } from '@tiptap/pm/view';
 import type { createLowlight } from 'lowlight';
-import { changedNodesOfType } from '../changedBlocks';
+import { decorateAll, redecorateChanged } from '../changedBlocks';
 import { LruCache } from '../lruCache';
 
 type Lowlight = ReturnType<typeof createLowlight>;
@@ -51,22 +51,8 @@ export function codeHighlightPlugin(name: string, lowlight: Lowlight): Plugin<De
   return new Plugin<DecorationSet>({
     key: new PluginKey('codeHighlight'),
     state: {
-      init: (_, { doc }) => {
-        const found: Decoration[] = [];
-        doc.descendants((node, pos) => {
-          if (node.type.name === name) found.push(...decorationsOf(node, pos));
-          return !node.isTextblock;
-        });
-        return DecorationSet.create(doc, found);
-      },
-      apply(tr, set) {
-        if (!tr.docChanged) return set;
-        let next = set.map(tr.mapping, tr.doc);
-        for (const { node, pos } of changedNodesOfType(tr, name)) {
-          next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, decorationsOf(node, pos));
-        }
-        return next;
-      },
+      init: (_, { doc }) => decorateAll(doc, name, decorationsOf),
+      apply: (tr, set) => redecorateChanged(tr, set, name, decorationsOf),
     },
     props: {
       decorations(state) {
