@@ -1,6 +1,9 @@
-import type { EditorView } from '@tiptap/pm/view';
-import { Decoration } from '@tiptap/pm/view';
+import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, type DecorationSet, type EditorView } from '@tiptap/pm/view';
+import { decorateAll, redecorateChanged } from '../changedBlocks';
+import { LruCache } from '../lruCache';
 import { LANGUAGE_OPTIONS, detectProgrammingLanguage, languageDisplayName } from '../schema/codeLanguage';
 import { lowlight } from '../schema/codeBlock';
 
@@ -10,28 +13,40 @@ export function effectiveLanguage(node: PmNode): string | null {
   return stored || detectProgrammingLanguage(node.textContent, lowlight);
 }
 
-function languageSelector(view: EditorView, pos: number, node: PmNode, effective: string): HTMLElement {
+// The selector's options, made once for each language shown first: every code block of a
+// note has a selector, and copying one is much cheaper than making its options again.
+const selectors = new LruCache<string, HTMLSelectElement>(50);
+
+function selectorTemplate(current: string, label: string): HTMLSelectElement {
+  return selectors.through(`${current}\n${label}`, () => {
+    const select = document.createElement('select');
+    select.className = 'kestry-code-language';
+    select.title = 'Change Code Language';
+    select.setAttribute('aria-label', 'Code Language');
+    select.contentEditable = 'false';
+    const seen = new Set<string>();
+    const add = (value: string, text: string) => {
+      if (seen.has(value)) return;
+      seen.add(value);
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = text;
+      option.defaultSelected = value === current;
+      select.appendChild(option);
+    };
+    add(current, label);
+    for (const [value, text] of LANGUAGE_OPTIONS) add(value, text);
+    return select;
+  });
+}
+
+function languageSelector(view: EditorView, blockPos: () => number, node: PmNode, effective: string): HTMLElement {
   const stored = (node.attrs.language as string | null) || null;
-  const select = document.createElement('select');
-  select.className = 'kestry-code-language';
-  select.title = 'Change Code Language';
-  select.setAttribute('aria-label', 'Code Language');
-  select.contentEditable = 'false';
   const current = stored ?? 'auto';
-  const seen = new Set<string>();
-  const add = (value: string, label: string) => {
-    if (seen.has(value)) return;
-    seen.add(value);
-    const option = document.createElement('option');
-    option.value = value;
-    option.textContent = label;
-    option.selected = value === current;
-    select.appendChild(option);
-  };
-  add(current, languageDisplayName(stored ?? effective) ?? current);
-  for (const [value, label] of LANGUAGE_OPTIONS) add(value, label);
+  const select = selectorTemplate(current, languageDisplayName(stored ?? effective) ?? current).cloneNode(true) as HTMLSelectElement;
   select.addEventListener('change', () => {
     const language = select.value === 'auto' ? null : select.value;
+    const pos = blockPos();
     const target = view.state.doc.nodeAt(pos);
     if (target?.type.name === 'codeBlock') {
       view.dispatch(view.state.tr.setNodeMarkup(pos, undefined, { ...target.attrs, language }));
@@ -44,30 +59,47 @@ function languageSelector(view: EditorView, pos: number, node: PmNode, effective
 const CODE_PLACEHOLDER = '// Start writing code...';
 
 /**
- * The language selector of every code block with a language, and the hint on empty ones. The
+ * The language selector of a code block with a language, and the hint on an empty one. The
  * hint is an attribute of the block, not an element in it: WebKit puts text typed beside a
  * non-editable element inside the empty block where the editor cannot read it, and the
- * typing is lost.
+ * typing is lost. The selector reads its block's place when used, so it survives edits
+ * elsewhere as it is.
  */
-export function codeBlockDecorations(doc: PmNode, view: () => EditorView | null): Decoration[] {
+function blockDecorations(node: PmNode, pos: number): Decoration[] {
   const out: Decoration[] = [];
-  doc.descendants((node, pos) => {
-    if (node.type.name !== 'codeBlock') return true;
-    const effective = effectiveLanguage(node);
-    if (languageDisplayName(effective)) {
-      out.push(
-        Decoration.widget(pos + 1, () => languageSelector(view()!, pos, node, effective!), {
-          side: -1,
-          ignoreSelection: true,
-          stopEvent: () => true,
-          key: `lang-${pos}-${node.attrs.language ?? 'auto'}-${effective}`,
-        }),
-      );
-    }
-    if (node.content.size === 0) {
-      out.push(Decoration.node(pos, pos + node.nodeSize, { class: 'is-empty', 'data-placeholder': CODE_PLACEHOLDER }));
-    }
-    return false;
-  });
+  const effective = effectiveLanguage(node);
+  if (languageDisplayName(effective)) {
+    out.push(
+      Decoration.widget(pos + 1, (view, getPos) => languageSelector(view, () => (getPos() ?? pos + 1) - 1, node, effective!), {
+        side: -1,
+        ignoreSelection: true,
+        stopEvent: () => true,
+        key: `lang-${node.attrs.language ?? 'auto'}-${effective}`,
+      }),
+    );
+  }
+  if (node.content.size === 0) {
+    out.push(Decoration.node(pos, pos + node.nodeSize, { class: 'is-empty', 'data-placeholder': CODE_PLACEHOLDER }));
+  }
   return out;
 }
+
+const widgetsKey = new PluginKey<DecorationSet>('codeBlockWidgets');
+
+/** The code blocks' selectors and hints, made again only for the blocks a change reaches. */
+export const CodeBlockWidgets = Extension.create({
+  name: 'codeBlockWidgets',
+
+  addProseMirrorPlugins() {
+    return [
+      new Plugin<DecorationSet>({
+        key: widgetsKey,
+        state: {
+          init: (_, { doc }) => decorateAll(doc, 'codeBlock', blockDecorations),
+          apply: (tr, set) => redecorateChanged(tr, set, 'codeBlock', blockDecorations),
+        },
+        props: { decorations: (state) => widgetsKey.getState(state) },
+      }),
+    ];
+  },
+});

@@ -10,9 +10,11 @@ import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/taskList';
+import { CodeBlockWidgets } from './codeBlockWidgets';
 import { FlashHighlight } from './flashHighlight';
 import { notePlaceholders, type PlaceholderGate } from './placeholders';
 import { NoteKeys } from './noteKeys';
+import { ScrollAnchoring } from './scrollAnchoring';
 import { LiveMarkdownSyntaxRevealer, type SyntaxRevealerOptions } from './revealer/syntaxRevealer';
 import { TrailingParagraph } from './trailingParagraph';
 
@@ -66,7 +68,9 @@ export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyE
   return [
     ...noteNodes(),
     TrailingParagraph,
+    ScrollAnchoring,
     FlashHighlight,
+    CodeBlockWidgets,
     LiveMarkdownSyntaxRevealer.configure(links),
     NoteKeys,
     ...behaviours,

@@ -1,6 +1,8 @@
 import { Extension } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { decorateAll, redecorateChanged } from '../changedBlocks';
 
 export interface PlaceholderGate {
   /** true while the assistant's prompt is open or a run is in progress */
@@ -10,33 +12,57 @@ export interface PlaceholderGate {
 export const COLUMN_PLACEHOLDER = '+ Add block to get started';
 export const CURSOR_PLACEHOLDER = "Type '/' for commands...";
 
-function placeholderDecorations(state: EditorState): Decoration[] {
+const hint = (pos: number, node: PmNode, text: string) =>
+  Decoration.node(pos, pos + node.nodeSize, { class: 'is-empty', 'data-placeholder': text });
+
+const isLoneEmptyParagraph = (node: PmNode, parent: PmNode | null) =>
+  node.type.name === 'paragraph' && node.content.size === 0 && parent?.type.name === 'column' && parent.childCount === 1;
+
+/** The hints of the empty lone paragraphs of columns in `root` (at `offset` in the document). */
+function columnHints(root: PmNode, offset: number): Decoration[] {
   const out: Decoration[] = [];
-  const { $from, empty } = state.selection;
-  const mark = (pos: number, size: number, text: string) =>
-    out.push(Decoration.node(pos, pos + size, { class: 'is-empty', 'data-placeholder': text }));
-  state.doc.descendants((node, pos, parent) => {
-    if (node.type.name === 'codeBlock') return false;
-    if (node.type.name !== 'paragraph') return true;
-    if (node.content.size > 0) return false;
-    if (parent?.type.name === 'column' && parent.childCount === 1) mark(pos, node.nodeSize, COLUMN_PLACEHOLDER);
-    else if (empty && $from.parent === node) mark(pos, node.nodeSize, CURSOR_PLACEHOLDER);
-    return false;
+  root.descendants((node, pos, parent) => {
+    if (isLoneEmptyParagraph(node, parent)) out.push(hint(offset + pos, node, COLUMN_PLACEHOLDER));
+    return !node.isTextblock;
   });
   return out;
 }
 
-/** An empty lone paragraph of a column, and the empty paragraph at the cursor, show a hint. */
+const columnHintsAt = (column: PmNode, pos: number) => columnHints(column, pos + 1);
+
+/** The hint at the cursor: its empty paragraph, unless that one shows the column's hint. */
+function cursorHint(state: EditorState): Decoration | null {
+  const { $from, empty } = state.selection;
+  const node = $from.parent;
+  if (!empty || $from.depth === 0 || node.type.name !== 'paragraph' || node.content.size > 0) return null;
+  if (isLoneEmptyParagraph(node, $from.node($from.depth - 1))) return null;
+  return hint($from.before(), node, CURSOR_PLACEHOLDER);
+}
+
+const columnsKey = new PluginKey<DecorationSet>('notePlaceholders');
+
+/**
+ * An empty lone paragraph of a column, and the empty paragraph at the cursor, show a hint.
+ * The columns' hints are made again only for the columns a change reaches.
+ */
 export function notePlaceholders(gate: PlaceholderGate = {}) {
   return Extension.create({
     name: 'notePlaceholders',
     addProseMirrorPlugins() {
       return [
-        new Plugin({
-          key: new PluginKey('notePlaceholders'),
+        new Plugin<DecorationSet>({
+          key: columnsKey,
+          state: {
+            init: (_, { doc }) => decorateAll(doc, 'column', columnHintsAt),
+            apply: (tr, set) => redecorateChanged(tr, set, 'column', columnHintsAt),
+          },
           props: {
-            decorations: (state) =>
-              gate.isTovalBusy?.() ? DecorationSet.empty : DecorationSet.create(state.doc, placeholderDecorations(state)),
+            decorations(state) {
+              if (gate.isTovalBusy?.()) return DecorationSet.empty;
+              const columns = columnsKey.getState(state) ?? DecorationSet.empty;
+              const cursor = cursorHint(state);
+              return cursor ? columns.add(state.doc, [cursor]) : columns;
+            },
           },
         }),
       ];

@@ -8,6 +8,7 @@ import { normalizeNoteLines } from './normalizeNoteLines';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 import { tidyReadWhitespace } from './readWhitespace';
 import { KestryMarkdownState } from './serializerState';
+import { useTagIndexedParser } from './tagIndexedParser';
 import { splitMixedTaskLists } from './taskListRuns';
 
 interface ParseOptions {
@@ -123,6 +124,7 @@ export const NoteFormat = Extension.create({
   },
 
   onBeforeCreate() {
+    useTagIndexedParser(this.editor.schema);
     installReader(this.editor);
     installWriter(this.editor);
   },

@@ -1,8 +1,9 @@
 /**
- * Hands the editor's text to the workspace store. Every change replaces the pending text and
+ * Hands the editor's text to the workspace store. Every change marks the note changed and
  * restarts a short timer, so continuous typing never reaches the store; the store then waits
- * its own delay before writing. A flush hands the pending text over at once, and with
- * `immediate` asks the store to write now.
+ * its own delay before writing. Writing the document as text costs as much as a large note is
+ * long, so it is done once, when the text is handed over, not on every change. A flush hands
+ * the latest text over at once, and with `immediate` asks the store to write now.
  */
 export const PUSH_DELAY_MS = 250;
 
@@ -18,42 +19,48 @@ export interface SaveCycleHost {
   loadedPath(): string | null;
   /** true while changes must not be handed over (content being replaced, a writer run) */
   blocked(): boolean;
+  /** the editor's text now (null when there is no editor to read) */
+  text(): string | null;
 }
 
 export class NoteSaveCycle {
-  private pending: { path: string; text: string } | null = null;
+  /** the path whose changes have not been handed over */
+  private pending: string | null = null;
   private timer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(private readonly host: SaveCycleHost) {}
 
   /** The editor's text for `path` changed. */
-  changed(path: string, text: string): void {
-    this.pending = { path, text };
+  changed(path: string): void {
+    this.pending = path;
     this.cancelTimer();
     this.timer = setTimeout(() => {
       this.timer = undefined;
-      const push = this.pending;
-      if (!push || push.path !== this.host.loadedPath()) return;
+      const path = this.pending;
+      if (!path || path !== this.host.loadedPath()) return;
       this.pending = null;
-      if (this.differs(push)) void this.host.store.updateDocument(push.path, { content: push.text });
+      const text = this.host.text();
+      if (text !== null && this.differs(path, text)) void this.host.store.updateDocument(path, { content: text });
     }, PUSH_DELAY_MS);
   }
 
-  /** Hands pending text over now; `immediate` also makes the store write it at once. */
+  /** Hands the latest text over now; `immediate` also makes the store write it at once. */
   async flush(immediate: boolean): Promise<void> {
     this.cancelTimer();
     if (this.host.blocked()) return;
-    const push = this.pending;
+    const path = this.pending;
     this.pending = null;
-    if (push && this.differs(push)) {
-      await this.host.store.updateDocument(push.path, { content: push.text }, { immediate });
+    // the editor holds the text of the loaded note only
+    const text = path && path === this.host.loadedPath() ? this.host.text() : null;
+    if (path && text !== null && this.differs(path, text)) {
+      await this.host.store.updateDocument(path, { content: text }, { immediate });
       return;
     }
-    const path = push?.path ?? this.host.loadedPath();
-    if (immediate && path) await this.host.store.flushDocumentSave(path);
+    const target = path ?? this.host.loadedPath();
+    if (immediate && target) await this.host.store.flushDocumentSave(target);
   }
 
-  /** Drops the timer (the pending text stays for a last flush). */
+  /** Drops the timer (the pending change stays for a last flush). */
   dispose(): void {
     this.cancelTimer();
   }
@@ -62,8 +69,8 @@ export class NoteSaveCycle {
     return this.pending !== null;
   }
 
-  private differs(push: { path: string; text: string }): boolean {
-    return this.host.store.documents[push.path]?.content !== push.text;
+  private differs(path: string, text: string): boolean {
+    return this.host.store.documents[path]?.content !== text;
   }
 
   private cancelTimer(): void {

@@ -1,6 +1,7 @@
-import CodeBlockLowlight from '@tiptap/extension-code-block-lowlight';
+import CodeBlock from '@tiptap/extension-code-block';
 import { textblockTypeInputRule } from '@tiptap/core';
 import { common, createLowlight } from 'lowlight';
+import { codeHighlightPlugin } from './codeHighlight';
 
 export const lowlight = createLowlight(common);
 
@@ -27,7 +28,7 @@ function dropFenceFinalLineBreak(md: CodeTokens): void {
   });
 }
 
-export const KestryCodeBlock = CodeBlockLowlight.extend({
+export const KestryCodeBlock = CodeBlock.extend({
   addStorage() {
     return {
       markdown: {
@@ -39,6 +40,10 @@ export const KestryCodeBlock = CodeBlockLowlight.extend({
         },
       },
     };
+  },
+
+  addProseMirrorPlugins() {
+    return [...(this.parent?.() ?? []), codeHighlightPlugin(this.name, lowlight)];
   },
 
   addInputRules() {
@@ -73,4 +78,4 @@ export const KestryCodeBlock = CodeBlockLowlight.extend({
       },
     };
   },
-}).configure({ lowlight, defaultLanguage: null, languageClassPrefix: 'language-' });
+}).configure({ defaultLanguage: null, languageClassPrefix: 'language-' });

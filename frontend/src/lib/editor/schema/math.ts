@@ -4,7 +4,7 @@ import { writeHtmlBlock, writeHtmlInline } from '../format/htmlBlock';
 import { isPlainNumber } from '../format/mathSyntax';
 import type { KestryMarkdownState } from '../format/serializerState';
 import { decodeAttrText, encodeAttrText } from '../format/uriText';
-import { renderLatex } from './renderLatex';
+import { drawFormula, isTypeset, typesetLater } from './mathTypesetting';
 
 function readLatex(el: HTMLElement): string {
   const raw = el.getAttribute('data-latex');
@@ -40,21 +40,41 @@ function writeMathInline(state: KestryMarkdownState, node: PmNode) {
   state.write('$' + latex + '$');
 }
 
+/**
+ * A formula drawn from its typeset form. A formula not typeset before shows its source until
+ * its turn comes; one whose source is edited is typeset at once. Updates with an unchanged
+ * source leave the drawing alone.
+ */
 function mathView(node: PmNode, display: boolean) {
   const dom = document.createElement(display ? 'div' : 'span');
   dom.className = display ? 'kestry-math-block' : 'kestry-math-inline';
-  const paint = (n: PmNode) => {
-    dom.innerHTML = renderLatex(String(n.attrs.latex ?? ''), display).html;
+  let latex = String(node.attrs.latex ?? '');
+  let withdraw: (() => void) | null = null;
+  const draw = (source: string, later: boolean) => {
+    withdraw?.();
+    withdraw = null;
+    if (!later || isTypeset(source, display)) {
+      drawFormula(dom, source, display);
+      return;
+    }
+    dom.textContent = source;
+    withdraw = typesetLater(() => {
+      withdraw = null;
+      drawFormula(dom, source, display);
+    });
   };
-  paint(node);
+  draw(latex, true);
   return {
     dom,
     update(next: PmNode) {
       if (next.type !== node.type) return false;
-      paint(next);
+      const source = String(next.attrs.latex ?? '');
+      if (source !== latex) draw(source, false);
+      latex = source;
       return true;
     },
     ignoreMutation: () => true,
+    destroy: () => withdraw?.(),
   };
 }
 

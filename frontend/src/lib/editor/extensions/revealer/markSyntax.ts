@@ -66,8 +66,10 @@ export function markSyntaxDecorations(state: EditorState): Decoration[] {
   for (const run of markRuns(block, start)) {
     if (to < run.from || from > run.to) continue;
     const [open, close] = REVEALED_MARKS[run.name];
-    out.push(Decoration.widget(run.from, () => syntaxWidget(open, run.marks), { side: -1, key: `o-${run.name}-${run.from}` }));
-    out.push(Decoration.widget(run.to, () => syntaxWidget(close, run.marks), { side: 1, key: `c-${run.name}-${run.to}` }));
+    // keyed by what they show, not where: typing beside them keeps their elements
+    const shown = `${run.name}-${run.marks.map((m) => m.type.name).join('.')}`;
+    out.push(Decoration.widget(run.from, () => syntaxWidget(open, run.marks), { side: -1, key: `o-${shown}` }));
+    out.push(Decoration.widget(run.to, () => syntaxWidget(close, run.marks), { side: 1, key: `c-${shown}` }));
   }
   return out;
 }

@@ -1,24 +1,59 @@
 import { Extension } from '@tiptap/core';
-import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
-import { DecorationSet, type EditorView } from '@tiptap/pm/view';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { changedRanges } from '../../changedBlocks';
 import { safeColour } from '../../format/styleValues';
-import { codeBlockDecorations } from '../codeBlockWidgets';
 import { literalMarkdownDecorations } from './literalMarkdown';
 import { markSyntaxDecorations, stepOutOfMarks } from './markSyntax';
 import { LinkDecorator, type LinkContext } from './wikilinksAndTags';
 
 export type SyntaxRevealerOptions = LinkContext;
 
-function decorations(state: EditorState, links: LinkDecorator, view: () => EditorView | null): DecorationSet {
-  const { from, to } = state.selection;
-  const found = [...codeBlockDecorations(state.doc, view), ...markSyntaxDecorations(state)];
+/** The decorations of one text block: typed Markdown, links and tags, and the marks' syntax at the selection. */
+function blockDecorations(state: EditorState, block: PmNode, pos: number, links: LinkDecorator): Decoration[] {
+  const { from, to, $from } = state.selection;
+  const found = [...literalMarkdownDecorations(block, pos + 1, from, to), ...links.decorations(block, pos + 1, from, to)];
+  if ($from.depth > 0 && $from.before() === pos) found.push(...markSyntaxDecorations(state));
+  return found;
+}
+
+function allDecorations(state: EditorState, links: LinkDecorator): DecorationSet {
+  const found: Decoration[] = [];
   state.doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
-    if (node.type.name === 'codeBlock') return false;
-    found.push(...literalMarkdownDecorations(node, pos + 1, from, to), ...links.decorations(node, pos + 1, from, to));
+    if (node.type.name !== 'codeBlock') found.push(...blockDecorations(state, node, pos, links));
     return false;
   });
   return DecorationSet.create(state.doc, found);
+}
+
+/** The text blocks whose decorations a transaction can change: those it wrote, and those of the old and new selection. */
+function touchedBlocks(tr: Transaction, old: EditorState): Map<number, PmNode> {
+  const blocks = new Map<number, PmNode>();
+  const { doc } = tr;
+  const blockAt = (at: number) => {
+    const $at = doc.resolve(at);
+    if ($at.depth > 0 && $at.parent.isTextblock) blocks.set($at.before(), $at.parent);
+  };
+  for (const at of [old.selection.from, old.selection.to]) blockAt(tr.mapping.map(at));
+  blockAt(tr.selection.from);
+  blockAt(tr.selection.to);
+  if (tr.docChanged) {
+    for (const [from, to] of changedRanges(tr)) {
+      doc.nodesBetween(Math.max(0, from), Math.min(doc.content.size, to), (node, pos) => {
+        if (node.isTextblock) blocks.set(pos, node);
+        return !node.isTextblock;
+      });
+    }
+  }
+  return blocks;
+}
+
+interface RevealerState {
+  set: DecorationSet;
+  /** what the link decorations were made with: when it changes, all are made again */
+  context: string;
 }
 
 /** Shows Markdown syntax around formatted text, dresses typed Markdown, wikilinks and tags. */
@@ -39,16 +74,28 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
         return tag ? { color: safeColour(tag.color) } : null;
       },
     });
-    let current: EditorView | null = null;
+    const context = () => [options.pageCacheKey?.(), options.tagCacheKey?.(), options.activePath?.()].join('\n');
+    const key = new PluginKey<RevealerState>('liveMarkdownSyntaxRevealer');
     return [
-      new Plugin({
-        key: new PluginKey('liveMarkdownSyntaxRevealer'),
-        view(view) {
-          current = view;
-          return { destroy: () => (current = null) };
+      new Plugin<RevealerState>({
+        key,
+        // only the blocks a transaction reaches are decorated again
+        state: {
+          init: (_, state) => ({ set: allDecorations(state, links), context: context() }),
+          apply(tr, value, old, state) {
+            const now = context();
+            if (now !== value.context) return { set: allDecorations(state, links), context: now };
+            if (!tr.docChanged && tr.selection.eq(old.selection)) return value;
+            let set = value.set.map(tr.mapping, tr.doc);
+            for (const [pos, block] of touchedBlocks(tr, old)) {
+              set = set.remove(set.find(pos + 1, pos + block.nodeSize - 1));
+              if (block.type.name !== 'codeBlock') set = set.add(tr.doc, blockDecorations(state, block, pos, links));
+            }
+            return { set, context: now };
+          },
         },
         props: {
-          decorations: (state) => decorations(state, links, () => current),
+          decorations: (state) => key.getState(state)?.set,
           handleKeyDown(view, event) {
             if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
             if (event.key !== 'ArrowRight' && event.key !== 'ArrowLeft') return false;

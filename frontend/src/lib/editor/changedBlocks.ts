@@ -1,0 +1,59 @@
+import type { Node as PmNode } from '@tiptap/pm/model';
+import type { Transaction } from '@tiptap/pm/state';
+import { AttrStep } from '@tiptap/pm/transform';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
+
+/** The ranges of the transaction's document that its steps wrote, in that document's positions. */
+export function changedRanges(tr: Transaction): Array<[number, number]> {
+  const ranges: Array<[number, number]> = [];
+  tr.mapping.maps.forEach((map, i) => {
+    const after = tr.mapping.slice(i + 1);
+    const step = tr.steps[i];
+    // an attribute step writes its node without moving anything
+    if (step instanceof AttrStep) ranges.push([after.map(step.pos, -1), after.map(step.pos, 1) + 1]);
+    map.forEach((_oldStart, _oldEnd, newStart, newEnd) => ranges.push([after.map(newStart, -1), after.map(newEnd, 1)]));
+  });
+  return ranges;
+}
+
+/**
+ * Each node of type `name` that the transaction wrote or whose content it changed (found
+ * once however many steps touched it), with its position in the new document.
+ */
+export function changedNodesOfType(tr: Transaction, name: string): Array<{ node: PmNode; pos: number }> {
+  const found = new Map<number, PmNode>();
+  const { doc } = tr;
+  for (const [from, to] of changedRanges(tr)) {
+    doc.nodesBetween(Math.max(0, from), Math.min(doc.content.size, to), (node, pos) => {
+      if (node.type.name !== name) return !node.isTextblock;
+      found.set(pos, node);
+      return false;
+    });
+  }
+  return [...found].map(([pos, node]) => ({ node, pos }));
+}
+
+type Decorate = (node: PmNode, pos: number) => Decoration[];
+
+/** The decorations `decorate` gives each node of type `name` in `doc`. */
+export function decorateAll(doc: PmNode, name: string, decorate: Decorate): DecorationSet {
+  const found: Decoration[] = [];
+  doc.descendants((node, pos) => {
+    if (node.type.name === name) found.push(...decorate(node, pos));
+    return node.type.name !== name && !node.isTextblock;
+  });
+  return DecorationSet.create(doc, found);
+}
+
+/**
+ * `set` (the decorations `decorate` gave the nodes of type `name`) after the transaction: moved
+ * with the changes, and made again for the nodes the changes reached.
+ */
+export function redecorateChanged(tr: Transaction, set: DecorationSet, name: string, decorate: Decorate): DecorationSet {
+  if (!tr.docChanged) return set;
+  let next = set.map(tr.mapping, tr.doc);
+  for (const { node, pos } of changedNodesOfType(tr, name)) {
+    next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, decorate(node, pos));
+  }
+  return next;
+}
