@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { doc, load, node, p, reload, save, t } from './testing';
+import { doc, load, node, p, readBothWays, reload, save, t } from './testing';
 
 /** Texts in the stored form: each must come back from a load and a save exactly as it is. */
 const STORED_FORMS: Array<[string, string]> = [
@@ -35,6 +35,11 @@ const STORED_FORMS: Array<[string, string]> = [
 describe('stored forms survive a load and a save unchanged', () => {
   test.each(STORED_FORMS)('%s', (_name, text) => {
     expect(reload(text)).toBe(text);
+  });
+
+  test.each(STORED_FORMS)('%s: read the same from the reader\'s DOM as from its HTML', (_name, text) => {
+    const { fromDom, fromHtml } = readBothWays(text);
+    expect(fromDom).toEqual(fromHtml);
   });
 });
 

@@ -1,11 +1,12 @@
 import { Extension, extensions, type Editor } from '@tiptap/core';
-import type { Node as PmNode } from '@tiptap/pm/model';
+import type { Node as PmNode, ParseOptions as DomParseOptions } from '@tiptap/pm/model';
 import { Markdown } from 'tiptap-markdown';
 import type { MarkdownIt } from './markdownItTypes';
 import { standardMarkWriters, standardNodeWriters } from './markdownWriters';
 import { mathSyntax } from './mathSyntax';
 import { normalizeNoteLines } from './normalizeNoteLines';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
+import { documentOfReaderDom } from './readerDocument';
 import { tidyReadWhitespace } from './readWhitespace';
 import { KestryMarkdownState } from './serializerState';
 import { useTagIndexedParser } from './tagIndexedParser';
@@ -18,7 +19,11 @@ interface ParseOptions {
 }
 
 interface MarkdownStorage {
-  parser: { md: MarkdownIt; parse(content: unknown, options?: ParseOptions): unknown };
+  parser: {
+    md: MarkdownIt;
+    parse(content: unknown, options?: ParseOptions): unknown;
+    normalizeDOM(element: HTMLElement, options: unknown): HTMLElement;
+  };
   serializer: { nodes: Record<string, unknown>; marks: Record<string, unknown>; serialize(content: unknown): string };
   getMarkdown(): string;
 }
@@ -53,12 +58,51 @@ function addRulesOnce(md: MarkdownIt): void {
   }
 }
 
+type DocumentReader = (text: string, prepared: boolean, options: DomParseOptions) => PmNode;
+
+const documentReaders = new WeakMap<Editor, DocumentReader>();
+
 function installReader(editor: Editor): void {
   const { parser } = markdownStorage(editor);
   addRulesOnce(parser.md);
   const parse = parser.parse.bind(parser);
   parser.parse = (content, options = {}) =>
     parse(typeof content === 'string' && !options.prepared ? normalizeNoteLines(content) : content, options);
+
+  // tiptap-markdown hands over its cleaned-up DOM as HTML text, which TipTap parses once more;
+  // reading a document takes the DOM itself from its last clean-up step instead.
+  let taken: HTMLElement | null = null;
+  let taking = false;
+  const normalizeDOM = parser.normalizeDOM.bind(parser);
+  parser.normalizeDOM = (element, options) => {
+    const out = normalizeDOM(element, options);
+    if (taking) {
+      taken = element;
+      // the HTML text it would be turned into is not wanted: the element is read instead
+      Object.defineProperty(element, 'innerHTML', { value: '' });
+    }
+    return out;
+  };
+  documentReaders.set(editor, (text, prepared, options) => {
+    taking = true;
+    taken = null;
+    try {
+      parser.parse(text, { prepared });
+    } finally {
+      taking = false;
+    }
+    const element = taken as HTMLElement | null;
+    taken = null;
+    if (!element) throw new Error('the Markdown reader gave no document');
+    return documentOfReaderDom(element, editor.schema, options);
+  });
+}
+
+/** A text for the reader as a document, when it can be read without the HTML text in between. */
+function readDocument(editor: Editor, text: unknown, prepared: boolean, options: DomParseOptions & { preserveWhitespace?: unknown }, checked?: boolean) {
+  const read = documentReaders.get(editor);
+  const direct = read && typeof text === 'string' && options.preserveWhitespace !== 'full' && !(checked ?? editor.options.enableContentCheck);
+  return direct ? read(text, prepared, options) : markdownStorage(editor).parser.parse(text, { prepared });
 }
 
 function installWriter(editor: Editor): void {
@@ -133,17 +177,15 @@ export const NoteFormat = Extension.create({
     const core = extensions.Commands.config.addCommands!.call(this as never) as Record<string, never>;
     const coreSetContent = core.setContent as (...args: unknown[]) => (props: unknown) => boolean;
     return {
-      setContent:
-        (content, options = {}) =>
-        (props) =>
-          coreSetContent(markdownStorage(props.editor).parser.parse(content), {
-            ...options,
-            parseOptions: { ...NOTE_PARSE_OPTIONS, ...options.parseOptions },
-          })(props),
+      setContent: (content, options = {}) => (props) => {
+        const parseOptions = { ...NOTE_PARSE_OPTIONS, ...options.parseOptions };
+        const read = readDocument(props.editor, content, false, parseOptions, options.errorOnInvalidContent);
+        return coreSetContent(read, { ...options, parseOptions })(props);
+      },
       setNoteText:
         (text, options = {}) =>
         (props) =>
-          coreSetContent(markdownStorage(props.editor).parser.parse(prepareNoteForEditor(text), { prepared: true }), {
+          coreSetContent(readDocument(props.editor, prepareNoteForEditor(text), true, NOTE_PARSE_OPTIONS), {
             emitUpdate: options.emitUpdate ?? true,
             parseOptions: NOTE_PARSE_OPTIONS,
           })(props),

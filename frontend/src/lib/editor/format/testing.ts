@@ -1,6 +1,6 @@
-import { Editor, type JSONContent } from '@tiptap/core';
+import { Editor, createDocument, type JSONContent } from '@tiptap/core';
 import { noteSchemaExtensions } from '../extensions/editorExtensions';
-import { NOTE_PARSE_OPTIONS, noteTextOf } from './noteMarkdown';
+import { NOTE_PARSE_OPTIONS, markdownStorage, noteTextOf } from './noteMarkdown';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 
 /** A headless editor with the note schema and format, for tests of the format. */
@@ -15,6 +15,23 @@ export function load(text: string): JSONContent {
   const json = editor.getJSON();
   editor.destroy();
   return json;
+}
+
+/**
+ * Stored text → document, read straight from the Markdown reader's DOM (as the editor's
+ * commands read it) and from that DOM's HTML text (as TipTap reads the reader's output).
+ * The text is prepared once, so that both have the same draft entity ids.
+ */
+export function readBothWays(text: string): { fromDom: JSONContent; fromHtml: JSONContent } {
+  const editor = editorWith('');
+  const prepared = prepareNoteForEditor(text);
+  editor.commands.setContent(prepared, { emitUpdate: false });
+  const fromDom = editor.getJSON();
+  const html = markdownStorage(editor).parser.parse(prepared) as string;
+  editor.commands.setContent(createDocument(html, editor.schema, NOTE_PARSE_OPTIONS), { emitUpdate: false });
+  const fromHtml = editor.getJSON();
+  editor.destroy();
+  return { fromDom, fromHtml };
 }
 
 /** Document → stored text. */

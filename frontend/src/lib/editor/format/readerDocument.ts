@@ -1,0 +1,31 @@
+import type { Node as PmNode, ParseOptions, Schema } from '@tiptap/pm/model';
+import { DOMParser } from '@tiptap/pm/model';
+
+const LAYOUT_BREAK = /^(\n\s\s|\n)$/;
+
+/**
+ * The text nodes TipTap's HTML reader drops before reading (a line break, alone or followed by
+ * two white-space characters, that the Markdown renderer left between elements).
+ */
+function dropLayoutBreaks(node: Node): void {
+  const children = node.childNodes;
+  for (let i = children.length - 1; i >= 0; i -= 1) {
+    const child = children[i];
+    if (child.nodeType === 3 && child.nodeValue && LAYOUT_BREAK.test(child.nodeValue)) {
+      node.removeChild(child);
+    } else if (child.nodeType === 1) {
+      dropLayoutBreaks(child);
+    }
+  }
+}
+
+/**
+ * The document for the reader's cleaned-up DOM, read straight from that DOM instead of from its
+ * HTML text parsed once more: the same document TipTap makes of that text. Serialising and
+ * parsing again would join neighbouring text nodes and drop empty ones, so that is done first.
+ */
+export function documentOfReaderDom(element: HTMLElement, schema: Schema, options: ParseOptions): PmNode {
+  element.normalize();
+  dropLayoutBreaks(element);
+  return DOMParser.fromSchema(schema).parse(element, options);
+}
