@@ -1,5 +1,5 @@
 import { Extension, extensions, type Editor } from '@tiptap/core';
-import type { Node as PmNode, ParseOptions as DomParseOptions } from '@tiptap/pm/model';
+import type { Fragment, Node as PmNode, ParseOptions as DomParseOptions } from '@tiptap/pm/model';
 import { Markdown } from 'tiptap-markdown';
 import type { MarkdownIt } from './markdownItTypes';
 import { standardMarkWriters, standardNodeWriters } from './markdownWriters';
@@ -58,7 +58,7 @@ function addRulesOnce(md: MarkdownIt): void {
   }
 }
 
-type DocumentReader = (text: string, prepared: boolean, options: DomParseOptions) => PmNode;
+type DocumentReader = (text: string, prepared: boolean, options: DomParseOptions) => Fragment;
 
 const documentReaders = new WeakMap<Editor, DocumentReader>();
 
@@ -94,15 +94,28 @@ function installReader(editor: Editor): void {
     const element = taken as HTMLElement | null;
     taken = null;
     if (!element) throw new Error('the Markdown reader gave no document');
-    return documentOfReaderDom(element, editor.schema, options);
+    // the document's blocks: putting a whole document in the place of the old one's content
+    // would have ProseMirror work out that only its content fits there
+    return documentOfReaderDom(element, editor.schema, options).content;
   });
 }
 
-/** A text for the reader as a document, when it can be read without the HTML text in between. */
-function readDocument(editor: Editor, text: unknown, prepared: boolean, options: DomParseOptions & { preserveWhitespace?: unknown }, checked?: boolean) {
+/**
+ * A text for the reader as the document's blocks, where TipTap would read the reader's HTML as
+ * it is (no content check, white space not kept in full); otherwise the reader's HTML.
+ */
+function readDocument(
+  editor: Editor,
+  text: unknown,
+  prepared: boolean,
+  options: DomParseOptions & { preserveWhitespace?: unknown },
+  checked?: boolean,
+) {
   const read = documentReaders.get(editor);
-  const direct = read && typeof text === 'string' && options.preserveWhitespace !== 'full' && !(checked ?? editor.options.enableContentCheck);
-  return direct ? read(text, prepared, options) : markdownStorage(editor).parser.parse(text, { prepared });
+  const asIs = options.preserveWhitespace !== 'full' && !(checked ?? editor.options.enableContentCheck);
+  return read && typeof text === 'string' && asIs
+    ? read(text, prepared, options)
+    : markdownStorage(editor).parser.parse(text, { prepared });
 }
 
 function installWriter(editor: Editor): void {
