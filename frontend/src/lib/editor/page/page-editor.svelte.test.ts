@@ -47,6 +47,28 @@ describe('editor page', () => {
     expect(workspace.savingPaths.Other).toBe('saved');
   });
 
+  // Undo must never reach back into the note that was shown before: its text would be saved
+  // under the note shown now.
+  it('keeps undo within the note shown: a switch or an outside change cannot be undone', async () => {
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
+    await settled();
+    editorOf().commands.insertContentAt(editorOf().state.doc.content.size - 1, '!');
+    props.filePath = 'Other';
+    flushSync();
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text'));
+    await settled();
+    editorOf().commands.undo();
+    editorOf().commands.undo();
+    expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text');
+
+    workspace.documents = { ...workspace.documents, Other: { ...workspace.documents.Other, content: 'from sync' } };
+    flushSync();
+    editorOf().commands.undo();
+    expect(document.querySelector('.ProseMirror')?.textContent).toBe('from sync');
+    await settled();
+    expect(saved()).toEqual([['Plan', 'plan text!']]);
+  });
+
   it('shows text that changed in the store from elsewhere, without handing it back', async () => {
     await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
     await settled();
