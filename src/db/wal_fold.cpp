@@ -20,8 +20,11 @@ constexpr auto kRetry = std::chrono::milliseconds(250);
 // Commits that keep coming never leave the log unfolded for longer than this.
 constexpr auto kLongest = std::chrono::seconds(1);
 
+bool is_busy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
 // A fold of the kept file's log. False when the file was busy and the fold should be tried
-// again; a file that cannot be opened has nothing left to fold.
+// again; a file that cannot be opened or read has nothing a fold could do (its commands fail
+// the same way).
 bool fold_kept_log() {
   const std::optional<std::string> file = kept_wal_file();
   if (!file) return true;
@@ -31,10 +34,11 @@ bool fold_kept_log() {
   auto conn = Connection::open(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   if (!conn) return true;
   // A connection finds the log at its first read; before that a checkpoint has nothing to do.
-  if (!conn->execute_batch("SELECT count(*) FROM sqlite_master")) return false;
-  const int rc = sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                           nullptr, nullptr);
-  return rc != SQLITE_BUSY && rc != SQLITE_LOCKED;
+  if (auto read = conn->execute_batch("SELECT count(*) FROM sqlite_master"); !read) {
+    return !is_busy(read.error().code);
+  }
+  return !is_busy(sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                            nullptr, nullptr));
 }
 
 class Folder {

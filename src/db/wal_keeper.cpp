@@ -37,8 +37,9 @@ Keeper& keeper() {
   return instance;
 }
 
-// Takes the keeper's connection out under the lock; the caller closes it after unlocking, so a
-// checkpoint on close never runs under the keeper's mutex.
+// Takes the keeper's connection out under the lock; callers close it after unlocking, so a
+// checkpoint on close never runs under the keeper's mutex (a moved file gets no checkpoint, so
+// the replaced-file case closes it in place).
 std::optional<Connection> take_locked(Keeper& k) {
   std::optional<Connection> taken = std::move(k.conn);
   k.conn.reset();
@@ -74,7 +75,8 @@ void release_wal_keeper_if_replaced(const std::string& file) {
   if (identity_of(file) == k.identity) return;
   // SQLite does not checkpoint into a file that has moved, and so leaves its log on disk
   // under the shared name. That log was written for the file that is gone: opened with the new
-  // file, its pages would be read as the new file's. It goes with the keeper.
+  // file, its pages would be read as the new file's. It goes with the keeper, under the lock so
+  // that no new keeper opens it first.
   take_locked(k).reset();
   std::error_code ec;
   std::filesystem::remove(file + "-wal", ec);

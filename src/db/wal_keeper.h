@@ -12,9 +12,9 @@
 // name (a file-syncing service or a restore from a backup puts a new file in its place), the
 // keeper would still hold the old file and its log, and the next command would open the new
 // file against that log. So before a command opens the file, `release_wal_keeper_if_replaced`
-// compares the file under the name with the one the keeper holds and lets the keeper go when
-// they differ: its close folds the log into the old file and deletes it, and the new file is
-// opened without a stale log.
+// compares the file under the name with the one the keeper holds and, when they differ, lets the
+// keeper go and deletes the old file's log (SQLite neither folds a log into a moved file nor
+// deletes it), so the new file is opened without a stale log.
 //
 // Whatever needs the file to itself (a change of journal mode, replacing the file on purpose)
 // lets the keeper go first.
