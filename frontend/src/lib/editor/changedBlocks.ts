@@ -46,13 +46,21 @@ export function decorateAll(doc: PmNode, name: string, decorate: Decorate): Deco
 }
 
 /**
+ * Past this many nodes reached by one transaction (a note loaded, a large paste), making the
+ * set afresh is cheaper than taking out and putting back each node's decorations.
+ */
+export const MANY_CHANGED = 64;
+
+/**
  * `set` (the decorations `decorate` gave the nodes of type `name`) after the transaction: moved
  * with the changes, and made again for the nodes the changes reached.
  */
 export function redecorateChanged(tr: Transaction, set: DecorationSet, name: string, decorate: Decorate): DecorationSet {
   if (!tr.docChanged) return set;
+  const changed = changedNodesOfType(tr, name);
+  if (changed.length > MANY_CHANGED) return decorateAll(tr.doc, name, decorate);
   let next = set.map(tr.mapping, tr.doc);
-  for (const { node, pos } of changedNodesOfType(tr, name)) {
+  for (const { node, pos } of changed) {
     next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(tr.doc, decorate(node, pos));
   }
   return next;

@@ -56,6 +56,14 @@ describe('decorations kept up to date by the changes alone', () => {
     ['the cursor moved onto bold text', (e) => e.state.tr.setSelection(TextSelection.create(e.state.doc, at(e, 'bold') + 2))],
     ['a block split', (e) => e.state.tr.split(at(e, 'and #tag'))],
     ['the lone column paragraph filled', (e) => e.state.tr.insertText('y', at(e, 'x') - 4)],
+    // past the number of blocks at which the sets are made afresh
+    [
+      'a large note put in place of the document',
+      (e) => {
+        const large = e.schema.nodeFromJSON(doc(...Array.from({ length: 70 }, () => note().content!).flat()));
+        return e.state.tr.replaceWith(0, e.state.doc.content.size, large.content);
+      },
+    ],
     ['everything after the first block deleted', (e) => e.state.tr.delete(e.state.doc.firstChild!.nodeSize, e.state.doc.content.size)],
   ];
 

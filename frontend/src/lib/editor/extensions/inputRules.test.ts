@@ -1,13 +1,20 @@
 import { Editor, type JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
 import { NOTE_PARSE_OPTIONS } from '../format/noteMarkdown';
 import { doc, node, p, t } from '../format/testing';
 import { detectProgrammingLanguage, languageDisplayName } from '../schema/codeLanguage';
 import { noteEditorExtensions } from './editorExtensions';
 
+// an editor left alive runs its view's timers after the test's document is gone
+const editors: Editor[] = [];
+afterEach(() => {
+  for (const e of editors.splice(0)) e.destroy();
+});
+
 function typeAt(content: JSONContent, pos: number, text: string): Editor {
   const editor = new Editor({ extensions: noteEditorExtensions(), content, parseOptions: NOTE_PARSE_OPTIONS });
+  editors.push(editor);
   editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos)));
   for (const ch of text) {
     const { from, to } = editor.state.selection;

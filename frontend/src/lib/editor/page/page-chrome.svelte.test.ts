@@ -121,10 +121,15 @@ describe('window requests', () => {
 
   it('drops an insert-block request following the last one within 50 ms', async () => {
     const [editor] = await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
+    // the clock the requests are read at, so that a slow insertion does not widen the gap
+    const now = vi.spyOn(performance, 'now');
+    now.mockReturnValue(10_000);
     send('kestry-insert-block', { html: '<p>one</p>' });
+    now.mockReturnValue(10_030);
     send('kestry-insert-block', { html: '<p>two</p>' });
-    await new Promise((r) => setTimeout(r, 60));
+    now.mockReturnValue(10_090);
     send('kestry-insert-block', { markdown: '**three**' });
+    now.mockRestore();
     expect(blockTypes(editor).filter((b) => ['p:one', 'p:two', 'p:three'].includes(b))).toEqual(['p:one', 'p:three']);
   });
 

@@ -1,5 +1,6 @@
 import { InputRule } from '@tiptap/core';
 import { TaskItem, TaskList } from '@tiptap/extension-list';
+import { taskItemView } from './taskItemView';
 
 /** At a block start: optional "-", then "[ ]", "[x]" or "[]" and a space. */
 const TASK_INPUT = /^\s*(?:-\s*)?\[( |x|X)?\]\s$/;
@@ -9,6 +10,10 @@ export const KestryTaskList = TaskList.configure({
 });
 
 export const KestryTaskItem = TaskItem.extend({
+  addNodeView() {
+    return (props) => taskItemView(props, this.options.HTMLAttributes);
+  },
+
   addInputRules() {
     return [
       new InputRule({

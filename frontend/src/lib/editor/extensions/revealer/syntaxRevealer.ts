@@ -2,7 +2,7 @@ import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { changedRanges } from '../../changedBlocks';
+import { MANY_CHANGED, changedRanges } from '../../changedBlocks';
 import { safeColour } from '../../format/styleValues';
 import { literalMarkdownDecorations } from './literalMarkdown';
 import { markSyntaxDecorations, stepOutOfMarks } from './markSyntax';
@@ -86,8 +86,10 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
             const now = context();
             if (now !== value.context) return { set: allDecorations(state, links), context: now };
             if (!tr.docChanged && tr.selection.eq(old.selection)) return value;
+            const touched = touchedBlocks(tr, old);
+            if (touched.size > MANY_CHANGED) return { set: allDecorations(state, links), context: now };
             let set = value.set.map(tr.mapping, tr.doc);
-            for (const [pos, block] of touchedBlocks(tr, old)) {
+            for (const [pos, block] of touched) {
               set = set.remove(set.find(pos + 1, pos + block.nodeSize - 1));
               if (block.type.name !== 'codeBlock') set = set.add(tr.doc, blockDecorations(state, block, pos, links));
             }
