@@ -8,6 +8,7 @@ import { normalizeNoteLines } from './normalizeNoteLines';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 import { documentOfReaderDom } from './readerDocument';
 import { tidyReadWhitespace } from './readWhitespace';
+import { useLeanRendering } from '../schema/renderedAttributes';
 import { KestryMarkdownState } from './serializerState';
 import { useTagIndexedParser } from './tagIndexedParser';
 import { splitMixedTaskLists } from './taskListRuns';
@@ -182,6 +183,7 @@ export const NoteFormat = Extension.create({
 
   onBeforeCreate() {
     useTagIndexedParser(this.editor.schema);
+    useLeanRendering(this.editor);
     installReader(this.editor);
     installWriter(this.editor);
   },

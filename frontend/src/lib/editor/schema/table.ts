@@ -140,22 +140,21 @@ function cellHtmlAttrs(attrs: Record<string, unknown>): Record<string, string> {
   const align = safeKeyword(attrs.align, ALIGNMENTS, 'left');
   const valign = safeKeyword(attrs.valign, VERTICAL_ALIGNMENTS, 'top');
   const background = safeColour(attrs.backgroundColor);
-  const widths = Array.isArray(attrs.colwidth) ? attrs.colwidth.filter((w) => Number.isFinite(w)) : [];
-  const style = [
-    align !== 'left' ? `text-align: ${align};` : '',
-    background ? `background-color: ${background};` : '',
-    valign !== 'top' ? `vertical-align: ${valign};` : '',
-  ]
-    .filter(Boolean)
-    .join(' ');
   const out: Record<string, string> = {
     colspan: String(Number(attrs.colspan) || 1),
     rowspan: String(Number(attrs.rowspan) || 1),
   };
-  if (widths.length) out.colwidth = widths.join(',');
+  if (Array.isArray(attrs.colwidth)) {
+    const widths = attrs.colwidth.filter((w) => Number.isFinite(w));
+    if (widths.length) out.colwidth = widths.join(',');
+  }
   out['data-align'] = align;
   if (background) out['data-background-color'] = background;
   out['data-valign'] = valign;
+  // built without intermediate lists: a large note has thousands of cells
+  let style = align !== 'left' ? `text-align: ${align};` : '';
+  if (background) style += `${style ? ' ' : ''}background-color: ${background};`;
+  if (valign !== 'top') style += `${style ? ' ' : ''}vertical-align: ${valign};`;
   if (style) out.style = style;
   return out;
 }
@@ -170,7 +169,8 @@ function withCellAttributes<T extends typeof TableCell | typeof TableHeader>(bas
       );
     },
     renderHTML({ node, HTMLAttributes }) {
-      return [tag, mergeAttributes(HTMLAttributes, cellHtmlAttrs(node.attrs)), 0];
+      const own = cellHtmlAttrs(node.attrs);
+      return [tag, Object.keys(HTMLAttributes).length ? mergeAttributes(HTMLAttributes, own) : own, 0];
     },
   });
 }

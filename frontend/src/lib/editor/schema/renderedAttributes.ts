@@ -1,0 +1,57 @@
+import { getExtensionField, mergeAttributes, type Editor, type ExtensionAttribute } from '@tiptap/core';
+import type { Mark, Node as PmNode } from '@tiptap/pm/model';
+
+type Rendered = Record<string, unknown>;
+
+/**
+ * `mergeAttributes(out, { [key]: value })` done on `out` itself: the framework copies the
+ * whole object for every attribute it adds, which on a large note is most of the garbage of
+ * drawing it. Class and style lists are joined by the framework's own rule.
+ */
+function mergeInto(out: Rendered, key: string, value: unknown): void {
+  if (key === '__proto__') {
+    Object.defineProperty(out, key, { configurable: true, enumerable: true, value, writable: true });
+    return;
+  }
+  const exists = out[key];
+  if (exists && (key === 'class' || key === 'style')) out[key] = mergeAttributes({ [key]: exists }, { [key]: value })[key];
+  else out[key] = value;
+}
+
+/** The framework's rendered attributes of a node or mark, from its type's rendered attributes. */
+export function renderedAttributes(item: PmNode | Mark, attributes: readonly ExtensionAttribute[]): Rendered {
+  const out: Rendered = {};
+  for (const { name, attribute } of attributes) {
+    if (!attribute.renderHTML) {
+      mergeInto(out, name, item.attrs[name]);
+      continue;
+    }
+    const part = (attribute.renderHTML(item.attrs) || {}) as Rendered;
+    for (const key of Object.keys(part)) mergeInto(out, key, part[key]);
+  }
+  return out;
+}
+
+type RenderHTML = (props: { node?: PmNode; mark?: Mark; HTMLAttributes: Rendered }) => unknown;
+
+/**
+ * Gives every node and mark type of the editor's schema the framework's drawing (its
+ * extension's `renderHTML` with the same `this`), with the attributes gathered as above.
+ */
+export function useLeanRendering(editor: Editor): void {
+  const all = editor.extensionManager.attributes;
+  for (const extension of editor.extensionManager.extensions) {
+    if (extension.type !== 'node' && extension.type !== 'mark') continue;
+    const type = extension.type === 'node' ? editor.schema.nodes[extension.name] : editor.schema.marks[extension.name];
+    if (!type?.spec.toDOM) continue;
+    const context = { name: extension.name, options: extension.options, storage: extension.storage, editor };
+    const render = getExtensionField<RenderHTML>(extension, 'renderHTML', context);
+    if (typeof render !== 'function') continue;
+    const attributes = all.filter((a) => a.type === extension.name && a.attribute.rendered);
+    if (extension.type === 'node') {
+      type.spec.toDOM = ((node: PmNode) => render({ node, HTMLAttributes: renderedAttributes(node, attributes) })) as never;
+    } else {
+      type.spec.toDOM = ((mark: Mark) => render({ mark, HTMLAttributes: renderedAttributes(mark, attributes) })) as never;
+    }
+  }
+}
