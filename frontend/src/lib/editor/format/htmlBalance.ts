@@ -10,35 +10,14 @@ const OTHER_RULES = new Set([
 ]);
 
 const TAG_NAME = /[^\t\n\f\r />]*/y;
-const SPACE = /[\t\n\f\r ]/;
+// after a tag name: attributes (a name, maybe "=" and a value) up to the closing ">"
+const ATTRIBUTES =
+  /(?:[\t\n\f\r /]+(?![\t\n\f\r /])|[^\t\n\f\r />][^\t\n\f\r />=]*(?![^\t\n\f\r />=])(?:[\t\n\f\r ]*=[\t\n\f\r ]*(?:"[^"]*"|'[^']*'|[^\t\n\f\r >"'][^\t\n\f\r >]*(?![^\t\n\f\r >]))|(?![\t\n\f\r ]*=)))*>/y;
 
 /** The end of a start tag's attributes (the index after its ">"), or -1 if it does not end. */
 function endOfStartTag(html: string, from: number): number {
-  let i = from;
-  while (i < html.length) {
-    const c = html[i];
-    if (c === '>') return i + 1;
-    if (SPACE.test(c) || c === '/') {
-      i++;
-      continue;
-    }
-    // an attribute name (its first character may be "="), then maybe a value
-    i++;
-    while (i < html.length && !SPACE.test(html[i]) && !'/>='.includes(html[i])) i++;
-    while (i < html.length && SPACE.test(html[i])) i++;
-    if (html[i] !== '=') continue;
-    i++;
-    while (i < html.length && SPACE.test(html[i])) i++;
-    const quote = html[i];
-    if (quote === '"' || quote === "'") {
-      const close = html.indexOf(quote, i + 1);
-      if (close < 0) return -1;
-      i = close + 1;
-    } else {
-      while (i < html.length && !SPACE.test(html[i]) && html[i] !== '>') i++;
-    }
-  }
-  return -1;
+  ATTRIBUTES.lastIndex = from;
+  return ATTRIBUTES.test(html) ? ATTRIBUTES.lastIndex : -1;
 }
 
 /**

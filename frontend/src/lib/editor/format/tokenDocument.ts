@@ -70,11 +70,46 @@ export function tokenDocumentReader(editor: Editor, host: TokenReaderHost) {
     return reader;
   };
 
+  // the document's content as after a first block: an empty group reads as nothing, where the
+  // document alone would be given the paragraph it needs
+  const top = schema.topNodeType;
+  const topMatch = top.contentMatch.matchType(schema.nodes.paragraph) ?? undefined;
+  const parse = (body: HTMLElement, options: ParseOptions) =>
+    DOMParser.fromSchema(schema).parse(body, { ...options, topNode: top.create(), topMatch });
+
+  /** The nodes read before each slot and after the last, in one reading. */
+  function readOnce(body: HTMLElement, options: ParseOptions): PmNode[][] {
+    const segments: PmNode[][] = [[]];
+    parse(body, options).forEach((node) => {
+      if (node.type === schema.nodes.horizontalRule) segments.push([]);
+      else segments[segments.length - 1].push(node);
+    });
+    return segments;
+  }
+
+  /** The nodes read before each slot and after the last, each group read alone. */
+  function readEach(body: HTMLElement, options: ParseOptions): PmNode[][] | null {
+    const bounds: number[] = [-1];
+    body.childNodes.forEach((child, i) => {
+      if (child.nodeType === 1 && (child as Element).hasAttribute(SLOT_ATTR)) bounds.push(i);
+    });
+    bounds.push(body.childNodes.length);
+    const segments: PmNode[][] = [];
+    for (let segment = 0; segment < bounds.length - 1; segment++) {
+      const nodes: PmNode[] = [];
+      const from = bounds[segment] + 1;
+      const to = bounds[segment + 1];
+      if (to > from) parse(body, { ...options, from, to }).forEach((node) => nodes.push(node));
+      segments.push(nodes);
+    }
+    return segments;
+  }
+
   function htmlBlocks(parts: Part[], options: ParseOptions): PmNode[][] | null {
     // consecutive blocks read as HTML are one group; each run of token blocks is one slot
     let html = '';
     let slots = 0;
-    const groupSegments: number[] = [];
+    const groupSegments = new Set<number>();
     let previous: 'nodes' | 'html' | null = null;
     for (const part of parts) {
       if ('nodes' in part) {
@@ -84,35 +119,23 @@ export function tokenDocumentReader(editor: Editor, host: TokenReaderHost) {
         }
         previous = 'nodes';
       } else {
-        if (previous !== 'html') groupSegments.push(slots);
+        if (previous !== 'html') groupSegments.add(slots);
         html += part.html;
         previous = 'html';
       }
     }
     const body = host.domOfHtml(html);
     tidyReaderDom(body);
-    const bounds: number[] = [-1];
-    body.childNodes.forEach((child, i) => {
-      if (child.nodeType === 1 && (child as Element).hasAttribute(SLOT_ATTR)) bounds.push(i);
-    });
-    if (bounds.length - 1 !== slots || body.querySelectorAll(`[${SLOT_ATTR}]`).length !== slots) return null;
-    bounds.push(body.childNodes.length);
-    const parser = DOMParser.fromSchema(schema);
-    // the document's content as after a first block: an empty group reads as nothing, where the
-    // document alone would be given the paragraph it needs
-    const top = schema.topNodeType;
-    const topMatch = top.contentMatch.matchType(schema.nodes.paragraph) ?? undefined;
+    const slotElements = body.querySelectorAll(`[${SLOT_ATTR}]`);
+    if (slotElements.length !== slots || [...slotElements].some((el) => el.parentNode !== body)) return null;
+    // each slot reads as a rule at the top of the document: where the HTML holds no rule of its
+    // own, one reading finds them all, else each group between two slots is read alone
+    const segments = body.getElementsByTagName('hr').length === slots ? readOnce(body, options) : readEach(body, options);
+    if (segments?.length !== slots + 1) return null;
     const read: PmNode[][] = [];
-    for (let segment = 0; segment < bounds.length - 1; segment++) {
-      const from = bounds[segment] + 1;
-      const to = bounds[segment + 1];
-      if (!groupSegments.includes(segment)) {
-        if (to > from) return null;
-        continue;
-      }
-      const nodes: PmNode[] = [];
-      parser.parse(body, { ...options, topNode: top.create(), topMatch, from, to }).forEach((node) => nodes.push(node));
-      read.push(nodes);
+    for (let segment = 0; segment < segments.length; segment++) {
+      if (groupSegments.has(segment)) read.push(segments[segment]);
+      else if (segments[segment].length) return null;
     }
     return read;
   }

@@ -9,6 +9,13 @@ import { readBothWays, reload } from './testing';
  */
 const EDGES: Array<[string, string, 'tokens' | 'html']> = [
   ['inline HTML in a paragraph', 'a <u>b</u> c\n\nnext **x**', 'tokens'],
+  ['inline HTML crossing Markdown marks', 'a <u>**x</u>** y\n\nb', 'html'],
+  ['styled inline HTML and a comment in text', '<span style="font-weight: bold">b</span> <u>**x**</u>\n\na <!-- c --> d', 'tokens'],
+  [
+    'inline entities and math elements in a tight item and a cell',
+    '- <span data-type="kestry-inline-entity" data-entity-type="task" data-id="t_1" data-title="T"></span> x\n\n| <span data-type="math-inline" data-latex="y"></span> |\n| --- |',
+    'tokens',
+  ],
   ['an unclosed <u> spanning blocks', 'a <u>b\n\nc</u> d\n\ne', 'html'],
   ['an unclosed <div> spanning blocks', '<div>\nx\n\n- y\n\n</div>', 'html'],
   ['an unended comment', '<!-- note\n\nstill a comment', 'html'],
@@ -41,15 +48,16 @@ describe('the token reader reads as the HTML reader does', () => {
 
 describe('HTML that closes within its block', () => {
   test.each([
-    ['<p data-x="a>b">x <u>y</u><br></p>', true],
-    ['<div><img src="i.png"><hr/><!-- c --></div>', true],
-    ['<p>a', false],
-    ['</div>', false],
-    ['<b><i>x</b></i>', false],
-    ['<div title="open>', false],
-    ['<script>x</script>', false],
-    ['<!-- open', false],
-  ])('%s', (html, closed) => {
+    ['elements, attributes holding ">", a void element', '<p data-x="a>b">x <u>y</u><br></p>', true],
+    ['an image, a self-closing rule, a comment', '<div><img src="i.png"><hr/><!-- c --></div>', true],
+    ['an unclosed paragraph', '<p>a', false],
+    ['a stray end tag', '</div>', false],
+    ['misnested elements', '<b><i>x</b></i>', false],
+    ['an unended attribute value', '<div title="open>', false],
+    ['a script', '<script>x</script>', false],
+    ['an unended comment', '<!-- open', false],
+    ['a long unended tag, answered at once', '<a ' + 'b=c '.repeat(2000) + 'd="e"'.repeat(2000), false],
+  ])('%s', (_name, html, closed) => {
     expect(isSelfContainedHtml(html)).toBe(closed);
   });
 });

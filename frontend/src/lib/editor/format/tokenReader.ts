@@ -287,6 +287,9 @@ export class TokenReader {
   private inline(children: readonly BlockToken[], parent: NodeType, implied: boolean): PmNode[] {
     const out: PmNode[] = [];
     const marks: Array<Mark | null> = [];
+    // the elements open around the text: Markdown's and inline HTML's, which must nest
+    const open: string[] = [];
+    let inLeaf = false;
     let text = '';
     let begun = !implied;
 
@@ -313,6 +316,7 @@ export class TokenReader {
     };
 
     for (const token of children) {
+      if (inLeaf && token.type !== 'html_inline') throw new Unsupported('content in an inline node\'s element');
       switch (token.type) {
         case 'text':
           if (/[\r\n]/.test(token.content)) throw new Unsupported('a line break in text');
@@ -330,14 +334,35 @@ export class TokenReader {
         case 'link_open':
           flush();
           marks.push(this.rules.markOf(token.tag, token.attrs));
+          open.push(token.tag);
           break;
         case 'strong_close':
         case 'em_close':
         case 's_close':
         case 'link_close':
           flush();
+          if (open.pop() !== token.tag) throw new Unsupported('crossing elements');
           marks.pop();
           break;
+        case 'html_inline': {
+          flush();
+          const element = this.rules.inlineHtml(token.content);
+          if (element.closes) {
+            if (open.pop() !== element.closes) throw new Unsupported('crossing elements');
+            if (inLeaf) inLeaf = false;
+            else marks.pop();
+          } else if (inLeaf) {
+            throw new Unsupported('content in an inline node\'s element');
+          } else if (element.node) {
+            emitNode(element.node, element.attrs ?? null);
+            open.push(element.opens!);
+            inLeaf = true;
+          } else {
+            marks.push(element.mark ?? null);
+            open.push(element.opens!);
+          }
+          break;
+        }
         case 'code_inline':
           flush();
           if (/\r/.test(token.content)) throw new Unsupported('a line break in code');
@@ -351,6 +376,7 @@ export class TokenReader {
       }
     }
     flush();
+    if (open.length) throw new Unsupported('an element left open');
     return out;
   }
 }
