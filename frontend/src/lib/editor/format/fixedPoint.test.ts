@@ -1,6 +1,6 @@
 import type { JSONContent } from '@tiptap/core';
 import { describe, expect, test } from 'vitest';
-import { doc, load, node, p, readBothWays, save, t } from './testing';
+import { doc, expectSameReadings, load, node, p, save, t } from './testing';
 
 /**
  * Documents a user can make whose text is easy to get wrong. For each, the saved text is a
@@ -83,8 +83,7 @@ describe('loading the saved text gives the document back', () => {
 
 describe('the document read from the reader\'s DOM is the one read from its HTML', () => {
   test.each(AWKWARD)('%s', (_name, d) => {
-    const { fromDom, fromHtml } = readBothWays(save(d));
-    expect(fromDom).toEqual(fromHtml);
+    expectSameReadings(save(d));
   });
 });
 

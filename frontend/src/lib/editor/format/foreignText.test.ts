@@ -1,6 +1,6 @@
 import type { JSONContent } from '@tiptap/core';
 import { describe, expect, test } from 'vitest';
-import { doc, load, node, p, readBothWays, save, t } from './testing';
+import { doc, expectSameReadings, load, node, p, save, t } from './testing';
 
 /**
  * What the native side does to a note it reads from its Markdown mirror file: line endings,
@@ -99,7 +99,6 @@ describe('foreign Markdown loads without losing text', () => {
 describe('foreign and native-normalised Markdown is read the same from the reader\'s DOM as from its HTML', () => {
   const texts = [...FOREIGN.map(([name, text]) => [name, text]), ...NESTED.map(([name, d]) => [name, nativeNormalize(save(d))])];
   test.each(texts)('%s', (_name, text) => {
-    const { fromDom, fromHtml } = readBothWays(text);
-    expect(fromDom).toEqual(fromHtml);
+    expectSameReadings(text);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { doc, load, node, p, readBothWays, reload, save, t } from './testing';
+import { doc, expectSameReadings, load, node, p, reload, save, t } from './testing';
 
 /** Texts in the stored form: each must come back from a load and a save exactly as it is. */
 const STORED_FORMS: Array<[string, string]> = [
@@ -38,8 +38,7 @@ describe('stored forms survive a load and a save unchanged', () => {
   });
 
   test.each(STORED_FORMS)('%s: read the same from the reader\'s DOM as from its HTML', (_name, text) => {
-    const { fromDom, fromHtml } = readBothWays(text);
-    expect(fromDom).toEqual(fromHtml);
+    expectSameReadings(text);
   });
 });
 

@@ -11,6 +11,7 @@ import { tidyReadWhitespace } from './readWhitespace';
 import { useLeanRendering } from '../schema/renderedAttributes';
 import { KestryMarkdownState } from './serializerState';
 import { useTagIndexedParser } from './tagIndexedParser';
+import { tokenDocumentReader, type TokenSource } from './tokenDocument';
 import { splitMixedTaskLists } from './taskListRuns';
 
 interface ParseOptions {
@@ -59,9 +60,13 @@ function addRulesOnce(md: MarkdownIt): void {
   }
 }
 
-type DocumentReader = (text: string, prepared: boolean, options: DomParseOptions) => Fragment;
+interface DocumentReaders {
+  /** a prepared text, from markdown-it's tokens; null where only the reader's DOM is sure to read it right */
+  byTokens(text: string, options: DomParseOptions): Fragment | null;
+  byDom(text: string, prepared: boolean, options: DomParseOptions): Fragment;
+}
 
-const documentReaders = new WeakMap<Editor, DocumentReader>();
+const documentReaders = new WeakMap<Editor, DocumentReaders>();
 
 function installReader(editor: Editor): void {
   const { parser } = markdownStorage(editor);
@@ -84,7 +89,7 @@ function installReader(editor: Editor): void {
     }
     return out;
   };
-  documentReaders.set(editor, (text, prepared, options) => {
+  const domOf = (text: string, prepared: boolean): HTMLElement => {
     taking = true;
     taken = null;
     try {
@@ -95,10 +100,34 @@ function installReader(editor: Editor): void {
     const element = taken as HTMLElement | null;
     taken = null;
     if (!element) throw new Error('the Markdown reader gave no document');
+    return element;
+  };
+  const md = parser.md as unknown as TokenSource & { render(src: string): string };
+  const readTokens = tokenDocumentReader(editor, {
+    md,
+    setup: () => parser.parse('', { prepared: true }),
+    // the reader's own clean-up, over HTML rendered here instead of from a whole Markdown text
+    domOfHtml: (html) => {
+      md.render = () => html;
+      try {
+        return domOf('', true);
+      } finally {
+        delete (md as Partial<typeof md>).render;
+      }
+    },
+  });
+  documentReaders.set(editor, {
+    byTokens: readTokens,
     // the document's blocks: putting a whole document in the place of the old one's content
     // would have ProseMirror work out that only its content fits there
-    return documentOfReaderDom(element, editor.schema, options).content;
+    byDom: (text, prepared, options) => documentOfReaderDom(domOf(text, prepared), editor.schema, options).content,
   });
+}
+
+/** A prepared note text as the document's blocks, read one way only (for comparing the two). */
+export function readPreparedNote(editor: Editor, text: string, via: 'tokens' | 'dom'): Fragment | null {
+  const read = documentReaders.get(editor)!;
+  return via === 'tokens' ? read.byTokens(text, NOTE_PARSE_OPTIONS) : read.byDom(text, true, NOTE_PARSE_OPTIONS);
 }
 
 /**
@@ -114,9 +143,8 @@ function readDocument(
 ) {
   const read = documentReaders.get(editor);
   const asIs = options.preserveWhitespace !== 'full' && !(checked ?? editor.options.enableContentCheck);
-  return read && typeof text === 'string' && asIs
-    ? read(text, prepared, options)
-    : markdownStorage(editor).parser.parse(text, { prepared });
+  if (!read || typeof text !== 'string' || !asIs) return markdownStorage(editor).parser.parse(text, { prepared });
+  return read.byTokens(prepared ? text : normalizeNoteLines(text), options) ?? read.byDom(text, prepared, options);
 }
 
 function installWriter(editor: Editor): void {

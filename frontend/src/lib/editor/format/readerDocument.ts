@@ -1,7 +1,7 @@
 import type { Node as PmNode, ParseOptions, Schema } from '@tiptap/pm/model';
 import { DOMParser } from '@tiptap/pm/model';
 
-const LAYOUT_BREAK = /^(\n\s\s|\n)$/;
+export const LAYOUT_BREAK = /^(\n\s\s|\n)$/;
 
 /**
  * The text nodes TipTap's HTML reader drops before reading (a line break, alone or followed by
@@ -19,13 +19,18 @@ function dropLayoutBreaks(node: Node): void {
   }
 }
 
+/** The DOM steps TipTap's HTML reader takes before reading: neighbouring texts joined, layout breaks dropped. */
+export function tidyReaderDom(element: HTMLElement): void {
+  element.normalize();
+  dropLayoutBreaks(element);
+}
+
 /**
  * The document for the reader's cleaned-up DOM, read straight from that DOM instead of from its
  * HTML text parsed once more: the same document TipTap makes of that text. Serialising and
  * parsing again would join neighbouring text nodes and drop empty ones, so that is done first.
  */
 export function documentOfReaderDom(element: HTMLElement, schema: Schema, options: ParseOptions): PmNode {
-  element.normalize();
-  dropLayoutBreaks(element);
+  tidyReaderDom(element);
   return DOMParser.fromSchema(schema).parse(element, options);
 }

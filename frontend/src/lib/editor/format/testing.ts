@@ -1,6 +1,8 @@
 import { Editor, createDocument, type JSONContent } from '@tiptap/core';
+import type { Fragment, Node } from '@tiptap/pm/model';
+import { expect } from 'vitest';
 import { noteSchemaExtensions } from '../extensions/editorExtensions';
-import { NOTE_PARSE_OPTIONS, markdownStorage, noteTextOf } from './noteMarkdown';
+import { NOTE_PARSE_OPTIONS, markdownStorage, noteTextOf, readPreparedNote } from './noteMarkdown';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 
 /** A headless editor with the note schema and format, for tests of the format. */
@@ -18,20 +20,32 @@ export function load(text: string): JSONContent {
 }
 
 /**
- * Stored text → document, read straight from the Markdown reader's DOM (as the editor's
- * commands read it) and from that DOM's HTML text (as TipTap reads the reader's output).
- * The text is prepared once, so that both have the same draft entity ids.
+ * Stored text → document, read from markdown-it's tokens (as the editor's commands read it;
+ * null where that reader leaves the text to the next one), straight from the Markdown reader's
+ * DOM, and from that DOM's HTML text (as TipTap reads the reader's output). The text is
+ * prepared once, so that all have the same draft entity ids.
  */
-export function readBothWays(text: string): { fromDom: JSONContent; fromHtml: JSONContent } {
+export function readBothWays(text: string): { fromTokens: JSONContent | null; fromDom: JSONContent; fromHtml: JSONContent } {
   const editor = editorWith('');
   const prepared = prepareNoteForEditor(text);
-  editor.commands.setContent(prepared, { emitUpdate: false });
-  const fromDom = editor.getJSON();
+  const json = (content: Fragment | Node) => {
+    editor.commands.setContent(content, { emitUpdate: false });
+    return editor.getJSON();
+  };
+  const byTokens = readPreparedNote(editor, prepared, 'tokens');
+  const fromTokens = byTokens && json(byTokens);
+  const fromDom = json(readPreparedNote(editor, prepared, 'dom')!);
   const html = markdownStorage(editor).parser.parse(prepared) as string;
-  editor.commands.setContent(createDocument(html, editor.schema, NOTE_PARSE_OPTIONS), { emitUpdate: false });
-  const fromHtml = editor.getJSON();
+  const fromHtml = json(createDocument(html, editor.schema, NOTE_PARSE_OPTIONS));
   editor.destroy();
-  return { fromDom, fromHtml };
+  return { fromTokens, fromDom, fromHtml };
+}
+
+/** The three readings of `readBothWays` agree (the token reader's where it reads the text). */
+export function expectSameReadings(text: string): void {
+  const { fromTokens, fromDom, fromHtml } = readBothWays(text);
+  expect(fromDom).toEqual(fromHtml);
+  if (fromTokens) expect(fromTokens).toEqual(fromDom);
 }
 
 /** Document → stored text. */
