@@ -46,6 +46,16 @@ export function decorateAll(doc: PmNode, name: string, decorate: Decorate): Deco
 }
 
 /**
+ * Whether the transaction wrote most of its document (a note loaded in place of another):
+ * then every node is made again without first looking for the ones it reached.
+ */
+export function rewritesMost(tr: Transaction): boolean {
+  let written = 0;
+  for (const [from, to] of changedRanges(tr)) written += Math.max(0, to - from);
+  return written * 2 > tr.doc.content.size;
+}
+
+/**
  * Past this many nodes reached by one transaction (a note loaded, a large paste), making the
  * set afresh is cheaper than taking out and putting back each node's decorations.
  */
@@ -57,6 +67,7 @@ export const MANY_CHANGED = 64;
  */
 export function redecorateChanged(tr: Transaction, set: DecorationSet, name: string, decorate: Decorate): DecorationSet {
   if (!tr.docChanged) return set;
+  if (rewritesMost(tr)) return decorateAll(tr.doc, name, decorate);
   const changed = changedNodesOfType(tr, name);
   if (changed.length > MANY_CHANGED) return decorateAll(tr.doc, name, decorate);
   let next = set.map(tr.mapping, tr.doc);

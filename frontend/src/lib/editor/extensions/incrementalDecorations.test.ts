@@ -64,6 +64,16 @@ describe('decorations kept up to date by the changes alone', () => {
         return e.state.tr.replaceWith(0, e.state.doc.content.size, large.content);
       },
     ],
+    [
+      'every code block of the large note given a language',
+      (e) => {
+        const tr = e.state.tr;
+        e.state.doc.descendants((n, pos) => {
+          if (n.type.name === 'codeBlock') tr.setNodeAttribute(pos, 'language', 'python');
+        });
+        return tr;
+      },
+    ],
     ['everything after the first block deleted', (e) => e.state.tr.delete(e.state.doc.firstChild!.nodeSize, e.state.doc.content.size)],
   ];
 

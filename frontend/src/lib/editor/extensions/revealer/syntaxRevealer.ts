@@ -2,7 +2,7 @@ import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { MANY_CHANGED, changedRanges } from '../../changedBlocks';
+import { MANY_CHANGED, changedRanges, rewritesMost } from '../../changedBlocks';
 import { safeColour } from '../../format/styleValues';
 import { literalMarkdownDecorations } from './literalMarkdown';
 import { markSyntaxDecorations, stepOutOfMarks } from './markSyntax';
@@ -86,6 +86,7 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
             const now = context();
             if (now !== value.context) return { set: allDecorations(state, links), context: now };
             if (!tr.docChanged && tr.selection.eq(old.selection)) return value;
+            if (tr.docChanged && rewritesMost(tr)) return { set: allDecorations(state, links), context: now };
             const touched = touchedBlocks(tr, old);
             if (touched.size > MANY_CHANGED) return { set: allDecorations(state, links), context: now };
             let set = value.set.map(tr.mapping, tr.doc);
