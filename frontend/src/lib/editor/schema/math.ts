@@ -4,7 +4,7 @@ import { writeHtmlBlock, writeHtmlInline } from '../format/htmlBlock';
 import { isPlainNumber } from '../format/mathSyntax';
 import type { KestryMarkdownState } from '../format/serializerState';
 import { decodeAttrText, encodeAttrText } from '../format/uriText';
-import { drawFormula, isTypeset, typesetLater } from './mathTypesetting';
+import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from './mathTypesetting';
 
 function readLatex(el: HTMLElement): string {
   const raw = el.getAttribute('data-latex');
@@ -41,8 +41,8 @@ function writeMathInline(state: KestryMarkdownState, node: PmNode) {
 }
 
 /**
- * A formula drawn from its typeset form. A formula not typeset before shows its source until
- * its turn comes; one whose source is edited is typeset at once. Updates with an unchanged
+ * A formula drawn from its typeset form. A formula not typeset before, or one past the first
+ * of a note, shows its source until its turn comes; one whose source is edited is typeset at once. Updates with an unchanged
  * source leave the drawing alone.
  */
 function mathView(node: PmNode, display: boolean) {
@@ -53,7 +53,7 @@ function mathView(node: PmNode, display: boolean) {
   const draw = (source: string, later: boolean) => {
     withdraw?.();
     withdraw = null;
-    if (!later || isTypeset(source, display)) {
+    if (!later || (isTypeset(source, display) && mayDrawAtOnce())) {
       drawFormula(dom, source, display);
       return;
     }

@@ -22,6 +22,21 @@ export function drawFormula(target: HTMLElement, latex: string, display: boolean
   target.replaceChildren(template.content.cloneNode(true));
 }
 
+/**
+ * A note's first formulas (those it opens with on screen) are drawn at once; the others, even
+ * when typeset before, are copied in the slices after the document is drawn. The typeset
+ * forms of a large note's formulas are nearly half the elements of its drawing.
+ */
+export const DRAWN_AT_ONCE = 32;
+let drawnAtOnce = 0;
+
+/** true while fewer than `DRAWN_AT_ONCE` formulas were drawn at once in the running task. */
+export function mayDrawAtOnce(): boolean {
+  if (drawnAtOnce === 0) queueMicrotask(() => (drawnAtOnce = 0));
+  drawnAtOnce += 1;
+  return drawnAtOnce <= DRAWN_AT_ONCE;
+}
+
 // Formulas waiting to be typeset, in the order they were drawn (the top of a note first). They
 // are typeset in short slices after the document is drawn, so opening a note with many
 // formulas does not wait for all of them.
