@@ -1,7 +1,13 @@
 import type { Attrs, DOMParser, Mark, MarkType, NodeType, Schema, TagParseRule } from '@tiptap/pm/model';
 
-/** A construct the token reader leaves to the HTML reader. */
-export class Unsupported extends Error {}
+/**
+ * Thrown where the token reader cannot read a block the way the HTML reader would; the block is
+ * then read as HTML. Not an `Error`: a large note has hundreds of such blocks, and an error
+ * takes a stack trace each time it is made.
+ */
+export class Unsupported {
+  constructor(readonly reason: string) {}
+}
 
 export type AttrPairs = ReadonlyArray<readonly [string, string]>;
 

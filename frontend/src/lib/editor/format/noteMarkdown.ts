@@ -227,11 +227,14 @@ export const NoteFormat = Extension.create({
       },
       setNoteText:
         (text, options = {}) =>
-        (props) =>
-          coreSetContent(readDocument(props.editor, prepareNoteForEditor(text), true, NOTE_PARSE_OPTIONS), {
+        (props) => {
+          // a stored text is shown as it is: nothing in it is turned into a link on the way
+          props.tr.setMeta('preventAutolink', true);
+          return coreSetContent(readDocument(props.editor, prepareNoteForEditor(text), true, NOTE_PARSE_OPTIONS), {
             emitUpdate: options.emitUpdate ?? true,
             parseOptions: NOTE_PARSE_OPTIONS,
-          })(props),
+          })(props);
+        },
     };
   },
 });
