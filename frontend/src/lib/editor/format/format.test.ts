@@ -152,6 +152,17 @@ describe('content commands read Markdown the way a load does', () => {
     editor.destroy();
   });
 
+  test('bare addresses in a note shown in the editor stay text', async () => {
+    const { editorWith } = await import('./testing');
+    const { noteTextOf } = await import('./noteMarkdown');
+    const editor = editorWith('');
+    const text = 'visit http://example.com today\n\nand www.example.org\n\nend http://a.io';
+    editor.commands.setNoteText(text);
+    expect(noteTextOf(editor)).toBe(text);
+    expect(JSON.stringify(editor.getJSON())).not.toContain('"link"');
+    editor.destroy();
+  });
+
   test('a copied selection is written as the same Markdown', async () => {
     const { editorWith } = await import('./testing');
     const { markdownStorage } = await import('./noteMarkdown');
