@@ -24,7 +24,7 @@ export interface TokenReaderHost {
  * reader's marking of lists and items, and the note format's list splitting and white space.
  */
 const KNOWN_DOM_STEPS = ['taskList', 'taskItem', 'noteFormat'];
-/** tiptap-markdown's own steps for these extensions, unless an extension brings its own reader spec. */
+/** tiptap-markdown's own steps for these extensions, unless an extension brings reader settings of its own. */
 const DEFAULT_DOM_STEPS = new Set(['codeBlock', 'taskItem', 'taskList']);
 
 interface MarkdownSpecStorage {

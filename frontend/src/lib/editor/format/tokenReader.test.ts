@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { isSelfContainedHtml } from './htmlBalance';
 import { readBothWays, reload } from './testing';
+import { noteSection } from '../../../../../bench/editor_bench_note.mjs';
 
 /**
  * Texts at the edges of what the token reader reads itself: HTML it hands to the HTML reader
@@ -62,36 +63,8 @@ describe('HTML that closes within its block', () => {
   });
 });
 
-/** A section of the editor benchmark's note: every construct of the format. */
-function benchSection(i: number): string {
-  return [
-    `# Section ${i}`,
-    `Paragraph ${i} with **bold**, *italic*, ~~strike~~, \`code\`, <u>under</u>, a [link](https://example.org/${i} "Title ${i}") and <https://example.org/${i}>. ` +
-      `Where $x^${i % 9}$ holds, and $1,234.50$ stays an amount, with an escaped \\* star.`,
-    `## Tasks ${i}`,
-    `- [ ] open item ${i}\n  - [x] done nested\n- [x] also done`,
-    `- bullet a\n  - bullet b\n    - bullet c\n- bullet d`,
-    ` 9. nine\n10. ten`,
-    `> quoted ${i}\n>\n> second line`,
-    `| Name | Value | Note |\n| --- | --- | --- |\n| row ${i} | ${i} | **bold** |\n| other | 2 | \`code\` |`,
-    '```ts\n' + `const value${i} = compute(${i});\n\n// two lines\nexport default value${i};` + '\n```',
-    `$$\n\\frac{a_{${i}}}{b} + \\sum_{k=0}^{n} k\n$$`,
-    `<p data-indent="2" style="margin-left: 4rem;">deep ${i}</p>`,
-    `see <span data-type="kestry-inline-entity" data-entity-type="task" data-id="task_${i}_abcde" data-title="Task%20${i}"` +
-      ` data-date="2025-01-02" data-completed="false" data-priority="high" data-original-text="" data-forward-shell="false"></span> now`,
-    `<div data-type="kestry-block-entity" data-entity-type="event" data-id="ev_${i}_abcde" data-title="Meet%20${i}" data-description="Room%203"` +
-      ` data-date="2025-01-02T09:00" data-completed="false" data-priority="none" data-original-text="" data-forward-shell="false"></div>`,
-    `<table data-table-style="banded" class="kestry-table table-style-banded" data-header-row="true" data-header-col="false" data-banded-rows="true">` +
-      `<tbody><tr><th><p>h${i}</p></th><th><p>h2</p></th></tr><tr><td data-background-color="#ff0000" data-align="center"><p>x</p></td><td><p>y</p></td></tr></tbody></table>`,
-    `<div data-type="column-group" data-layout="split1-2" class="kestry-column-group layout-split1-2">` +
-      `<div data-type="column" data-width="33.333%" class="kestry-column"><p>left ${i}</p></div>` +
-      `<div data-type="column" data-width="66.666%" class="kestry-column"><p>right ${i} with <strong>bold</strong></p></div></div>`,
-    `above\n\n---\n\nbelow`,
-  ].join('\n\n');
-}
-
 test('the editor benchmark\'s note, as written and as stored, reads the same from its tokens', () => {
-  const text = [1, 2, 3].map(benchSection).join('\n\n');
+  const text = [1, 2, 3].map(noteSection).join('\n\n');
   for (const form of [text, reload(text)]) {
     const { fromTokens, fromDom } = readBothWays(form);
     expect(fromTokens).not.toBeNull();
