@@ -1,4 +1,5 @@
 import type { Attrs, DOMParser, Mark, MarkType, NodeType, Schema, TagParseRule } from '@tiptap/pm/model';
+import { LruCache } from '../lruCache';
 
 /**
  * Thrown where the token reader cannot read a block the way the HTML reader would; the block is
@@ -57,9 +58,9 @@ export interface InlineHtml {
  */
 export class ElementRules {
   private readonly doc = document.implementation.createHTMLDocument('');
-  private readonly cache = new Map<string, ElementRule | null>();
-  private readonly marks = new Map<string, Mark | null>();
-  private readonly inlineTags = new Map<string, InlineHtml>();
+  private readonly cache = new LruCache<string, ElementRule | null>(CACHE_LIMIT);
+  private readonly marks = new LruCache<string, Mark | null>(CACHE_LIMIT);
+  private readonly inlineTags = new LruCache<string, InlineHtml>(CACHE_LIMIT);
   private readonly fragmentHost = this.doc.createElement('div');
   private blockSelector: string | null = null;
 
@@ -90,13 +91,7 @@ export class ElementRules {
   /** The rule for a like element of the given tag, attributes and child tags, asked once. */
   cached(tag: string, attrs: AttrPairs | null, children: readonly ChildSpec[] = []): ElementRule | null {
     const key = `${tag} ${JSON.stringify(attrs)} ${JSON.stringify(children)}`;
-    let found = this.cache.get(key);
-    if (found === undefined) {
-      if (this.cache.size >= CACHE_LIMIT) this.cache.clear();
-      found = this.ruleFor(this.element(tag, attrs, children));
-      this.cache.set(key, found);
-    }
-    return found;
+    return this.cache.through(key, () => this.ruleFor(this.element(tag, attrs, children)));
   }
 
   /** The attributes of the node the element must become; any other outcome is left alone. */
@@ -111,12 +106,9 @@ export class ElementRules {
    * the HTML parser parses it, and what ProseMirror makes of that element; or the tag it ends.
    */
   inlineHtml(html: string): InlineHtml {
-    let found = this.inlineTags.get(html);
-    if (found) return found;
-    const end = END_TAG.exec(html);
-    if (end) {
-      found = { closes: end[1].toLowerCase() };
-    } else {
+    return this.inlineTags.through(html, () => {
+      const end = END_TAG.exec(html);
+      if (end) return { closes: end[1].toLowerCase() };
       this.fragmentHost.innerHTML = html;
       const el = this.fragmentHost.firstChild as HTMLElement | null;
       if (this.fragmentHost.childNodes.length !== 1 || el?.nodeType !== 1 || el.firstChild) throw new Unsupported('inline HTML');
@@ -125,13 +117,10 @@ export class ElementRules {
       if (!PLAIN_INLINE.has(name) || el.hasAttribute('style') || el.matches(this.blockTags())) throw new Unsupported(`<${name}>`);
       const rule = this.ruleFor(el);
       if (rule?.node && !(rule.node.isInline && rule.node.isLeaf)) throw new Unsupported(`<${name}> read as a block`);
-      found = rule?.node
+      return rule?.node
         ? { opens: name, node: rule.node, attrs: rule.attrs }
         : { opens: name, mark: rule?.mark ? rule.mark.create(rule.attrs) : null };
-    }
-    if (this.inlineTags.size >= CACHE_LIMIT) this.inlineTags.clear();
-    this.inlineTags.set(html, found);
-    return found;
+    });
   }
 
   /** The tags of the schema's block nodes, as tiptap-markdown's reader looks for them in paragraphs. */
@@ -146,15 +135,10 @@ export class ElementRules {
 
   /** The mark an inline element gives its text, or null where it gives none. */
   markOf(tag: string, attrs: AttrPairs | null): Mark | null {
-    const key = `${tag} ${JSON.stringify(attrs)}`;
-    let mark = this.marks.get(key);
-    if (mark === undefined) {
+    return this.marks.through(`${tag} ${JSON.stringify(attrs)}`, () => {
       const rule = this.cached(tag, attrs);
       if (rule?.node) throw new Unsupported(`<${tag}> read as a node`);
-      mark = rule?.mark ? rule.mark.create(rule.attrs) : null;
-      if (this.marks.size >= CACHE_LIMIT) this.marks.clear();
-      this.marks.set(key, mark);
-    }
-    return mark;
+      return rule?.mark ? rule.mark.create(rule.attrs) : null;
+    });
   }
 }

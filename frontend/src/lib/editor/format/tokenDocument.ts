@@ -34,8 +34,8 @@ interface MarkdownSpecStorage {
 function domStepOwners(editor: Editor): string[] {
   return editor.extensionManager.extensions
     .filter((extension) => {
-      const spec = (extension.storage as MarkdownSpecStorage | undefined)?.markdown;
-      return spec && 'parse' in spec ? Boolean(spec.parse?.updateDOM) : DEFAULT_DOM_STEPS.has(extension.name);
+      const markdown = (extension.storage as MarkdownSpecStorage | undefined)?.markdown;
+      return markdown && 'parse' in markdown ? Boolean(markdown.parse?.updateDOM) : DEFAULT_DOM_STEPS.has(extension.name);
     })
     .map((extension) => extension.name);
 }
