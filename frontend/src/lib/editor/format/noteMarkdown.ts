@@ -165,7 +165,7 @@ function installWriter(editor: Editor): void {
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
     noteFormat: {
-      /** Replaces the document by a stored note text (prepared for the reader on the way). */
+      /** Shows a stored note text: replaces the document, out of the undo history. */
       setNoteText: (text: string, options?: { emitUpdate?: boolean }) => ReturnType;
     };
   }
@@ -230,6 +230,9 @@ export const NoteFormat = Extension.create({
         (props) => {
           // a stored text is shown as it is: nothing in it is turned into a link on the way
           props.tr.setMeta('preventAutolink', true);
+          // nor is showing it an edit: undoing past it would put the text shown before into
+          // this note, and save it here
+          props.tr.setMeta('addToHistory', false);
           return coreSetContent(readDocument(props.editor, prepareNoteForEditor(text), true, NOTE_PARSE_OPTIONS), {
             emitUpdate: options.emitUpdate ?? true,
             parseOptions: NOTE_PARSE_OPTIONS,
