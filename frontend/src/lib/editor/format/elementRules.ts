@@ -69,7 +69,7 @@ export class ElementRules {
     private readonly parser: DOMParser,
   ) {}
 
-  element(tag: string, attrs: AttrPairs | null, children: readonly ChildSpec[] = []): HTMLElement {
+  private element(tag: string, attrs: AttrPairs | null, children: readonly ChildSpec[] = []): HTMLElement {
     const el = this.doc.createElement(tag);
     if (attrs) for (const [name, value] of attrs) el.setAttribute(name, value);
     for (const [childTag, childAttrs] of children) el.appendChild(this.element(childTag, childAttrs));
@@ -77,7 +77,7 @@ export class ElementRules {
   }
 
   /** The rule for the element, or null where no rule takes it. */
-  ruleFor(el: HTMLElement): ElementRule | null {
+  private ruleFor(el: HTMLElement): ElementRule | null {
     const rule = (this.parser as unknown as RuleMatcher).matchTag(el, NO_CONTEXT);
     if (!rule) return null;
     if (rule.ignore || rule.skip || rule.closeParent || rule.consuming === false) throw new Unsupported(rule.tag);
@@ -90,7 +90,8 @@ export class ElementRules {
 
   /** The rule for a like element of the given tag, attributes and child tags, asked once. */
   cached(tag: string, attrs: AttrPairs | null, children: readonly ChildSpec[] = []): ElementRule | null {
-    const key = `${tag} ${JSON.stringify(attrs)} ${JSON.stringify(children)}`;
+    // most elements of a note are a bare tag: their key is made without serialising anything
+    const key = attrs || children.length ? `${tag} ${JSON.stringify(attrs)} ${JSON.stringify(children)}` : tag;
     return this.cache.through(key, () => this.ruleFor(this.element(tag, attrs, children)));
   }
 
@@ -135,7 +136,7 @@ export class ElementRules {
 
   /** The mark an inline element gives its text, or null where it gives none. */
   markOf(tag: string, attrs: AttrPairs | null): Mark | null {
-    return this.marks.through(`${tag} ${JSON.stringify(attrs)}`, () => {
+    return this.marks.through(attrs ? `${tag} ${JSON.stringify(attrs)}` : tag, () => {
       const rule = this.cached(tag, attrs);
       if (rule?.node) throw new Unsupported(`<${tag}> read as a node`);
       return rule?.mark ? rule.mark.create(rule.attrs) : null;

@@ -124,11 +124,10 @@ export class TokenReader {
   }
 
   private mathAttrs(type: NodeType, tag: string, dataType: string, latex: string): Attrs | null {
-    const el = this.rules.element(tag, [
+    const rule = this.rules.cached(tag, [
       ['data-type', dataType],
       ['data-latex', encodeAttrText(latex.trim())],
     ]);
-    const rule = this.rules.ruleFor(el);
     if (rule?.node !== type) throw new Unsupported(dataType);
     return rule.attrs;
   }
