@@ -1,15 +1,19 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Decoration } from '@tiptap/pm/view';
 
-/** Markdown typed as text: marker pattern, marker lengths and the style shown while editing inside. */
-const PATTERNS: ReadonlyArray<{ re: RegExp; open: number; close: number; style: string }> = [
-  { re: /\*\*(?=\S)([^*\n]*?\S)\*\*/g, open: 2, close: 2, style: 'font-weight: bold' },
-  { re: /__(?=\S)([^_\n]*?\S)__/g, open: 2, close: 2, style: 'font-weight: bold' },
-  { re: /(?<![*])\*(?![*\s])([^*\n]*?[^*\s])\*(?![*])/g, open: 1, close: 1, style: 'font-style: italic' },
-  { re: /(?<![_\w])_(?![_\s])([^_\n]*?[^_\s])_(?![_\w])/g, open: 1, close: 1, style: 'font-style: italic' },
-  { re: /~~(?=\S)([^~\n]*?\S)~~/g, open: 2, close: 2, style: 'text-decoration: line-through' },
-  { re: /`([^`\n]+)`/g, open: 1, close: 1, style: 'font-family: monospace' },
-  { re: /<u>([^\n]*?)<\/u>/gi, open: 3, close: 4, style: 'text-decoration: underline' },
+/**
+ * Markdown typed as text: marker pattern, a string every match holds (most texts hold none, and
+ * looking for it is much cheaper than running the pattern), marker lengths and the style shown
+ * while editing inside.
+ */
+const PATTERNS: ReadonlyArray<{ re: RegExp; holds: string; open: number; close: number; style: string }> = [
+  { re: /\*\*(?=\S)([^*\n]*?\S)\*\*/g, holds: '**', open: 2, close: 2, style: 'font-weight: bold' },
+  { re: /__(?=\S)([^_\n]*?\S)__/g, holds: '__', open: 2, close: 2, style: 'font-weight: bold' },
+  { re: /(?<![*])\*(?![*\s])([^*\n]*?[^*\s])\*(?![*])/g, holds: '*', open: 1, close: 1, style: 'font-style: italic' },
+  { re: /(?<![_\w])_(?![_\s])([^_\n]*?[^_\s])_(?![_\w])/g, holds: '_', open: 1, close: 1, style: 'font-style: italic' },
+  { re: /~~(?=\S)([^~\n]*?\S)~~/g, holds: '~~', open: 2, close: 2, style: 'text-decoration: line-through' },
+  { re: /`([^`\n]+)`/g, holds: '`', open: 1, close: 1, style: 'font-family: monospace' },
+  { re: /<u>([^\n]*?)<\/u>/gi, holds: '<', open: 3, close: 4, style: 'text-decoration: underline' },
 ];
 
 const TRIGGER = /[*_~`<#]|\[\[/;
@@ -35,7 +39,8 @@ function decorate(text: string, base: number, heading: boolean, selFrom: number,
     const m = /^#+\s*/.exec(text);
     if (m) out.push(Decoration.inline(base, base + m[0].length, { class: 'cm-formatting-hidden' }));
   }
-  for (const { re, open, close, style } of PATTERNS) {
+  for (const { re, holds, open, close, style } of PATTERNS) {
+    if (!text.includes(holds)) continue;
     re.lastIndex = 0;
     for (let m = re.exec(text); m; m = re.exec(text)) {
       const from = base + m.index;
