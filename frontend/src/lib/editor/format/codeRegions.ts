@@ -12,9 +12,13 @@ export interface Range {
 const CONTAINER_PREFIX = /^[ \t]*(?:(?:>[ \t]?|(?:[-+*]|\d{1,9}[.)])[ \t]+)[ \t]*)*/;
 const FENCE_OPEN = /^(`{3,}|~{3,})/;
 
+/** The characters a container prefix can begin with. */
+const PREFIX_START = /^[ \t>\-+*0-9]/;
+
 /** The line without the quote and list markers in front of its content. */
 export function withoutContainerPrefix(line: string): string {
-  return line.replace(CONTAINER_PREFIX, '');
+  // every line of a note is asked, most begin with their content, and the full pattern is slow
+  return PREFIX_START.test(line) ? line.replace(CONTAINER_PREFIX, '') : line;
 }
 
 /** A fence line closes the open fence when it uses the same character, at least as many, and nothing else. */

@@ -8,15 +8,16 @@ export const LAYOUT_BREAK = /^(\n\s\s|\n)$/;
  * two white-space characters, that the Markdown renderer left between elements).
  */
 function dropLayoutBreaks(node: Node): void {
-  const children = node.childNodes;
-  for (let i = children.length - 1; i >= 0; i -= 1) {
-    const child = children[i];
-    if (child.nodeType === 3 && child.nodeValue && LAYOUT_BREAK.test(child.nodeValue)) {
-      node.removeChild(child);
-    } else if (child.nodeType === 1) {
-      dropLayoutBreaks(child);
+  // only the text nodes are visited: a walk over every node of a large note's HTML is slow
+  const walker = (node.ownerDocument ?? (node as Document)).createTreeWalker(node, NodeFilter.SHOW_TEXT);
+  const dropped: Node[] = [];
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    const value = text.nodeValue!;
+    if (value.charCodeAt(0) === 10 && (value.length === 1 || value.length === 3) && LAYOUT_BREAK.test(value)) {
+      dropped.push(text);
     }
   }
+  for (const text of dropped) text.parentNode!.removeChild(text);
 }
 
 /** The DOM steps TipTap's HTML reader takes before reading: neighbouring texts joined, layout breaks dropped. */
