@@ -34,6 +34,30 @@ const NO_CONTEXT = {
 
 const CACHE_LIMIT = 4000;
 
+const defaultsOf = new WeakMap<NodeType | MarkType, Attrs | null>();
+
+/**
+ * The attributes as given, or null where they are all the type's defaults: a node or mark made
+ * without attributes shares its type's default ones, where given ones are copied for each, and
+ * the editor draws nodes that share attributes from one drawing.
+ */
+function ownAttrs(type: NodeType | MarkType, attrs: Attrs | null): Attrs | null {
+  if (!attrs) return null;
+  if (!defaultsOf.has(type)) {
+    let defaults: Attrs | null = null;
+    try {
+      defaults = type.create(null).attrs;
+    } catch {
+      // an attribute without a default
+    }
+    defaultsOf.set(type, defaults);
+  }
+  const defaults = defaultsOf.get(type);
+  if (!defaults) return attrs;
+  for (const name of Object.keys(defaults)) if (attrs[name] !== undefined && attrs[name] !== defaults[name]) return attrs;
+  return null;
+}
+
 /**
  * Inline HTML elements the HTML parser nests as written inside a paragraph (when they close in
  * order), which ProseMirror reads as a mark, an inline atom or just their content.
@@ -81,11 +105,10 @@ export class ElementRules {
     const rule = (this.parser as unknown as RuleMatcher).matchTag(el, NO_CONTEXT);
     if (!rule) return null;
     if (rule.ignore || rule.skip || rule.closeParent || rule.consuming === false) throw new Unsupported(rule.tag);
-    return {
-      node: rule.node ? this.schema.nodes[rule.node] : null,
-      mark: rule.mark ? this.schema.marks[rule.mark] : null,
-      attrs: rule.attrs ?? null,
-    };
+    const node = rule.node ? this.schema.nodes[rule.node] : null;
+    const mark = rule.mark ? this.schema.marks[rule.mark] : null;
+    const type = node ?? mark;
+    return { node, mark, attrs: type ? ownAttrs(type, rule.attrs ?? null) : (rule.attrs ?? null) };
   }
 
   /** The rule for a like element of the given tag, attributes and child tags, asked once. */

@@ -35,8 +35,57 @@ export function renderedAttributes(item: PmNode | Mark, attributes: readonly Ext
 type RenderHTML = (props: { node?: PmNode; mark?: Mark; HTMLAttributes: Rendered }) => unknown;
 
 /**
+ * The types whose drawing follows from their attributes alone: their `renderHTML` reads the
+ * rendered attributes and the extension's options, nothing of the node itself (a heading, whose
+ * anchor comes from its text, is not one of them).
+ */
+const DRAWN_FROM_ATTRIBUTES = new Set([
+  'paragraph',
+  'blockquote',
+  'bulletList',
+  'orderedList',
+  'listItem',
+  'taskList',
+  'hardBreak',
+  'horizontalRule',
+  'tableRow',
+  'tableCell',
+  'tableHeader',
+  'bold',
+  'italic',
+  'strike',
+  'code',
+  'underline',
+  'link',
+]);
+
+/** Whether a drawing is made of tags, attributes and holes alone, so that it can be drawn again. */
+function isReusable(spec: unknown): boolean {
+  if (!Array.isArray(spec)) return false;
+  return spec.every((part) => !(part && typeof part === 'object' && 'nodeType' in part) && (!Array.isArray(part) || isReusable(part)));
+}
+
+/**
+ * One drawing for every node or mark sharing a set of attributes: most of a note's paragraphs,
+ * list items, cells and marks share their type's defaults, and making the same drawing for each
+ * was a large part of showing a note.
+ */
+function sharedPerAttributes<T extends PmNode | Mark>(draw: (item: T) => unknown): (item: T) => unknown {
+  const drawn = new WeakMap<object, unknown>();
+  return (item) => {
+    let spec = drawn.get(item.attrs);
+    if (spec === undefined) {
+      spec = draw(item);
+      if (isReusable(spec)) drawn.set(item.attrs, spec);
+    }
+    return spec;
+  };
+}
+
+/**
  * Gives every node and mark type of the editor's schema the framework's drawing (its
- * extension's `renderHTML` with the same `this`), with the attributes gathered as above.
+ * extension's `renderHTML` with the same `this`), with the attributes gathered as above, made
+ * once per set of attributes where it follows from them alone.
  */
 export function useLeanRendering(editor: Editor): void {
   const all = editor.extensionManager.attributes;
@@ -48,10 +97,10 @@ export function useLeanRendering(editor: Editor): void {
     const render = getExtensionField<RenderHTML>(extension, 'renderHTML', context);
     if (typeof render !== 'function') continue;
     const attributes = all.filter((a) => a.type === extension.name && a.attribute.rendered);
-    if (extension.type === 'node') {
-      type.spec.toDOM = ((node: PmNode) => render({ node, HTMLAttributes: renderedAttributes(node, attributes) })) as never;
-    } else {
-      type.spec.toDOM = ((mark: Mark) => render({ mark, HTMLAttributes: renderedAttributes(mark, attributes) })) as never;
-    }
+    const draw =
+      extension.type === 'node'
+        ? (node: PmNode) => render({ node, HTMLAttributes: renderedAttributes(node, attributes) })
+        : (mark: Mark) => render({ mark, HTMLAttributes: renderedAttributes(mark, attributes) });
+    type.spec.toDOM = (DRAWN_FROM_ATTRIBUTES.has(extension.name) ? sharedPerAttributes(draw as never) : draw) as never;
   }
 }
