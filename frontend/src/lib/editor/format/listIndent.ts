@@ -10,6 +10,8 @@
 
 const ITEM = /^([ \t]*)(-|\*|\+|\d+\.)[ \t]+(.*)$/;
 const THEMATIC_BREAK = /^ {0,3}([-*_])[ \t]*(?:\1[ \t]*){2,}$/;
+/** What every item line starts with; the full patterns are slow, and most lines are not items. */
+const ITEM_START = /^[ \t]*[-*+\d]/;
 
 interface OpenItem {
   /** content column of the item as read */
@@ -35,7 +37,7 @@ export class ListIndenter {
   /** Takes one line outside code; returns the line to write. Blank lines keep the lists open. */
   line(line: string): string {
     if (line.trim() === '') return line;
-    const m = THEMATIC_BREAK.test(line) ? null : ITEM.exec(line);
+    const m = !ITEM_START.test(line) || THEMATIC_BREAK.test(line) ? null : ITEM.exec(line);
     if (!m) {
       this.closeTo(width(/^[ \t]*/.exec(line)![0]));
       return line;

@@ -6,8 +6,11 @@ const REVERSED_LINK = /\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
 const HEADING = /^#{1,6}\s+\S/;
 const FOOTNOTE_DEFINITION = /^ {0,3}\[\^[^\]\n]+\]:/;
 
+const NO_CODE_MARKS = { opens: false, closes: false };
+
 /** Whether a line starts or ends an HTML pre/code element (code spans that mention one do not count). */
 function htmlCodeMarks(line: string): { opens: boolean; closes: boolean } {
+  if (!line.includes('<')) return NO_CODE_MARKS;
   const visible = line.includes('`') ? stripCodeSpans(line) : line;
   return { opens: /<pre|<code/i.test(visible), closes: /<\/pre>|<\/code>/i.test(visible) };
 }
@@ -77,7 +80,7 @@ export function normalizeNoteLines(input: string): string {
     blankRun = 0;
     seenContent = true;
 
-    if (/(^|[^\\])\\$/.test(line)) line = line.replace(/\s*\\$/, '');
+    if (line.endsWith('\\') && !line.endsWith('\\\\')) line = line.replace(/\s*\\$/, '');
     if (line.includes(')[')) {
       line = rewriteOutsideCode(line, (masked) => masked.replace(REVERSED_LINK, '[$2]($1)'));
     }
