@@ -8,7 +8,7 @@ import { normalizeNoteLines } from './normalizeNoteLines';
 import { prepareNoteForEditor } from './prepareNoteForEditor';
 import { documentOfReaderDom } from './readerDocument';
 import { tidyReadWhitespace } from './readWhitespace';
-import { useLeanRendering } from '../schema/renderedAttributes';
+import { leanNodeViews, useLeanRendering } from '../schema/renderedAttributes';
 import { KestryMarkdownState } from './serializerState';
 import { useTagIndexedParser } from './tagIndexedParser';
 import { tokenDocumentReader, type TokenSource } from './tokenDocument';
@@ -212,6 +212,8 @@ export const NoteFormat = Extension.create({
   onBeforeCreate() {
     useTagIndexedParser(this.editor.schema);
     useLeanRendering(this.editor);
+    // node views are made by the view, which exists once the editor is mounted
+    this.editor.on('mount', ({ editor }) => editor.view.setProps({ nodeViews: leanNodeViews(editor) }));
     installReader(this.editor);
     installWriter(this.editor);
   },

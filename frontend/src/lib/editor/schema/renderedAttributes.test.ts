@@ -88,3 +88,21 @@ test('attributes rendering the same class, style or key are joined as the framew
   expect(renderedAttributes(item, attributes)).toEqual(getRenderedAttributes(item, attributes));
   expect(Object.keys(renderedAttributes(item, attributes))).toEqual(Object.keys(getRenderedAttributes(item, attributes)));
 });
+
+test("every node view is drawn as with the framework's own node views", async () => {
+  const { noteEditorExtensions } = await import('../extensions/editorExtensions');
+  const mounted = (frameworks: boolean) => {
+    const element = document.createElement('div');
+    document.body.appendChild(element);
+    const editor = new Editor({ element, extensions: noteEditorExtensions(), content: prepareNoteForEditor(NOTE), parseOptions: NOTE_PARSE_OPTIONS });
+    editors.push(editor);
+    if (frameworks) editor.view.setProps({ nodeViews: editor.extensionManager.nodeViews });
+    return editor;
+  };
+  const lean = mounted(false);
+  const framework = mounted(true);
+  expect(lean.view.props.nodeViews).not.toBe(framework.view.props.nodeViews);
+  expect(Object.keys(lean.view.props.nodeViews ?? {}).sort()).toEqual(Object.keys(framework.view.props.nodeViews ?? {}).filter((k) => k !== 'undefined').sort());
+  expect(lean.view.dom.innerHTML).toBe(framework.view.dom.innerHTML);
+  expect(lean.view.dom.querySelectorAll('table, [data-type="kestry-block-entity"], li[data-type="taskItem"]').length).toBeGreaterThanOrEqual(3);
+});

@@ -1,5 +1,6 @@
 import { getExtensionField, mergeAttributes, type Editor, type ExtensionAttribute } from '@tiptap/core';
 import type { Mark, Node as PmNode } from '@tiptap/pm/model';
+import type { NodeViewConstructor } from '@tiptap/pm/view';
 
 type Rendered = Record<string, unknown>;
 
@@ -103,4 +104,42 @@ export function useLeanRendering(editor: Editor): void {
         : (mark: Mark) => render({ mark, HTMLAttributes: renderedAttributes(mark, attributes) });
     type.spec.toDOM = (DRAWN_FROM_ATTRIBUTES.has(extension.name) ? sharedPerAttributes(draw as never) : draw) as never;
   }
+}
+
+type NodeViewFactory = (props: Record<string, unknown>) => unknown;
+
+/**
+ * The framework's node views, each given its node's rendered attributes gathered as above: the
+ * framework gathers them its own way for every node view it makes (every table, task item,
+ * formula and entity of a note shown).
+ */
+export function leanNodeViews(editor: Editor): Record<string, NodeViewConstructor> {
+  const all = editor.extensionManager.attributes;
+  const views: Record<string, NodeViewConstructor> = {};
+  for (const extension of editor.extensionManager.extensions) {
+    if (extension.type !== 'node') continue;
+    const context = {
+      name: extension.name,
+      options: extension.options,
+      storage: (editor.extensionStorage as unknown as Record<string, unknown>)[extension.name],
+      editor,
+      type: editor.schema.nodes[extension.name],
+    };
+    const addNodeView = getExtensionField<() => NodeViewFactory | null>(extension, 'addNodeView', context);
+    const factory = addNodeView?.();
+    if (!factory) continue;
+    const attributes = all.filter((a) => a.type === extension.name && a.attribute.rendered);
+    views[extension.name] = ((node, view, getPos, decorations, innerDecorations) =>
+      factory({
+        node,
+        view,
+        getPos,
+        decorations,
+        innerDecorations,
+        editor,
+        extension,
+        HTMLAttributes: renderedAttributes(node, attributes),
+      })) as NodeViewConstructor;
+  }
+  return views;
 }
