@@ -61,9 +61,9 @@ const DRAWN_FROM_ATTRIBUTES = new Set([
 ]);
 
 /** Whether a drawing is made of tags, attributes and holes alone, so that it can be drawn again. */
-function isReusable(spec: unknown): boolean {
-  if (!Array.isArray(spec)) return false;
-  return spec.every((part) => !(part && typeof part === 'object' && 'nodeType' in part) && (!Array.isArray(part) || isReusable(part)));
+function isReusable(drawing: unknown): boolean {
+  if (!Array.isArray(drawing)) return false;
+  return drawing.every((part) => !(part && typeof part === 'object' && 'nodeType' in part) && (!Array.isArray(part) || isReusable(part)));
 }
 
 /**
@@ -74,12 +74,12 @@ function isReusable(spec: unknown): boolean {
 function sharedPerAttributes<T extends PmNode | Mark>(draw: (item: T) => unknown): (item: T) => unknown {
   const drawn = new WeakMap<object, unknown>();
   return (item) => {
-    let spec = drawn.get(item.attrs);
-    if (spec === undefined) {
-      spec = draw(item);
-      if (isReusable(spec)) drawn.set(item.attrs, spec);
+    let drawing = drawn.get(item.attrs);
+    if (drawing === undefined) {
+      drawing = draw(item);
+      if (isReusable(drawing)) drawn.set(item.attrs, drawing);
     }
-    return spec;
+    return drawing;
   };
 }
 
