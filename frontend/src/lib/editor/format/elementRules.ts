@@ -1,5 +1,6 @@
 import type { Attrs, DOMParser, Mark, MarkType, NodeType, Schema, TagParseRule } from '@tiptap/pm/model';
 import { LruCache } from '../lruCache';
+import { inertDocument } from './inertDocument';
 
 /**
  * Thrown where the token reader cannot read a block the way the HTML reader would; the block is
@@ -81,7 +82,7 @@ export interface InlineHtml {
  * loaded). Elements without changing content are asked about once.
  */
 export class ElementRules {
-  private readonly doc = document.implementation.createHTMLDocument('');
+  private readonly doc = inertDocument();
   private readonly cache = new LruCache<string, ElementRule | null>(CACHE_LIMIT);
   private readonly marks = new LruCache<string, Mark | null>(CACHE_LIMIT);
   private readonly inlineTags = new LruCache<string, InlineHtml>(CACHE_LIMIT);

@@ -1,22 +1,13 @@
 import { DOMSerializer, Fragment, type Node as PmNode } from '@tiptap/pm/model';
+import { inertDocument } from './inertDocument';
 import { oneLineHtml } from './ownElements';
 import type { KestryMarkdownState } from './serializerState';
 
-let inertDocument: Document | null = null;
-
-/**
- * The document the written HTML is made in: one for every block (the framework's helper makes a
- * document for each, which was most of the time of writing a note with many of them), and inert,
- * so that nothing an element names is loaded.
- */
-function htmlDocument(): Document {
-  inertDocument ??= document.implementation.createHTMLDocument('');
-  return inertDocument;
-}
-
 /** The node and its whole content as HTML, through the editor's DOM serialiser. */
 export function nodeHtml(node: PmNode): string {
-  const doc = htmlDocument();
+  // the framework's helper makes a document for each block, which was most of the time of
+  // writing a note with many of them
+  const doc = inertDocument();
   const container = doc.createElement('div');
   container.appendChild(DOMSerializer.fromSchema(node.type.schema).serializeFragment(Fragment.from(node), { document: doc }));
   return container.innerHTML;
@@ -27,7 +18,7 @@ export function nodeHtml(node: PmNode): string {
  * lines of their own; nested in a list or quote it stays on one line.
  */
 export function formatTopLevelBlock(html: string): string {
-  const host = htmlDocument().createElement('div');
+  const host = inertDocument().createElement('div');
   host.innerHTML = html;
   const element = host.firstElementChild;
   if (!element || host.childNodes.length !== 1) return oneLineHtml(html);

@@ -33,6 +33,14 @@ export function renderedAttributes(item: PmNode | Mark, attributes: readonly Ext
   return out;
 }
 
+/**
+ * The attributes the type renders, out of the editor's (which its extension manager makes
+ * afresh on each ask, so they are asked for once).
+ */
+function renderedOf(all: readonly ExtensionAttribute[], name: string): ExtensionAttribute[] {
+  return all.filter((a) => a.type === name && a.attribute.rendered);
+}
+
 type RenderHTML = (props: { node?: PmNode; mark?: Mark; HTMLAttributes: Rendered }) => unknown;
 
 /**
@@ -97,7 +105,7 @@ export function useLeanRendering(editor: Editor): void {
     const context = { name: extension.name, options: extension.options, storage: extension.storage, editor };
     const render = getExtensionField<RenderHTML>(extension, 'renderHTML', context);
     if (typeof render !== 'function') continue;
-    const attributes = all.filter((a) => a.type === extension.name && a.attribute.rendered);
+    const attributes = renderedOf(all, extension.name);
     const draw =
       extension.type === 'node'
         ? (node: PmNode) => render({ node, HTMLAttributes: renderedAttributes(node, attributes) })
@@ -128,7 +136,7 @@ export function leanNodeViews(editor: Editor): Record<string, NodeViewConstructo
     const addNodeView = getExtensionField<() => NodeViewFactory | null>(extension, 'addNodeView', context);
     const factory = addNodeView?.();
     if (!factory) continue;
-    const attributes = all.filter((a) => a.type === extension.name && a.attribute.rendered);
+    const attributes = renderedOf(all, extension.name);
     views[extension.name] = ((node, view, getPos, decorations, innerDecorations) =>
       factory({
         node,
