@@ -1,6 +1,7 @@
 import type { Attrs, DOMParser, Mark, MarkType, NodeType, Schema, TagParseRule } from '@tiptap/pm/model';
 import { LruCache } from '../lruCache';
 import { inertDocument } from './inertDocument';
+import { ownAttrs } from './ownAttrs';
 
 /**
  * Thrown where the token reader cannot read a block the way the HTML reader would; the block is
@@ -34,30 +35,6 @@ const NO_CONTEXT = {
 };
 
 const CACHE_LIMIT = 4000;
-
-const defaultsOf = new WeakMap<NodeType | MarkType, Attrs | null>();
-
-/**
- * The attributes as given, or null where they are all the type's defaults: a node or mark made
- * without attributes shares its type's default ones, where given ones are copied for each, and
- * the editor draws nodes that share attributes from one drawing.
- */
-function ownAttrs(type: NodeType | MarkType, attrs: Attrs | null): Attrs | null {
-  if (!attrs) return null;
-  if (!defaultsOf.has(type)) {
-    let defaults: Attrs | null = null;
-    try {
-      defaults = type.create(null).attrs;
-    } catch {
-      // an attribute without a default
-    }
-    defaultsOf.set(type, defaults);
-  }
-  const defaults = defaultsOf.get(type);
-  if (!defaults) return attrs;
-  for (const name of Object.keys(defaults)) if (attrs[name] !== undefined && attrs[name] !== defaults[name]) return attrs;
-  return null;
-}
 
 /**
  * Inline HTML elements the HTML parser nests as written inside a paragraph (when they close in

@@ -1,4 +1,5 @@
 import { DOMParser, type ParseRule, type Schema, type TagParseRule } from '@tiptap/pm/model';
+import { ownAttrs } from './ownAttrs';
 
 /** A selector for one element, beginning with its tag name: the rule can only match that tag. */
 const ONE_TAG = /^([a-z][a-z0-9-]*)(?:[.#[:][^\s,>+~]*)?$/i;
@@ -50,7 +51,10 @@ export class TagIndexedParser extends DOMParser {
       if (rule.getAttrs) {
         const attrs = rule.getAttrs(dom);
         if (attrs === false) continue;
-        rule.attrs = attrs || undefined;
+        // attributes that are all the defaults are given as none, so that the node or mark
+        // shares its type's default attributes (and their drawing) instead of a copy of them
+        const type = rule.node ? this.schema.nodes[rule.node] : rule.mark ? this.schema.marks[rule.mark] : null;
+        rule.attrs = (type ? ownAttrs(type, attrs || null) : attrs) || undefined;
       }
       return rule;
     }
