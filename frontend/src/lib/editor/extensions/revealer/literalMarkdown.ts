@@ -21,20 +21,17 @@ const TRIGGER = /[*_~`<#]|\[\[/;
 /**
  * Literal Markdown inside a text block is dressed: its markers are hidden, except while the
  * selection lies inside the match, when they are shown styled. Each text node is read alone
- * (a match never spans formatted and plain text).
+ * (a match never spans formatted and plain text). The decorations are added to `out`.
  */
-export function literalMarkdownDecorations(block: PmNode, start: number, selFrom: number, selTo: number): Decoration[] {
-  const out: Decoration[] = [];
+export function literalMarkdownDecorations(block: PmNode, start: number, selFrom: number, selTo: number, out: Decoration[]): void {
   block.forEach((child, offset) => {
     if (child.isText && TRIGGER.test(child.text ?? '')) {
-      out.push(...decorate(child.text ?? '', start + offset, block.type.name === 'heading' && offset === 0, selFrom, selTo));
+      decorate(child.text ?? '', start + offset, block.type.name === 'heading' && offset === 0, selFrom, selTo, out);
     }
   });
-  return out;
 }
 
-function decorate(text: string, base: number, heading: boolean, selFrom: number, selTo: number): Decoration[] {
-  const out: Decoration[] = [];
+function decorate(text: string, base: number, heading: boolean, selFrom: number, selTo: number, out: Decoration[]): void {
   if (heading) {
     const m = /^#+\s*/.exec(text);
     if (m) out.push(Decoration.inline(base, base + m[0].length, { class: 'cm-formatting-hidden' }));
@@ -52,5 +49,4 @@ function decorate(text: string, base: number, heading: boolean, selFrom: number,
       out.push(Decoration.inline(to - close, to, marker));
     }
   }
-  return out;
 }

@@ -10,19 +10,23 @@ import { LinkDecorator, type LinkContext } from './wikilinksAndTags';
 
 export type SyntaxRevealerOptions = LinkContext;
 
-/** The decorations of one text block: typed Markdown, links and tags, and the marks' syntax at the selection. */
-function blockDecorations(state: EditorState, block: PmNode, pos: number, links: LinkDecorator): Decoration[] {
+/**
+ * The decorations of one text block (typed Markdown, links and tags, and the marks' syntax at
+ * the selection), added to `out`: a large note has thousands of blocks, most without any.
+ */
+function blockDecorations(state: EditorState, block: PmNode, pos: number, links: LinkDecorator, out: Decoration[] = []): Decoration[] {
   const { from, to, $from } = state.selection;
-  const found = [...literalMarkdownDecorations(block, pos + 1, from, to), ...links.decorations(block, pos + 1, from, to)];
-  if ($from.depth > 0 && $from.before() === pos) found.push(...markSyntaxDecorations(state));
-  return found;
+  literalMarkdownDecorations(block, pos + 1, from, to, out);
+  links.decorations(block, pos + 1, from, to, out);
+  if ($from.depth > 0 && $from.before() === pos) out.push(...markSyntaxDecorations(state));
+  return out;
 }
 
 function allDecorations(state: EditorState, links: LinkDecorator): DecorationSet {
   const found: Decoration[] = [];
   state.doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
-    if (node.type.name !== 'codeBlock') found.push(...blockDecorations(state, node, pos, links));
+    if (node.type.name !== 'codeBlock') blockDecorations(state, node, pos, links, found);
     return false;
   });
   return DecorationSet.create(state.doc, found);

@@ -59,8 +59,8 @@ export class LinkDecorator {
     return this.tags.through(name, (n) => this.ctx.findTag?.(n) ?? null);
   }
 
-  decorations(block: PmNode, start: number, selFrom: number, selTo: number): Decoration[] {
-    const out: Decoration[] = [];
+  /** Adds the block's link and tag decorations to `out`. */
+  decorations(block: PmNode, start: number, selFrom: number, selTo: number, out: Decoration[]): void {
     block.forEach((child, offset) => {
       if (!child.isText || !child.text) return;
       const base = start + offset;
@@ -69,7 +69,6 @@ export class LinkDecorator {
         this.tagMarks(block, offset, child.text, base, out);
       }
     });
-    return out;
   }
 
   private wikilinks(text: string, base: number, selFrom: number, selTo: number, out: Decoration[]) {
