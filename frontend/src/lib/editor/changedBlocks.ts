@@ -35,13 +35,29 @@ export function changedNodesOfType(tr: Transaction, name: string): Array<{ node:
 
 type Decorate = (node: PmNode, pos: number) => Decoration[];
 
+// Several plugins decorate the nodes of one type: a document is searched for them once.
+const nodesOfType = new WeakMap<PmNode, Map<string, ReadonlyArray<readonly [PmNode, number]>>>();
+
+/** The nodes of type `name` in `doc` (not those inside one) with their positions, in order. */
+function nodesOf(doc: PmNode, name: string): ReadonlyArray<readonly [PmNode, number]> {
+  let byName = nodesOfType.get(doc);
+  if (!byName) nodesOfType.set(doc, (byName = new Map()));
+  let found = byName.get(name);
+  if (!found) {
+    const nodes: Array<readonly [PmNode, number]> = [];
+    doc.descendants((node, pos) => {
+      if (node.type.name === name) nodes.push([node, pos]);
+      return node.type.name !== name && !node.isTextblock;
+    });
+    byName.set(name, (found = nodes));
+  }
+  return found;
+}
+
 /** The decorations `decorate` gives each node of type `name` in `doc`. */
 export function decorateAll(doc: PmNode, name: string, decorate: Decorate): DecorationSet {
   const found: Decoration[] = [];
-  doc.descendants((node, pos) => {
-    if (node.type.name === name) found.push(...decorate(node, pos));
-    return node.type.name !== name && !node.isTextblock;
-  });
+  for (const [node, pos] of nodesOf(doc, name)) found.push(...decorate(node, pos));
   return DecorationSet.create(doc, found);
 }
 
