@@ -12,7 +12,8 @@ interface RuleContext {
  * The schema's HTML reader, looking for an element's rule only among the rules written for its
  * tag and those for any tag, in their order, instead of trying every rule's selector on every
  * element: with the note's forty-odd rules that was most of the reading of a large note. The
- * rules, their order and what they give are ProseMirror's own.
+ * rules, their order and what they give are ProseMirror's own, but for attributes that are all
+ * the defaults, which are given as none.
  */
 export class TagIndexedParser extends DOMParser {
   private readonly tagRules: TagParseRule[];
