@@ -42,8 +42,8 @@ function writeMathInline(state: KestryMarkdownState, node: PmNode) {
 
 /**
  * A formula drawn from its typeset form. A formula not typeset before, or one past the first
- * of a note, shows its source until its turn comes; one whose source is edited is typeset at once. Updates with an unchanged
- * source leave the drawing alone.
+ * of a note, shows its source until its turn comes; one whose source is edited is typeset at
+ * once. Updates with an unchanged source leave the drawing alone.
  */
 function mathView(node: PmNode, display: boolean) {
   const dom = document.createElement(display ? 'div' : 'span');
