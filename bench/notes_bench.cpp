@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/connection.h"
-#include "db/html_to_markdown.h"
-#include "db/index_text.h"
 #include "db/page_fts.h"
 #include "db/query.h"
+#include "format/html_to_markdown.h"
+#include "format/index_text.h"
 #include "support/app_harness.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
@@ -94,10 +94,10 @@ const Workspace& workspace(bool mirroring) {
         {id, id.substr(slash + 1), content, id.substr(0, slash), i % 13, i % 7,
          "-" + std::to_string(i % 90) + " days"});
     (void)conn->execute("INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
-                        {id, id.substr(slash + 1), db::strip_page_text_for_index(content)});
+                        {id, id.substr(slash + 1), format::strip_page_text_for_index(content)});
     if (mirroring) {
       fs::create_directories(root / id.substr(0, slash));
-      test::write_file_text(root / (id + ".md"), db::html_to_markdown(content));
+      test::write_file_text(root / (id + ".md"), format::html_to_markdown(content));
     }
   }
   (void)conn->execute_batch("COMMIT");
@@ -158,8 +158,9 @@ void BM_SaveNoteRaw(benchmark::State& state) {
     (void)conn.execute(
         "DELETE FROM pages_fts WHERE rowid IN (SELECT id FROM pages_fts_content WHERE c0 = ?1)",
         {id});
-    (void)conn.execute("INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
-                       {id, id.substr(id.rfind('/') + 1), db::strip_page_text_for_index(content)});
+    (void)conn.execute(
+        "INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
+        {id, id.substr(id.rfind('/') + 1), format::strip_page_text_for_index(content)});
     (void)conn.execute_batch("COMMIT");
   }
 }

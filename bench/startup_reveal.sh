@@ -17,7 +17,7 @@ fi
 
 # The program with the same page as the bare window (the front end may be packed into kestry).
 kestry=${KESTRY_BENCH_BINARY:-${KESTRY_BUILD_DIR:-$root/build}/kestry-e2e}
-page=$root/src/platform/linux/shell/test_page
+page=$root/src/shell/test_page
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O2 -o "$work/bare_webview" "$here/bare_webview.cpp" $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)

@@ -1,9 +1,9 @@
 #include "app/bootstrap_state.h"
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
 #include "app/user_profile.h"
 #include "auth/security_status.h"
+#include "config/config_store.h"
 #include "db/workspace_location.h"
 #include "workspace/page_tree.h"
 #include "workspace/workspace_folder.h"
@@ -11,7 +11,7 @@
 namespace kestry::app {
 
 Json get_bootstrap_state(AppHandle& app) {
-  const AppConfig settings = *app_config_snapshot();
+  const config::AppConfig settings = *config::app_config_snapshot();
   const auto& workspace = settings.workspace_path;
   const auth::SecurityStatus status = auth::build_security_status(
       app.state.auth, workspace, app.platform.biometrics.available());
@@ -30,7 +30,7 @@ Json get_bootstrap_state(AppHandle& app) {
 
   Json state = Json::object();
   state["authStatus"] = auth::to_json(status);
-  state["settings"] = app_config_to_json(settings);
+  state["settings"] = config::app_config_to_json(settings);
   state["tree"] = std::move(tree);
   state["userProfile"] = profile ? to_json(*profile) : Json(nullptr);
   state["isWorkspaceInitialized"] = initialized;

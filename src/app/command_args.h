@@ -15,7 +15,7 @@
 //
 //   arg::text("relativePath")                         std::string
 //   arg::optional_u32("width")                        std::optional<uint32_t>
-//   arg::record("settings", "AppConfig", &app_config_from_value)   AppConfig
+//   arg::record("settings", "AppConfig", &app_config_from_value)   config::AppConfig
 //   arg::record("task", "CreateTaskPayload")          Json (object or array; its reader is the
 //                                                     owner's and not built yet)
 //

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 
 namespace kestry::app {
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ Status validate_module_id(std::string_view id) {
   return {};
 }
 
-fs::path modules_dir() { return app_data_dir() / "installed-modules"; }
+fs::path modules_dir() { return config::app_data_dir() / "installed-modules"; }
 
 Json installed_modules() {
   Json names = Json::array();

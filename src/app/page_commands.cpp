@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "db/local_op_log.h"
 #include "db/page_file.h"
 #include "db/page_id.h"
@@ -33,7 +33,7 @@ constexpr const char* kRecordAccessFromFile =
 
 // The configured workspace when it is an initialised one.
 std::optional<std::string> usable_workspace() {
-  const auto config = app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path || !db::is_initialized_workspace_dir(*config->workspace_path))
     return std::nullopt;
   return config->workspace_path;
@@ -52,7 +52,7 @@ bool is_uncounted_page(const std::string& id) {
 }  // namespace
 
 Result<Json> read_note(AppHandle& app, const std::string& relative_path) {
-  const auto config = app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json(nullptr);
   if (!db::is_initialized_workspace_dir(*config->workspace_path)) {
     workspace::emit_workspace_invalidated(app, *config->workspace_path);

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "net/network_scan.h"
 #include "workspace/manifest.h"
 
@@ -28,9 +28,9 @@ void take(std::optional<T>& into, const std::optional<T>& from) {
 
 }  // namespace
 
-Json get_settings() { return app_config_to_json(*app_config_snapshot()); }
+Json get_settings() { return config::app_config_to_json(*config::app_config_snapshot()); }
 
-void merge_settings(AppConfig& config, const AppConfig& request,
+void merge_settings(config::AppConfig& config, const config::AppConfig& request,
                     const std::optional<std::string>& workspace) {
   if (const auto& mode = request.markdown_generation_frequency) {
     config.markdown_generation_frequency = mode;
@@ -84,15 +84,15 @@ Status set_manifest_markdown_mirroring(const std::string& workspace, const std::
   return workspace::write_manifest(workspace, manifest);
 }
 
-Result<Json> save_settings(AppHandle& app, const AppConfig& request) {
-  const std::optional<std::string> workspace = app_config_snapshot()->workspace_path;
+Result<Json> save_settings(AppHandle& app, const config::AppConfig& request) {
+  const std::optional<std::string> workspace = config::app_config_snapshot()->workspace_path;
   // A blank path would name a folder relative to wherever the process runs.
   if (request.markdown_generation_frequency && workspace && !is_blank(*workspace)) {
     auto written = set_manifest_markdown_mirroring(*workspace, *request.markdown_generation_frequency);
     if (!written) return written.error();
   }
-  auto saved = update_app_config(
-      [&](AppConfig& config) { merge_settings(config, request, workspace); });
+  auto saved = config::update_app_config(
+      [&](config::AppConfig& config) { merge_settings(config, request, workspace); });
   if (!saved) return saved.error();
 
   if (request.network_prohibited) {
@@ -101,7 +101,7 @@ Result<Json> save_settings(AppHandle& app, const AppConfig& request) {
     net::store_network_status(app.state.network, status);
     app.platform.shell.emit("kestry-network-security-status", net::air_gap_status_to_json(status));
   }
-  return app_config_to_json(**saved);
+  return config::app_config_to_json(**saved);
 }
 
 }  // namespace kestry::app

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app_config.h"
 #include "common/json.h"
 #include "common/result.h"
+#include "config/app_config.h"
 
 namespace kestry::app {
 
@@ -23,7 +23,7 @@ Json get_settings();
 // `workspace` (none: only the global fields change). Fields the request never sets
 // (`workspacePath`, `clearedAt`, `deviceId`, `modelChecksums`, `initializedModels`,
 // `userStyleProfile`) are left alone; maps are merged entry by entry, lists replaced whole.
-void merge_settings(AppConfig& config, const AppConfig& request,
+void merge_settings(config::AppConfig& config, const config::AppConfig& request,
                     const std::optional<std::string>& workspace);
 
 // Sets "markdownMirroring" in the manifest of `workspace`, under the manifest lock. Writes
@@ -34,6 +34,6 @@ Status set_manifest_markdown_mirroring(const std::string& workspace, const std::
 
 // The whole command: the merged record as saved, or the first error (then nothing further
 // happens; a failed configuration save has already published the new record).
-Result<Json> save_settings(AppHandle& app, const AppConfig& request);
+Result<Json> save_settings(AppHandle& app, const config::AppConfig& request);
 
 }  // namespace kestry::app

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/config_store.h"
 #include "common/time.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "db/query.h"
 #include "db/schema.h"
 #include "db/workspace_db.h"
@@ -146,9 +146,9 @@ Result<Json> save_user_profile_command(const UserProfile& profile) {
   if (auto workspace_db = db::open_workspace_db(std::nullopt))
     (void)save_user_profile(*workspace_db, profile);
 
-  AppConfig config = *app_config_snapshot();
+  config::AppConfig config = *config::app_config_snapshot();
   config.username = derive_username(profile);
-  (void)save_app_config(config);
+  (void)config::save_app_config(config);
   return Json(nullptr);
 }
 

@@ -7,12 +7,12 @@
 
 #include "common/time.h"
 #include "db/dangling_references.h"
-#include "db/index_text.h"
 #include "db/legacy_boards.h"
 #include "db/page_id.h"
 #include "db/query.h"
 #include "db/schema.h"
 #include "db/transaction.h"
+#include "format/index_text.h"
 
 namespace kestry::db {
 namespace {
@@ -153,8 +153,9 @@ DbStatus migrate_notes(const Connection& conn, std::vector<BoardTask>& board_tas
         {id, title, content, note_parent(conn, id), note.cover_image, note.cover_width});
     if (!written) return written.error();
     if (auto s = execute_best_effort(conn, "DELETE FROM pages_fts WHERE id = ?1", {id}); !s) return s;
-    if (auto s = execute_best_effort(conn, "INSERT INTO pages_fts (id, title, content) VALUES (?1, ?2, ?3)",
-                             {id, title, strip_page_text_for_index(content)});
+    if (auto s = execute_best_effort(
+            conn, "INSERT INTO pages_fts (id, title, content) VALUES (?1, ?2, ?3)",
+            {id, title, format::strip_page_text_for_index(content)});
         !s)
       return s;
   }

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "common/unicode.h"
-#include "db/cover_front_matter.h"
 #include "db/path_guard.h"
-#include "importer/normalize_markdown.h"
+#include "format/cover_front_matter.h"
+#include "format/normalize_markdown.h"
 
 namespace kestry::db {
 
@@ -31,8 +31,8 @@ std::optional<std::string> read_page_file_text(const std::filesystem::path& path
 }
 
 PageFromFile page_from_file_text(const std::string& text) {
-  CoverFrontMatter parsed = parse_cover_front_matter(text);
-  return PageFromFile{importer::normalize_markdown(parsed.body), std::move(parsed.cover_image),
+  format::CoverFrontMatter parsed = format::parse_cover_front_matter(text);
+  return PageFromFile{format::normalize_markdown(parsed.body), std::move(parsed.cover_image),
                       std::move(parsed.cover_width)};
 }
 

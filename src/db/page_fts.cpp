@@ -1,10 +1,10 @@
 #include "db/page_fts.h"
 
 #include "common/unicode.h"
-#include "db/index_text.h"
 #include "db/page_id.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
+#include "format/index_text.h"
 
 namespace kestry::db {
 namespace {
@@ -43,7 +43,7 @@ void delete_page_fts_row(const Connection& conn, const std::string& id) {
 }
 
 void refresh_page_fts(const Connection& conn, const std::string& id, std::string_view content) {
-  const std::string plain = strip_page_text_for_index(content);
+  const std::string plain = format::strip_page_text_for_index(content);
   auto title = query_row_first_text(conn, "SELECT title FROM pages WHERE id = ?", {id});
   const std::string shown = title ? *title : page_title_of(id);
   delete_page_fts_row(conn, id);

@@ -3,11 +3,9 @@
 
 #include "common/sha256.h"
 #include "common/time.h"
-#include "db/cover_front_matter.h"
-#include "db/html_to_markdown.h"
 #include "db/local_op_log.h"
-#include "db/page_fts.h"
 #include "db/page_file.h"
+#include "db/page_fts.h"
 #include "db/page_id.h"
 #include "db/page_store.h"
 #include "db/page_tags.h"
@@ -15,6 +13,8 @@
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "format/cover_front_matter.h"
+#include "format/html_to_markdown.h"
 #include "workspace/blob_store.h"
 #include "workspace/markdown_mirror.h"
 
@@ -107,8 +107,8 @@ Status save_page_content(const std::optional<std::string>& workspace,
   refresh_page_fts(*conn, id, new_content);
 
   if (!root.empty() && workspace::is_mirroring_on(root)) {
-    const std::string text =
-        build_cover_front_matter(html_to_markdown(new_content), new_cover, new_width);
+    const std::string text = format::build_cover_front_matter(format::html_to_markdown(new_content),
+                                                              new_cover, new_width);
     if (auto modified = workspace::write_mirror_file(root, id, text)) {
       (void)conn->execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
       changed_at = *modified;

@@ -1,7 +1,7 @@
 #include "db/page_tags.h"
 
-#include "db/page_tag_names.h"
 #include "db/query.h"
+#include "format/page_tag_names.h"
 
 namespace kestry::db {
 namespace {
@@ -23,13 +23,13 @@ std::optional<Statement> prepared(const Connection& conn, std::string_view sql) 
 
 void sync_page_tags(const Connection& conn, const std::string& page_id,
                     std::string_view content) {
-  const std::vector<std::string> names = find_page_tag_names(content);
+  const std::vector<std::string> names = format::find_page_tag_names(content);
   if (!names.empty()) {
     auto create = prepared(conn,
                            "INSERT INTO tags (id, name, created_at)\n"
                            "             VALUES (?1, ?2, CURRENT_TIMESTAMP)\n"
                            "             ON CONFLICT(name) DO NOTHING");
-    for (const std::string& name : names) run(create, {tag_id_for_name(name), name});
+    for (const std::string& name : names) run(create, {format::tag_id_for_name(name), name});
   }
   (void)conn.execute("DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'",
                      {page_id});

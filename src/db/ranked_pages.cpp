@@ -9,10 +9,10 @@
 #include "common/unicode.h"
 #include "db/page_file.h"
 #include "db/page_id.h"
-#include "db/page_snippet.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "format/page_snippet.h"
 #include "workspace/markdown_mirror.h"
 
 namespace kestry::db {
@@ -216,8 +216,8 @@ Result<std::vector<PageSummary>> list_ranked_pages(
         content = std::move(*read);
     }
     page.title = std::move(row.title);
-    page.snippet = page_snippet(content);
-    page.page_type = page_type(content, page.title);
+    page.snippet = format::page_snippet(content);
+    page.page_type = format::page_type(content, page.title);
     page.updated_at = std::move(row.updated_at);
     page.access_count = row.access_count;
     page.edit_count = row.edit_count;

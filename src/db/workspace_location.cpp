@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 
 namespace kestry::db {
 namespace fs = std::filesystem;
@@ -25,13 +25,13 @@ bool is_initialized_workspace_dir(const std::string& folder) {
 
 std::optional<std::string> resolve_workspace(const std::optional<std::string>& workspace) {
   if (workspace && !workspace->empty()) return workspace;
-  auto config = app::app_config_snapshot();
+  auto config = config::app_config_snapshot();
   if (config && config->workspace_path && !config->workspace_path->empty())
     return config->workspace_path;
   return std::nullopt;
 }
 
-fs::path app_db_path() { return app::app_data_dir() / kDbFileName; }
+fs::path app_db_path() { return config::app_data_dir() / kDbFileName; }
 
 fs::path workspace_db_path(const std::optional<std::string>& workspace) {
   if (auto resolved = resolve_workspace(workspace)) {

@@ -3,6 +3,24 @@
 #include <cctype>
 
 namespace kestry::platform {
+namespace {
+
+// The "use light theme" value the portal's answer stands for; absent without a preference.
+std::optional<uint32_t> light_theme_value(std::optional<uint32_t> color_scheme) {
+  if (color_scheme == 1u) return 0u;
+  if (color_scheme == 2u) return 1u;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Theme read_system_theme(std::optional<uint32_t> portal_color_scheme,
+                        std::optional<Theme> window_theme) {
+  if (auto light = light_theme_value(portal_color_scheme)) {
+    return *light != 1 ? Theme::dark : Theme::light;
+  }
+  return window_theme.value_or(Theme::dark);
+}
 
 bool is_dark_theme_name(std::string_view name) {
   constexpr std::string_view kDark = "dark";

@@ -28,4 +28,13 @@ class ThemeSource {
 // "Yaru:dark"): "dark" anywhere in the name, in any case.
 bool is_dark_theme_name(std::string_view name);
 
+// The system theme rule: the desktop's stated preference decides; without one, the window's
+// own theme; when even that is unknown, dark.
+//
+// The portal's "color-scheme" plays the part of a "use light theme" value: 1 (prefer dark)
+// reads as 0, 2 (prefer light) as 1. A portal that answers 0 (no preference), any other
+// number or nothing at all counts as no stated preference.
+Theme read_system_theme(std::optional<uint32_t> portal_color_scheme,
+                        std::optional<Theme> window_theme);
+
 }  // namespace kestry::platform

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
 #include "common/time.h"
+#include "config/config_store.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
@@ -29,7 +29,7 @@ void ensure_manifest(const std::string& folder) {
   (void)create_manifest_if_missing(folder, created);
 }
 
-std::vector<std::string> favorites_of(const app::AppConfig& config, const std::string& folder) {
+std::vector<std::string> favorites_of(const config::AppConfig& config, const std::string& folder) {
   if (!config.workspace_favorites) return {};
   const auto& by_workspace = *config.workspace_favorites;
   if (auto it = by_workspace.find(folder); it != by_workspace.end()) return it->second;
@@ -61,7 +61,7 @@ Status activate_workspace(app::AppHandle& app, const std::optional<std::string>&
   if (auto conn = db::open_workspace_db(folder); !conn) return fail(conn.message());
 
   const std::string mode = get_markdown_mirroring_mode(folder);
-  auto saved = app::update_app_config([&](app::AppConfig& config) {
+  auto saved = config::update_app_config([&](config::AppConfig& config) {
     config.workspace_path = folder;
     config.markdown_generation_frequency = mode;
     config.favorites = favorites_of(config, folder);

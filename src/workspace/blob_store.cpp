@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/regex.h"
 #include "common/sha256.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "workspace/blob_disk.h"
 #include "workspace/blob_file.h"
 #include "workspace/blob_format.h"
@@ -171,7 +171,7 @@ Result<std::string> resolve_blob_ref(const fs::path& root, std::string_view text
   if (!is_hex_digest(digest)) return fail(not_found);
   fs::path workspace = root;
   if (is_blank_root(workspace)) {
-    const auto config = app::app_config_snapshot();
+    const auto config = config::app_config_snapshot();
     if (config->workspace_path) workspace = *config->workspace_path;
   }
   if (is_blank_root(workspace)) return fail("Workspace path unavailable to resolve blob");

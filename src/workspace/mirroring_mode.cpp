@@ -1,6 +1,6 @@
 #include "workspace/mirroring_mode.h"
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "workspace/manifest.h"
 #include "workspace/workspace_folder.h"
 
@@ -14,7 +14,7 @@ std::string get_markdown_mirroring_mode(const std::string& workspace) {
       if (it != m.end() && it->is_string()) return it->get<std::string>();
     }
   }
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_markdown_mirroring) return "none";
   const auto& modes = *config->workspace_markdown_mirroring;
   if (auto it = modes.find(workspace); it != modes.end()) return it->second;

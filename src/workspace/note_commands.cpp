@@ -1,7 +1,7 @@
 #include "workspace/note_commands.h"
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/page_create.h"
 #include "db/page_store.h"
 #include "db/workspace_db.h"
@@ -23,7 +23,7 @@ db::CoverChange cover_change(const std::optional<Json>& metadata, const char* ke
 }  // namespace
 
 Result<std::string> note_workspace(app::AppHandle& app) {
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return fail(kNoWorkspaceMessage);
   const std::string& root = *config->workspace_path;
   if (!db::is_initialized_workspace_dir(root)) {

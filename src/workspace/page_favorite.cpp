@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/local_op_log.h"
 #include "db/page_file.h"
 #include "db/page_id.h"
@@ -11,7 +11,7 @@
 namespace kestry::workspace {
 
 Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path || !db::is_initialized_workspace_dir(*config->workspace_path))
     return {};
   const std::string root = *config->workspace_path;

@@ -5,9 +5,9 @@
 #include <set>
 #include <system_error>
 
-#include "app/config_store.h"
 #include "auth/security_status.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "db/query.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -154,7 +154,7 @@ Json build_workspace_tree(const std::string& root) {
 }
 
 Json load_workspace_tree(app::AppHandle& app) {
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json::array();
   const std::string& path = *config->workspace_path;
   if (!db::is_initialized_workspace_dir(path)) {

@@ -30,7 +30,7 @@ bool has_parent_component(std::string_view path) {
   return false;
 }
 
-std::optional<std::string> usable_env(const app::EnvLookup& env, std::string_view name) {
+std::optional<std::string> usable_env(const config::EnvLookup& env, std::string_view name) {
   auto value = env(name);
   if (!value || !is_valid_utf8(*value)) return std::nullopt;
   return value;
@@ -65,7 +65,7 @@ constexpr std::array<const char*, 5> kDriveFolders = {":/users", ":/windows", ":
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The text rules on a normalised path N (lower case, "/" separators, no trailing "/").
-bool is_system_folder_text(std::string_view n, const app::EnvLookup& env) {
+bool is_system_folder_text(std::string_view n, const config::EnvLookup& env) {
   for (const char* name : kWindowsFolderVariables) {
     auto value = usable_env(env, name);
     if (!value) continue;
@@ -134,7 +134,7 @@ std::string normalized_path_key(std::string_view path) {
   return to_lower_full(slashed);
 }
 
-Result<std::string> validate_workspace_dir(std::string_view path, const app::EnvLookup& env) {
+Result<std::string> validate_workspace_dir(std::string_view path, const config::EnvLookup& env) {
   const Error refused = fail(kSystemFolderMessage);
   if (is_blank(path)) return refused;
   if (has_parent_component(path)) return fail(kTraversalMessage);
@@ -175,7 +175,7 @@ bool is_configured_path_initialized(const std::optional<std::string>& workspace_
   return db::is_initialized_workspace_dir(without_trailing_separators(*chosen));
 }
 
-fs::path documents_dir(const app::EnvLookup& env) {
+fs::path documents_dir(const config::EnvLookup& env) {
   const std::string home = usable_env(env, "HOME").value_or("");
   if (auto xdg = usable_env(env, "XDG_DOCUMENTS_DIR"); xdg && fs::path(*xdg).is_absolute())
     return *xdg;
@@ -190,10 +190,10 @@ fs::path documents_dir(const app::EnvLookup& env) {
       return *documents;
   }
   if (!home.empty()) return fs::path(home) / "Documents";
-  return app::app_data_dir() / "Documents";
+  return config::app_data_dir() / "Documents";
 }
 
-fs::path default_workspace_dir(const app::EnvLookup& env) {
+fs::path default_workspace_dir(const config::EnvLookup& env) {
   return documents_dir(env) / "kestry-workspace";
 }
 

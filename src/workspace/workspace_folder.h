@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_data_dir.h"
 #include "common/result.h"
+#include "config/app_data_dir.h"
 
 namespace kestry::app {
 struct AppHandle;
@@ -41,7 +41,7 @@ inline constexpr const char* kTraversalMessage =
 // `env` is consulted for the home folder (USERPROFILE, else HOME) and the Windows folders
 // (WINDIR, SYSTEMROOT, PROGRAMFILES, PROGRAMFILES(X86), PROGRAMW6432, PROGRAMDATA).
 Result<std::string> validate_workspace_dir(std::string_view path,
-                                           const app::EnvLookup& env = app::process_env);
+                                           const config::EnvLookup& env = config::process_env);
 
 // `path` without its trailing "/" and "\" characters.
 std::string without_trailing_separators(std::string_view path);
@@ -58,10 +58,10 @@ bool is_configured_path_initialized(const std::optional<std::string>& workspace_
 // The user's documents folder: XDG_DOCUMENTS_DIR (the environment, else the user-dirs file of
 // XDG_CONFIG_HOME or ~/.config), else $HOME/Documents, else "Documents" in the application
 // data directory.
-std::filesystem::path documents_dir(const app::EnvLookup& env = app::process_env);
+std::filesystem::path documents_dir(const config::EnvLookup& env = config::process_env);
 
 // documents_dir() / "kestry-workspace"; nothing is created.
-std::filesystem::path default_workspace_dir(const app::EnvLookup& env = app::process_env);
+std::filesystem::path default_workspace_dir(const config::EnvLookup& env = config::process_env);
 
 // The workspace at `path` is gone: releases the workspace database, then emits
 // "workspace-invalidated" with {"exists", "hasKestry": false, "workspacePath": path}.

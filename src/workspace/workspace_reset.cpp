@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/local_op_log.h"
 #include "db/page_create.h"
 #include "db/transaction.h"
@@ -30,7 +30,7 @@ Json success() { return Json{{"success", true}}; }
 
 // Empties the tables and records `op`, under the write lock. Answers the workspace root.
 Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persist) {
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return fail(kNoWorkspaceMessage);
   const std::string root = *config->workspace_path;
 

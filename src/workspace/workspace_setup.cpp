@@ -6,10 +6,10 @@
 
 #include "common/path_presence.h"
 
-#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/time.h"
 #include "common/unicode.h"
+#include "config/config_store.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/activation.h"
@@ -113,7 +113,7 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
   if (auto written = write_new_manifest(root); !written)
     return fail("Failed to create workspace manifest: " + written.message());
 
-  (void)app::update_app_config([&](app::AppConfig& config) {
+  (void)config::update_app_config([&](config::AppConfig& config) {
     config.markdown_generation_frequency = "none";
     if (!config.workspace_markdown_mirroring) config.workspace_markdown_mirroring.emplace();
     auto& modes = *config.workspace_markdown_mirroring;

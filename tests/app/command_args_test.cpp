@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_config.h"
 #include "app/command_table.h"
+#include "config/app_config.h"
 #include "support/dispatch_harness.h"
 
 namespace kestry::app {
@@ -38,8 +38,10 @@ CommandTable echo_table() {
   t.sync("take_json", arguments(arg::json_value("k")), "", echo);
   t.sync("take_opt_json", arguments(arg::optional_json_value("k")), "", echo);
   t.sync("take_payload", arguments(arg::record("k", "CreateTaskPayload")), "", echo);
-  t.sync("take_config", arguments(arg::record("k", "AppConfig", &app_config_from_value)), "",
-         [](AppHandle&, AppConfig c) -> Result<Json> { return app_config_to_json(c); });
+  t.sync("take_config", arguments(arg::record("k", "AppConfig", &config::app_config_from_value)),
+         "", [](AppHandle&, config::AppConfig c) -> Result<Json> {
+           return config::app_config_to_json(c);
+         });
   t.sync("take_two", arguments(arg::text("a"), arg::boolean("b")), "",
          [](AppHandle&, std::string a, bool b) -> Result<Json> { return Json{a, b}; });
   return t;

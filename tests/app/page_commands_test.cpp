@@ -37,7 +37,7 @@ class PageCommands : public test::WorkspaceCommands {
 };
 
 TEST_F(PageCommands, WithoutAWorkspaceEverythingIsEmpty) {
-  (void)update_app_config([](AppConfig& c) { c.workspace_path.reset(); });
+  (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
   EXPECT_EQ(call("read_note", Json{{"relativePath", "a"}}), "ok null");
   EXPECT_EQ(exists("a"), "ok false");
   EXPECT_EQ(call("verify_recent_pages", Json{{"pageIds", {"a"}}}), "ok []");

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/config_store.h"
 #include "common/atomic_file.h"
+#include "config/config_store.h"
 #include "net/air_gap_status.h"
 #include "support/app_harness.h"
 #include "support/file_text.h"
@@ -23,13 +23,14 @@ namespace fs = std::filesystem;
 using test::read_file_text;
 using test::write_file_text;
 
-AppConfig request_of(const char* json) {
-  auto r = app_config_from_value(Json::parse(json));
+config::AppConfig request_of(const char* json) {
+  auto r = config::app_config_from_value(Json::parse(json));
   EXPECT_TRUE(r) << r.message();
-  return r ? *r : AppConfig{};
+  return r ? *r : config::AppConfig{};
 }
 
-AppConfig merged(AppConfig current, const char* request, std::optional<std::string> workspace) {
+config::AppConfig merged(config::AppConfig current, const char* request,
+                         std::optional<std::string> workspace) {
   merge_settings(current, request_of(request), workspace);
   return current;
 }
@@ -37,62 +38,68 @@ AppConfig merged(AppConfig current, const char* request, std::optional<std::stri
 using Map = std::map<std::string, std::string>;
 
 TEST(SettingsMerge, AnEmptyRequestChangesNothing) {
-  const AppConfig current = default_app_config();
+  const config::AppConfig current = config::default_app_config();
   EXPECT_EQ(merged(current, "{}", "/w"), current);
 }
 
 TEST(SettingsMerge, FieldsOwnedElsewhereAreNeverTakenFromTheRequest) {
-  AppConfig current = default_app_config();
+  config::AppConfig current = config::default_app_config();
   current.workspace_path = "/w";
-  const AppConfig out = merged(current, R"({
+  const config::AppConfig out = merged(current, R"({
     "workspacePath": "/other", "clearedAt": 99, "deviceId": "dev_ffffffffffff",
     "modelChecksums": {"oskel": "x"}, "initializedModels": {"oskel": true},
-    "userStyleProfile": "terse"})", "/w");
+    "userStyleProfile": "terse"})",
+                                       "/w");
   EXPECT_EQ(out, current);
 }
 
 TEST(SettingsMerge, TheMirroringModeIsRecordedForBothSpellingsOfTheWorkspace) {
-  const AppConfig out =
-      merged(default_app_config(), R"({"markdownGenerationFrequency": "normal"})", "C:\\ws\\a");
+  const config::AppConfig out = merged(config::default_app_config(),
+                                       R"({"markdownGenerationFrequency": "normal"})", "C:\\ws\\a");
   EXPECT_EQ(out.markdown_generation_frequency, "normal");
   EXPECT_EQ(out.workspace_markdown_mirroring, (Map{{"C:\\ws\\a", "normal"}, {"C:/ws/a", "normal"}}));
 
-  const AppConfig no_workspace =
-      merged(default_app_config(), R"({"markdownGenerationFrequency": "normal"})", std::nullopt);
+  const config::AppConfig no_workspace = merged(
+      config::default_app_config(), R"({"markdownGenerationFrequency": "normal"})", std::nullopt);
   EXPECT_EQ(no_workspace.markdown_generation_frequency, "normal");
   EXPECT_EQ(no_workspace.workspace_markdown_mirroring, Map{});
 }
 
 TEST(SettingsMerge, TheRequestsOwnMapEntriesWinOverTheOnesWrittenForTheWorkspace) {
-  AppConfig current = default_app_config();
+  config::AppConfig current = config::default_app_config();
   current.workspace_markdown_mirroring = Map{{"/old", "normal"}};
-  const AppConfig out = merged(current, R"({"markdownGenerationFrequency": "normal",
-      "workspaceMarkdownMirroring": {"/w": "none"}})", "/w");
+  const config::AppConfig out = merged(current, R"({"markdownGenerationFrequency": "normal",
+      "workspaceMarkdownMirroring": {"/w": "none"}})",
+                                       "/w");
   EXPECT_EQ(out.workspace_markdown_mirroring, (Map{{"/old", "normal"}, {"/w", "none"}}));
 
-  const AppConfig favs = merged(current, R"({"favorites": ["a"],
-      "workspaceFavorites": {"/w": ["b"], "/x": ["c"]}})", "/w");
+  const config::AppConfig favs = merged(current, R"({"favorites": ["a"],
+      "workspaceFavorites": {"/w": ["b"], "/x": ["c"]}})",
+                                        "/w");
   EXPECT_EQ(favs.favorites, std::vector<std::string>{"a"});
   EXPECT_EQ(favs.workspace_favorites,
             (std::map<std::string, std::vector<std::string>>{{"/w", {"b"}}, {"/x", {"c"}}}));
 }
 
 TEST(SettingsMerge, FavoritesFollowTheWorkspaceOnlyWhenOneIsActive) {
-  const AppConfig with = merged(default_app_config(), R"({"favorites": ["p", "q"]})", "/w");
+  const config::AppConfig with =
+      merged(config::default_app_config(), R"({"favorites": ["p", "q"]})", "/w");
   EXPECT_EQ(with.favorites, (std::vector<std::string>{"p", "q"}));
   EXPECT_EQ(with.workspace_favorites,
             (std::map<std::string, std::vector<std::string>>{{"/w", {"p", "q"}}}));
-  const AppConfig without = merged(default_app_config(), R"({"favorites": ["p"]})", std::nullopt);
+  const config::AppConfig without =
+      merged(config::default_app_config(), R"({"favorites": ["p"]})", std::nullopt);
   EXPECT_EQ(without.favorites, std::vector<std::string>{"p"});
   EXPECT_EQ(without.workspace_favorites, (std::map<std::string, std::vector<std::string>>{}));
 }
 
 TEST(SettingsMerge, MapsMergeByEntryWhileListsAreReplacedWhole) {
-  const AppConfig out = merged(default_app_config(), R"({
+  const config::AppConfig out = merged(config::default_app_config(), R"({
       "enabledModels": {"toval": false}, "modelDevices": {"toval": "cpu", "extra": "gpu"},
       "spellCheckLanguages": [], "customDictionary": ["kestry"], "spellCheckEnabled": null,
       "username": "ana", "hasCompletedOnboarding": true, "autoUpdatesEnabled": true,
-      "networkProhibited": true})", std::nullopt);
+      "networkProhibited": true})",
+                                       std::nullopt);
   EXPECT_EQ(out.enabled_models, (std::map<std::string, bool>{{"oskel", true},
                                                              {"toval", false},
                                                              {"whisper-local", false},
@@ -106,8 +113,9 @@ TEST(SettingsMerge, MapsMergeByEntryWhileListsAreReplacedWhole) {
   EXPECT_EQ(out.auto_updates_enabled, true);
   EXPECT_EQ(out.network_prohibited, true);
 
-  AppConfig bare;  // a record loaded without maps gains them on the first merge
-  const AppConfig created = merged(bare, R"({"enabledModels": {"toval": false}})", std::nullopt);
+  config::AppConfig bare;  // a record loaded without maps gains them on the first merge
+  const config::AppConfig created =
+      merged(bare, R"({"enabledModels": {"toval": false}})", std::nullopt);
   EXPECT_EQ(created.enabled_models, (std::map<std::string, bool>{{"toval", false}}));
 }
 
@@ -181,7 +189,8 @@ class SaveSettings : public testing::Test {
     return h_.call("save_settings", Json{{"settings", Json::parse(settings)}});
   }
   void set_workspace(const fs::path& w) {
-    ASSERT_TRUE(update_app_config([&](AppConfig& c) { c.workspace_path = w.string(); }));
+    ASSERT_TRUE(
+        config::update_app_config([&](config::AppConfig& c) { c.workspace_path = w.string(); }));
   }
   size_t status_events() const {
     size_t n = 0;
@@ -197,10 +206,11 @@ TEST_F(SaveSettings, AnswersTheSavedRecordAndWritesTheFile) {
   set_workspace(dir_.path());
   auto answer = save(R"({"username": "ana", "workspacePath": "/elsewhere"})");
   ASSERT_TRUE(answer) << answer.message();
-  EXPECT_EQ(*answer, app_config_to_json(*app_config_snapshot()));
+  EXPECT_EQ(*answer, config::app_config_to_json(*config::app_config_snapshot()));
   EXPECT_EQ((*answer)["username"], "ana");
   EXPECT_EQ((*answer)["workspacePath"], dir_.path().string());
-  EXPECT_EQ(read_file_text(app_config_path()), write_app_config_pretty(*app_config_snapshot()));
+  EXPECT_EQ(read_file_text(config::app_config_path()),
+            config::write_app_config_pretty(*config::app_config_snapshot()));
   EXPECT_EQ(status_events(), 0u);
 }
 
@@ -208,12 +218,12 @@ TEST_F(SaveSettings, AnUnreadableManifestStopsTheWholeSave) {
   set_workspace(dir_.path());
   fs::create_directories(dir_.path() / ".kestry");
   write_file_text(dir_.path() / ".kestry" / "workspace.json", "{broken");
-  const auto before = app_config_snapshot();
+  const auto before = config::app_config_snapshot();
   auto answer = save(R"({"markdownGenerationFrequency": "normal", "username": "ana",
                          "networkProhibited": true})");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u);
-  EXPECT_EQ(app_config_snapshot(), before) << "the configuration must not change either";
+  EXPECT_EQ(config::app_config_snapshot(), before) << "the configuration must not change either";
   EXPECT_EQ(read_file_text(dir_.path() / ".kestry" / "workspace.json"), "{broken");
   EXPECT_EQ(status_events(), 0u);
 }
@@ -243,24 +253,25 @@ TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUncha
 }
 
 TEST_F(SaveSettings, AFailedSaveAnswersTheStoresTextAndSendsNoEvent) {
-  ASSERT_TRUE(app_config_snapshot());
+  ASSERT_TRUE(config::app_config_snapshot());
   inject_file_fault_for_tests(FileStep::open, EACCES);
   auto answer = save(R"({"networkProhibited": true})");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.message().rfind("Failed to create config temp file: ", 0), 0u)
       << answer.message();
-  EXPECT_EQ(app_config_snapshot()->network_prohibited, true) << "published before the write";
+  EXPECT_EQ(config::app_config_snapshot()->network_prohibited, true)
+      << "published before the write";
   EXPECT_EQ(status_events(), 0u);
 }
 
 TEST_F(SaveSettings, ARecordThatCannotBeReadIsADecodingError) {
-  const auto before = app_config_snapshot();
+  const auto before = config::app_config_snapshot();
   auto answer = h_.call("save_settings", Json{{"settings", {{"clearedAt", "soon"}}}});
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.message(),
             "invalid args `settings` for command `save_settings`: invalid type: string "
             "\"soon\", expected i64");
-  EXPECT_EQ(app_config_snapshot(), before);
+  EXPECT_EQ(config::app_config_snapshot(), before);
 }
 
 }  // namespace

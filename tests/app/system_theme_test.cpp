@@ -27,7 +27,7 @@ TEST(SystemTheme, PortalPreferenceThenWindowThemeThenDark) {
       {0u, std::nullopt, Theme::dark},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_system_theme(c.portal, c.window), c.expected)
+    EXPECT_EQ(platform::read_system_theme(c.portal, c.window), c.expected)
         << c.portal.value_or(99) << " " << static_cast<int>(c.window.value_or(Theme::light));
   }
 }

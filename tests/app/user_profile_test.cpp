@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/db_test_support.h"
 #include "db/schema_once.h"
 #include "db/workspace_db.h"
@@ -17,7 +17,7 @@ using db::Connection;
 class UserProfileTest : public db::test::SeamReset {
  protected:
   static Connection app_db() { return std::move(db::open_app_db()).value(); }
-  static std::optional<std::string> username() { return app_config_snapshot()->username; }
+  static std::optional<std::string> username() { return config::app_config_snapshot()->username; }
   static UserProfile named(std::optional<std::string> first, std::optional<std::string> full) {
     UserProfile p;
     p.first_name = std::move(first);
@@ -75,7 +75,8 @@ TEST_F(UserProfileTest, DerivedUserName) {
       {std::nullopt, "\u00a0\t", std::nullopt},
   };
   for (const Case& c : cases) {
-    (void)update_app_config([](AppConfig& config) { config.username = "previous"; });
+    (void)config::update_app_config(
+        [](config::AppConfig& config) { config.username = "previous"; });
     ASSERT_TRUE(save_user_profile_command(named(c.first, c.full)));
     EXPECT_EQ(username(), c.expected) << c.first.value_or("-") << "/" << c.full.value_or("-");
   }
@@ -153,7 +154,7 @@ TEST_F(UserProfileTest, TheWorkspaceCopyAnswersWhenTheApplicationHasNone) {
 TEST_F(UserProfileTest, AFailedApplicationSaveIsTheOnlyError) {
   db::test::WorkspaceDir ws;
   db::test::set_configured_workspace(ws.path());
-  (void)update_app_config([](AppConfig& config) { config.username = "previous"; });
+  (void)config::update_app_config([](config::AppConfig& config) { config.username = "previous"; });
   auto conn = app_db();
   ASSERT_TRUE(init_user_profile_schema(conn));
   ASSERT_TRUE(conn.execute_batch(

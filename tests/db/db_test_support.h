@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/connection.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
@@ -37,7 +37,8 @@ class WorkspaceDir {
 };
 
 inline void set_configured_workspace(std::optional<std::string> path) {
-  (void)app::update_app_config([&](app::AppConfig& c) { c.workspace_path = std::move(path); });
+  (void)config::update_app_config(
+      [&](config::AppConfig& c) { c.workspace_path = std::move(path); });
 }
 
 // A vault that is set up; whether a key is held is the key cell's business
@@ -92,7 +93,7 @@ class CountingIngest final : public OutsideChanges {
 class SeamReset : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(app::app_data_dir());
+    std::filesystem::remove_all(config::app_data_dir());
     schema_ensured_paths().forget(app_db_path().string());
   }
   void TearDown() override {

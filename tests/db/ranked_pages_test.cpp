@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "db/db_test_support.h"
-#include "db/page_snippet.h"
 #include "common/time.h"
+#include "db/db_test_support.h"
 #include "db/ranked_pages.h"
+#include "format/page_snippet.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
 
@@ -74,15 +74,16 @@ TEST(RankedPages, Snippets) {
       {std::string(140, 'y'), std::string(140, 'y')},
       {std::string(141, 'e') + "é", std::string(140, 'e') + "..."},
   };
-  for (const auto& [content, snippet] : cases) EXPECT_EQ(page_snippet(content), snippet) << content;
+  for (const auto& [content, snippet] : cases)
+    EXPECT_EQ(format::page_snippet(content), snippet) << content;
 }
 
 TEST(RankedPages, PageKinds) {
-  EXPECT_EQ(page_type(R"({"viewMode":"kanban"})", "x"), "kanban");
-  EXPECT_EQ(page_type(R"( {"viewMode":"list"})", "x"), "list");
-  EXPECT_EQ(page_type("text", "My Kanban Board"), "kanban");
-  EXPECT_EQ(page_type("text", "Shopping LIST"), "list");
-  EXPECT_EQ(page_type(R"({"viewMode":"grid"})", "Notes"), "editor");
+  EXPECT_EQ(format::page_type(R"({"viewMode":"kanban"})", "x"), "kanban");
+  EXPECT_EQ(format::page_type(R"( {"viewMode":"list"})", "x"), "list");
+  EXPECT_EQ(format::page_type("text", "My Kanban Board"), "kanban");
+  EXPECT_EQ(format::page_type("text", "Shopping LIST"), "list");
+  EXPECT_EQ(format::page_type(R"({"viewMode":"grid"})", "Notes"), "editor");
 }
 
 class RankedList : public test::OpenedWorkspace {

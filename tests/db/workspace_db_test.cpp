@@ -203,7 +203,7 @@ TEST_F(OpenWorkspaceDb, AFolderNamedLikeAUriIsStillAFile) {
 }
 
 TEST_F(OpenWorkspaceDb, AppDbCreatesItsFolder) {
-  std::filesystem::remove_all(app::app_data_dir());
+  std::filesystem::remove_all(config::app_data_dir());
   auto conn = open_app_db();
   ASSERT_TRUE(conn) << conn.message();
   EXPECT_TRUE(std::filesystem::exists(app_db_path()));

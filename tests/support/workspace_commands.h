@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/local_op_log.h"
 #include "db/query.h"
 #include "db/vault_holder.h"
@@ -32,7 +32,7 @@ class WorkspaceCommands : public testing::Test {
     db::install_vault_setup(nullptr);
     db::install_vault_holder(nullptr);
     db::install_local_op_log(nullptr);
-    (void)app::update_app_config([](app::AppConfig& c) { c.workspace_path.reset(); });
+    (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
   }
 
   // A new, active workspace `name` inside the temporary folder, made by the set-up command;

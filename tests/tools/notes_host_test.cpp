@@ -9,9 +9,9 @@
 
 #include "common/json.h"
 #include "db/connection.h"
-#include "db/cover_front_matter.h"
-#include "db/html_to_markdown.h"
 #include "db/query.h"
+#include "format/cover_front_matter.h"
+#include "format/html_to_markdown.h"
 #include "support/file_text.h"
 #include "support/invoke_host.h"
 #include "support/temp_dir.h"
@@ -165,8 +165,8 @@ TEST_P(NotesThroughTheHost, AWorkspaceFromCreationToATreeWithFilesInStep) {
   for (const char* id : {"Archive/Ideas", "Projects/Roadmap"}) {
     const PageRow& row = rows.at(id);
     EXPECT_EQ(test::read_file_text(root / (std::string(id) + ".md")),
-              db::build_cover_front_matter(db::html_to_markdown(row.content), row.cover_image,
-                                           row.cover_width))
+              format::build_cover_front_matter(format::html_to_markdown(row.content),
+                                               row.cover_image, row.cover_width))
         << id;
   }
   EXPECT_TRUE(rows.at("Projects/Roadmap").cover_image->starts_with("blob_ref:"));

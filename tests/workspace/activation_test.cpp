@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "support/app_harness.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -23,7 +23,7 @@ class InitializeVault : public testing::Test {
     return w;
   }
   std::string call(Json args) { return test::answer_text(h_.call("initialize_vault", args)); }
-  std::optional<std::string> active() { return app::app_config_snapshot()->workspace_path; }
+  std::optional<std::string> active() { return config::app_config_snapshot()->workspace_path; }
 
   test::AppHarness h_;
   test::TempDir dir_;
@@ -77,20 +77,20 @@ TEST_F(InitializeVault, CreatesAMissingManifestAndLeavesAnExistingOneAlone) {
 TEST_F(InitializeVault, LoadsTheWorkspacesMirroringModeAndFavorites) {
   const fs::path w = make_workspace("w");
   test::write_file_text(w / ".kestry" / "workspace.json", R"({"markdownMirroring": "normal"})");
-  ASSERT_TRUE(app::update_app_config([&](app::AppConfig& c) {
+  ASSERT_TRUE(config::update_app_config([&](config::AppConfig& c) {
     c.favorites = std::vector<std::string>{"elsewhere"};
     c.workspace_favorites = std::map<std::string, std::vector<std::string>>{
         {w.string(), {"Notes/Today"}}};
   }));
   ASSERT_EQ(call(Json{{"workspacePath", w.string()}}), "ok null");
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   EXPECT_EQ(config->markdown_generation_frequency, "normal");
   EXPECT_EQ(config->favorites, std::vector<std::string>{"Notes/Today"});
 
   const fs::path other = make_workspace("other");
   ASSERT_EQ(call(Json{{"workspacePath", other.string()}}), "ok null");
-  EXPECT_EQ(app::app_config_snapshot()->markdown_generation_frequency, "none");
-  EXPECT_EQ(app::app_config_snapshot()->favorites, std::vector<std::string>{});
+  EXPECT_EQ(config::app_config_snapshot()->markdown_generation_frequency, "none");
+  EXPECT_EQ(config::app_config_snapshot()->favorites, std::vector<std::string>{});
 }
 
 }  // namespace

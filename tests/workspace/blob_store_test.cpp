@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.h"
 #include "common/atomic_file.h"
 #include "common/sha256.h"
+#include "config/config_store.h"
 #include "support/scoped_master_key.h"
 #include "support/temp_dir.h"
 #include "workspace/blob_file.h"
@@ -261,7 +261,7 @@ TEST_F(BlobStore, ResolveAnswersEachFaultWithItsMessage) {
 
 TEST_F(BlobStore, BlankRootMeansTheConfiguredWorkspace) {
   ASSERT_TRUE(store_content_blob(root(), kImage));
-  ASSERT_TRUE(app::update_app_config([&](app::AppConfig& c) { c.workspace_path = root(); }));
+  ASSERT_TRUE(config::update_app_config([&](config::AppConfig& c) { c.workspace_path = root(); }));
   auto resolved = resolve_blob_ref(fs::path(), ref_for(kImage));
   ASSERT_TRUE(resolved) << resolved.message();
   EXPECT_EQ(*resolved, kImage);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/config_store.h"
+#include "config/config_store.h"
 #include "db/db_test_support.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 class Mirroring : public db::test::SeamReset {
  protected:
   void set_modes(std::map<std::string, std::string> modes) {
-    (void)app::update_app_config(
-        [&](app::AppConfig& c) { c.workspace_markdown_mirroring = std::move(modes); });
+    (void)config::update_app_config(
+        [&](config::AppConfig& c) { c.workspace_markdown_mirroring = std::move(modes); });
   }
   void set_manifest(const Json& manifest) { ASSERT_TRUE(write_manifest(root(), manifest)); }
   std::string root() const { return ws.path(); }

@@ -52,7 +52,7 @@ TEST_F(NoteCommands, TheWorkspaceIsTestedFirst) {
   EXPECT_EQ(create("a"), "error Workspace directory or .kestry does not exist on disk");
   EXPECT_EQ(event_names(), Rows{"workspace-invalidated"});
   EXPECT_EQ(events()[0].payload["exists"], true);
-  (void)app::update_app_config([](app::AppConfig& c) { c.workspace_path.reset(); });
+  (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
   EXPECT_EQ(save("a", "x"), "error No active workspace configured");
   EXPECT_EQ(remove("a"), "error No active workspace configured");
   EXPECT_EQ(rename("a", "b"), "error No active workspace configured");

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Env = std::map<std::string, std::string>;
 
-app::EnvLookup lookup(Env env) {
+config::EnvLookup lookup(Env env) {
   return [env = std::move(env)](std::string_view name) -> std::optional<std::string> {
     auto it = env.find(std::string(name));
     if (it == env.end()) return std::nullopt;
@@ -122,7 +122,7 @@ TEST(WorkspaceLocation, DocumentsFolder) {
             fs::path("/srv/papers"));
   EXPECT_EQ(default_workspace_dir(lookup({{"HOME", home}, {"XDG_CONFIG_HOME", config}})),
             fs::path("/srv/papers/kestry-workspace"));
-  EXPECT_EQ(documents_dir(lookup({})), app::app_data_dir() / "Documents");
+  EXPECT_EQ(documents_dir(lookup({})), config::app_data_dir() / "Documents");
 }
 
 TEST(WorkspaceLocation, PathKeys) {

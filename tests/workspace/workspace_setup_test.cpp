@@ -36,7 +36,7 @@ TEST_F(WorkspaceSetup, NewWorkspaceLayout) {
   EXPECT_EQ(lines[3], "  \"version\": 1");
   EXPECT_EQ(lines[4], "}");
 
-  const auto config = app::app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   EXPECT_EQ(config->workspace_path, root.string());
   EXPECT_EQ(config->markdown_generation_frequency, "none");
   EXPECT_EQ(config->workspace_markdown_mirroring->at(root.string()), "none");
@@ -54,8 +54,8 @@ TEST_F(WorkspaceSetup, CreatingAgainKeepsWhatIsThereAndActivates) {
   EXPECT_EQ(test::read_file_text(root / "Welcome.md"), "my own welcome");
   EXPECT_EQ(rows(root, "SELECT content FROM pages WHERE id = 'Kept'"),
             std::vector<std::string>{"kept"});
-  EXPECT_EQ(app::app_config_snapshot()->workspace_path, root.string());
-  EXPECT_EQ(app::app_config_snapshot()->markdown_generation_frequency, "normal")
+  EXPECT_EQ(config::app_config_snapshot()->workspace_path, root.string());
+  EXPECT_EQ(config::app_config_snapshot()->markdown_generation_frequency, "normal")
       << "the manifest's mode wins";
 }
 
@@ -109,7 +109,7 @@ TEST_F(WorkspaceSetup, PathQueries) {
   EXPECT_EQ(call("is_workspace_initialized"), "ok false");
   fs::remove_all(root / ".kestry");
   EXPECT_EQ(call("get_workspace_path"), "ok null");
-  EXPECT_EQ(app::app_config_snapshot()->workspace_path, root.string());
+  EXPECT_EQ(config::app_config_snapshot()->workspace_path, root.string());
   EXPECT_EQ(call("get_default_workspace_path"),
             "ok " + dump_json(Json(default_workspace_dir().string())));
   EXPECT_EQ(call("get_default_vault_path"), call("get_default_workspace_path"));
@@ -154,19 +154,19 @@ TEST_F(WorkspaceSetup, ActivationRefusals) {
 TEST_F(WorkspaceSetup, ActivationTakesTheFavouritesOfTheFolder) {
   const fs::path root = make_workspace("Fav");
   make_workspace("other");
-  (void)app::update_app_config([&](app::AppConfig& c) {
+  (void)config::update_app_config([&](config::AppConfig& c) {
     c.workspace_favorites = std::map<std::string, std::vector<std::string>>{
         {(dir() / "fav").string() + "/", {"a", "b"}}};
   });
   ASSERT_EQ(call("initialize_workspace", Json{{"workspacePath", root.string()}}), "ok null");
-  EXPECT_EQ(app::app_config_snapshot()->favorites, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(config::app_config_snapshot()->favorites, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(WorkspaceSetup, OnboardingCommands) {
   EXPECT_EQ(call("open_onboarding_modal"), "ok null");
   EXPECT_EQ(call("close_onboarding_window"), "ok null");
   EXPECT_EQ(call("complete_onboarding"), "ok null");
-  EXPECT_EQ(app::app_config_snapshot()->has_completed_onboarding, true);
+  EXPECT_EQ(config::app_config_snapshot()->has_completed_onboarding, true);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "app/app_cache.h"
-#include "app/app_config.h"
 #include "app/app_handle.h"
 #include "app/bootstrap_state.h"
 #include "app/efficiency_mode.h"
@@ -18,6 +17,7 @@
 #include "app/startup_metrics.h"
 #include "app/system_theme.h"
 #include "app/user_profile.h"
+#include "config/app_config.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
 
@@ -85,9 +85,9 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app, std::string path) { return read_note(app, path); });
   t.sync("record_page_access", arguments(text("relativePath")), "null",
          [](AppHandle&, std::string path) { return record_page_access(path); });
-  t.sync("save_settings", arguments(record("settings", "AppConfig", &app_config_from_value)),
-         "AppConfig",
-         [](AppHandle& app, AppConfig request) { return save_settings(app, request); });
+  t.sync("save_settings",
+         arguments(record("settings", "AppConfig", &config::app_config_from_value)), "AppConfig",
+         [](AppHandle& app, config::AppConfig request) { return save_settings(app, request); });
   t.sync("save_user_profile_command",
          arguments(record("profile", "UserProfile", &read_user_profile)), "null",
          [](AppHandle&, UserProfile profile) { return save_user_profile_command(profile); });

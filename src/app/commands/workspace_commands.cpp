@@ -3,8 +3,8 @@
 #include "app/commands/registration.h"
 
 #include "app/app_handle.h"
-#include "app/config_store.h"
 #include "common/path_presence.h"
+#include "config/config_store.h"
 #include "db/storage_optimization.h"
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
@@ -29,7 +29,7 @@ Result<Json> text_or(const Result<std::string>& text) {
 }
 
 Result<Json> workspace_path() {
-  const auto config = app_config_snapshot();
+  const auto config = config::app_config_snapshot();
   if (config->workspace_path && db::is_initialized_workspace_dir(*config->workspace_path))
     return Json(*config->workspace_path);
   return Json(nullptr);
@@ -75,7 +75,8 @@ void register_workspace_commands(CommandTable& t) {
   t.sync("cmd_reset_database", arguments(), "JSON value",
          [](AppHandle&) { return workspace::reset_database(); });
   t.sync("complete_onboarding", arguments(), "null", [](AppHandle&) -> Result<Json> {
-    auto saved = update_app_config([](AppConfig& c) { c.has_completed_onboarding = true; });
+    auto saved =
+        config::update_app_config([](config::AppConfig& c) { c.has_completed_onboarding = true; });
     if (!saved) return saved.error();
     return Json(nullptr);
   });
@@ -135,7 +136,7 @@ void register_workspace_commands(CommandTable& t) {
   t.sync("optimize_workspace_storage", arguments(), "StorageOptimizationReport",
          [](AppHandle&) -> Result<Json> {
            auto report =
-               db::migrate_inline_images_and_vacuum(app_config_snapshot()->workspace_path);
+               db::migrate_inline_images_and_vacuum(config::app_config_snapshot()->workspace_path);
            if (!report) return report.error();
            return db::to_json(*report);
          });

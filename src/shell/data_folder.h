@@ -1,0 +1,11 @@
+// Where the web view keeps its data and caches: below the application data folder.
+#pragma once
+
+#include <filesystem>
+
+namespace kestry::shell {
+
+std::filesystem::path web_view_data_folder();   // <app data>/webview/data
+std::filesystem::path web_view_cache_folder();  // <app data>/webview/cache
+
+}  // namespace kestry::shell
