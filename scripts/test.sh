@@ -24,6 +24,18 @@ else
   failed=$((failed + native_failed))
 fi
 
+# The layering check and the other tests of the scripts (node's test runner).
+node --test "$root/scripts/" 2>&1 | tee "$log"
+scripts_passed=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log" | tail -n1)
+scripts_failed=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log" | tail -n1)
+if [ -z "$scripts_passed" ]; then
+  echo "[test] the scripts' suite gave no summary" >&2
+  failed=$((failed + 1))
+else
+  passed=$((passed + scripts_passed))
+  failed=$((failed + ${scripts_failed:-0}))
+fi
+
 # Front-end type check: counts as one test.
 if (cd "$root/frontend" && npx svelte-kit sync && npx svelte-check --tsconfig ./tsconfig.json --output machine) >"$log" 2>&1; then
   passed=$((passed + 1))
