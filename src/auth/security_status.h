@@ -3,7 +3,7 @@
 //
 // Until the vault's own commands are built the status is worked out from what the database
 // layer knows: whether a vault is set up (db/vault_setup.h, "no vault" until the vault answers)
-// and whether a master key is held (workspace/vault_key.h). Without a vault: not set up, not
+// and whether a master key is held (db/master_key_cell.h). Without a vault: not set up, not
 // locked, single password mode, lock on launch, 15 minutes of auto-lock.
 //
 // Thread-safety: callable from any thread.

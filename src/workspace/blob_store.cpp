@@ -12,10 +12,10 @@
 #include "common/sha256.h"
 #include "common/unicode.h"
 #include "config/config_store.h"
+#include "db/master_key_cell.h"
 #include "workspace/blob_disk.h"
 #include "workspace/blob_file.h"
 #include "workspace/blob_format.h"
-#include "workspace/vault_key.h"
 
 namespace kestry::workspace {
 namespace {
@@ -148,7 +148,7 @@ Result<std::string> store_content_blob(const fs::path& root, std::string_view te
 
   const std::string digest = sha256_hex(text);
   ensure_blob_dir(blob_dir_path(root));
-  const std::optional<SecretBytes> key = get_active_master_key();
+  const std::optional<SecretBytes> key = db::get_active_master_key();
   const SecretBytes* key_ptr = key ? &*key : nullptr;
   const fs::path path = blob_file_path(root, digest);
 
@@ -182,7 +182,7 @@ Result<std::string> resolve_blob_ref(const fs::path& root, std::string_view text
   auto read = read_file_with_identity(path);
   if (!read) return fail("Failed to read blob file: " + read.message());
 
-  const std::optional<SecretBytes> key = get_active_master_key();
+  const std::optional<SecretBytes> key = db::get_active_master_key();
   auto content = decode_blob_file(read->bytes, key ? &*key : nullptr);
   if (!content) return content.error();
   // A plain file cut short by a copy in progress still decodes; its digest gives it away.
