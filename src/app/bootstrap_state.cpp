@@ -23,7 +23,7 @@ Json get_bootstrap_state(AppHandle& app) {
       initialized = true;
       if (!(status.is_setup && status.is_locked)) tree = workspace::build_workspace_tree(*workspace);
     } else {
-      workspace::emit_workspace_invalidated(app, *workspace);
+      workspace::emit_workspace_invalidated(app.platform.shell, *workspace);
     }
   }
   const auto profile = load_stored_user_profile();

@@ -55,7 +55,7 @@ Result<Json> read_note(AppHandle& app, const std::string& relative_path) {
   const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json(nullptr);
   if (!db::is_initialized_workspace_dir(*config->workspace_path)) {
-    workspace::emit_workspace_invalidated(app, *config->workspace_path);
+    workspace::emit_workspace_invalidated(app.platform.shell, *config->workspace_path);
     return fail(db::kMissingWorkspaceMessage);
   }
   auto page = db::read_page_content(config->workspace_path, relative_path);

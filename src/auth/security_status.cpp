@@ -35,6 +35,4 @@ SecurityStatus build_security_status(AuthState&, const std::optional<std::string
   return status;
 }
 
-bool is_vault_locked(const std::string& workspace) { return db::is_vault_locked(workspace); }
-
 }  // namespace kestry::auth

@@ -1,5 +1,5 @@
-// The vault's status as the front end sees it, and the one question the workspace's readers ask
-// of it: is the workspace locked?
+// The vault's status as the front end sees it. (The one question the workspace's readers ask of
+// the vault, whether a workspace is locked, is the database layer's: db/master_key_cell.h.)
 //
 // Until the vault's own commands are built the status is worked out from what the database
 // layer knows: whether a vault is set up (db/vault_setup.h, "no vault" until the vault answers)
@@ -45,8 +45,5 @@ Json to_json(const SecurityStatus& status);
 
 SecurityStatus build_security_status(AuthState& auth, const std::optional<std::string>& workspace,
                                      bool biometrics_available);
-
-// A vault is set up for the workspace and no master key is held.
-bool is_vault_locked(const std::string& workspace);
 
 }  // namespace kestry::auth

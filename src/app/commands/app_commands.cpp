@@ -75,7 +75,8 @@ void register_app_commands(CommandTable& t) {
          "null",
          [](AppHandle& app, std::optional<std::string> workspace_path,
             std::optional<std::string> vault_path) -> Result<Json> {
-           auto activated = workspace::activate_workspace(app, workspace_path, vault_path);
+           auto activated =
+               workspace::activate_workspace(app.platform.shell, workspace_path, vault_path);
            if (!activated) return activated.error();
            return Json(nullptr);
          });
