@@ -14,6 +14,7 @@
 #include "db/workspace_location.h"
 #include "workspace/activation.h"
 #include "workspace/manifest.h"
+#include "workspace/mirroring_mode.h"
 #include "workspace/welcome_page.h"
 #include "workspace/workspace_folder.h"
 
@@ -53,7 +54,7 @@ bool names_parent(std::string_view name) {
 Status write_new_manifest(const std::string& root) {
   Json created = Json::object();
   created["created_at"] = std::max<int64_t>(unix_seconds_now(), 0);
-  created["markdownMirroring"] = "none";
+  put_markdown_mirroring_mode(created, "none");
   created["version"] = 1;
   return create_manifest_if_missing(root, created);
 }
