@@ -106,6 +106,16 @@ TEST(InvokeHost, AnAsynchronousCommandAnswersBeforeTheNextLineIsRead) {
   EXPECT_EQ(run.lines[0]["error"], "Command unlock_with_password is not available yet");
 }
 
+TEST(InvokeHost, TheStartUpLineGoesToStandardErrorAndOnlyJsonToStandardOutput) {
+  const HostRun run = run_host(R"({"cmd":"close_splashscreen","id":1})"
+                               "\n");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0], (Json{{"ok", true}, {"value", nullptr}, {"id", 1}}));
+  EXPECT_EQ(run.errors.rfind("[Cold Startup Profile] Process start to workspace reveal: ", 0), 0u)
+      << run.errors;
+}
+
 TEST(InvokeHost, EmptyInputEndsAtOnceWithStatusZero) {
   const HostRun run = run_host("");
   EXPECT_EQ(run.status, 0);
