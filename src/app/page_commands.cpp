@@ -139,7 +139,7 @@ Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
   if (!tx) return fail(tx.message());
   if (auto cleared = conn->execute("UPDATE pages SET is_favorite = 0"); !cleared)
     return fail(cleared.message());
