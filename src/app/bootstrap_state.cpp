@@ -30,7 +30,7 @@ Json get_bootstrap_state(AppHandle& app) {
 
   Json state = Json::object();
   state["authStatus"] = auth::to_json(status);
-  state["settings"] = config::app_config_to_json(settings);
+  state["settings"] = config::to_json(settings);
   state["tree"] = std::move(tree);
   state["userProfile"] = profile ? to_json(*profile) : Json(nullptr);
   state["isWorkspaceInitialized"] = initialized;

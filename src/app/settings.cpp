@@ -26,7 +26,7 @@ void take(std::optional<T>& into, const std::optional<T>& from) {
 
 }  // namespace
 
-Json get_settings() { return config::app_config_to_json(*config::app_config_snapshot()); }
+Json get_settings() { return config::to_json(*config::app_config_snapshot()); }
 
 void merge_settings(config::AppConfig& config, const config::AppConfig& request,
                     const std::optional<std::string>& workspace) {
@@ -82,9 +82,9 @@ Result<Json> save_settings(AppHandle& app, const config::AppConfig& request) {
     // The scan reads the air-gap setting from the snapshot, which now holds the saved value.
     net::AirGapStatus status = net::scan_network_security();
     net::store_network_status(app.state.network, status);
-    app.platform.shell.emit("kestry-network-security-status", net::air_gap_status_to_json(status));
+    app.platform.shell.emit("kestry-network-security-status", net::to_json(status));
   }
-  return config::app_config_to_json(**saved);
+  return config::to_json(**saved);
 }
 
 }  // namespace kestry::app

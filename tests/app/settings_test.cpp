@@ -144,7 +144,7 @@ TEST_F(SaveSettings, AnswersTheSavedRecordAndWritesTheFile) {
   set_workspace(dir_.path());
   auto answer = save(R"({"username": "ana", "workspacePath": "/elsewhere"})");
   ASSERT_TRUE(answer) << answer.message();
-  EXPECT_EQ(*answer, config::app_config_to_json(*config::app_config_snapshot()));
+  EXPECT_EQ(*answer, config::to_json(*config::app_config_snapshot()));
   EXPECT_EQ((*answer)["username"], "ana");
   EXPECT_EQ((*answer)["workspacePath"], dir_.path().string());
   EXPECT_EQ(read_file_text(config::app_config_path()),
@@ -182,8 +182,7 @@ TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUncha
   ASSERT_TRUE(first) << first.message();
   EXPECT_EQ(status_events(), 1u);
   const auto events = h_.fakes.shell.events();
-  EXPECT_EQ(events.back().payload,
-            net::air_gap_status_to_json(h_.app.handle().state.network.current()));
+  EXPECT_EQ(events.back().payload, net::to_json(h_.app.handle().state.network.current()));
   ASSERT_TRUE(save(R"({"networkProhibited": true})"));
   EXPECT_EQ(status_events(), 2u);
   ASSERT_TRUE(save(R"({"username": "no scan"})"));

@@ -20,7 +20,7 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
   const HostRun run = run_host(R"({"cmd":"get_settings","args":{}})" "\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 1u);
-  const Json expected = config::app_config_to_json(config::default_app_config());
+  const Json expected = config::to_json(config::default_app_config());
   EXPECT_EQ(run.lines[0], (Json{{"ok", true}, {"value", expected}}));
   // Keys in the record's order, not merely the same set.
   std::vector<std::string> keys;
