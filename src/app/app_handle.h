@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "app/runtime.h"
 #include "app/shell_state.h"
@@ -28,7 +29,9 @@ namespace kestry::app {
 
 // The operating system as the core sees it (the system theme as its two sources); the program
 // passes the GTK implementations, the headless host and the tests the fakes. Every object
-// outlives the application.
+// outlives the application. `console` takes the program's own progress lines (the cold start-up
+// line): standard output in the program, standard error in the headless host, whose standard
+// output carries nothing but JSON lines.
 struct PlatformServices {
   platform::Shell& shell;
   platform::MainLoop& main_loop;
@@ -39,6 +42,7 @@ struct PlatformServices {
   platform::ProcessTree& processes;
   platform::Throttler& throttler;
   platform::WebViewData& web_view;
+  std::ostream& console;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

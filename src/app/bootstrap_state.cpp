@@ -23,14 +23,14 @@ Json get_bootstrap_state(AppHandle& app) {
       initialized = true;
       if (!(status.is_setup && status.is_locked)) tree = workspace::build_workspace_tree(*workspace);
     } else {
-      workspace::emit_workspace_invalidated(app, *workspace);
+      workspace::emit_workspace_invalidated(app.platform.shell, *workspace);
     }
   }
   const auto profile = load_stored_user_profile();
 
   Json state = Json::object();
   state["authStatus"] = auth::to_json(status);
-  state["settings"] = config::app_config_to_json(settings);
+  state["settings"] = config::to_json(settings);
   state["tree"] = std::move(tree);
   state["userProfile"] = profile ? to_json(*profile) : Json(nullptr);
   state["isWorkspaceInitialized"] = initialized;

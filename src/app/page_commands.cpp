@@ -55,7 +55,7 @@ Result<Json> read_note(AppHandle& app, const std::string& relative_path) {
   const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json(nullptr);
   if (!db::is_initialized_workspace_dir(*config->workspace_path)) {
-    workspace::emit_workspace_invalidated(app, *config->workspace_path);
+    workspace::emit_workspace_invalidated(app.platform.shell, *config->workspace_path);
     return fail(db::kMissingWorkspaceMessage);
   }
   auto page = db::read_page_content(config->workspace_path, relative_path);
@@ -139,7 +139,7 @@ Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
   if (!tx) return fail(tx.message());
   if (auto cleared = conn->execute("UPDATE pages SET is_favorite = 0"); !cleared)
     return fail(cleared.message());

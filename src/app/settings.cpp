@@ -1,14 +1,12 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/app_handle.h"
 #include "common/unicode.h"
 #include "config/config_store.h"
 #include "net/network_scan.h"
-#include "workspace/manifest.h"
+#include "workspace/mirroring_mode.h"
 
 namespace kestry::app {
 namespace {
@@ -28,7 +26,7 @@ void take(std::optional<T>& into, const std::optional<T>& from) {
 
 }  // namespace
 
-Json get_settings() { return config::app_config_to_json(*config::app_config_snapshot()); }
+Json get_settings() { return config::to_json(*config::app_config_snapshot()); }
 
 void merge_settings(config::AppConfig& config, const config::AppConfig& request,
                     const std::optional<std::string>& workspace) {
@@ -68,27 +66,12 @@ void merge_settings(config::AppConfig& config, const config::AppConfig& request,
   take(config.network_prohibited, request.network_prohibited);
 }
 
-Status set_manifest_markdown_mirroring(const std::string& workspace, const std::string& mode) {
-  namespace fs = std::filesystem;
-  auto lock = workspace::lock_manifest();
-  // Only a workspace that still has its data folder gets a manifest: a folder that has gone is
-  // never recreated here, since a manifest without the vault's key envelopes would travel to
-  // the other devices.
-  std::error_code ec;
-  if (!fs::is_directory(workspace::kestry_dir(workspace), ec)) return {};
-  auto existing = workspace::read_manifest(workspace);
-  if (!existing) return existing.error();
-  Json manifest = *existing ? std::move(**existing) : Json{{"version", 1}};
-  if (!manifest.is_object()) return {};
-  manifest["markdownMirroring"] = mode;
-  return workspace::write_manifest(workspace, manifest);
-}
-
 Result<Json> save_settings(AppHandle& app, const config::AppConfig& request) {
   const std::optional<std::string> workspace = config::app_config_snapshot()->workspace_path;
   // A blank path would name a folder relative to wherever the process runs.
   if (request.markdown_generation_frequency && workspace && !is_blank(*workspace)) {
-    auto written = set_manifest_markdown_mirroring(*workspace, *request.markdown_generation_frequency);
+    auto written =
+        workspace::set_markdown_mirroring_mode(*workspace, *request.markdown_generation_frequency);
     if (!written) return written.error();
   }
   auto saved = config::update_app_config(
@@ -99,9 +82,9 @@ Result<Json> save_settings(AppHandle& app, const config::AppConfig& request) {
     // The scan reads the air-gap setting from the snapshot, which now holds the saved value.
     net::AirGapStatus status = net::scan_network_security();
     net::store_network_status(app.state.network, status);
-    app.platform.shell.emit("kestry-network-security-status", net::air_gap_status_to_json(status));
+    app.platform.shell.emit("kestry-network-security-status", net::to_json(status));
   }
-  return config::app_config_to_json(**saved);
+  return config::to_json(**saved);
 }
 
 }  // namespace kestry::app

@@ -26,12 +26,6 @@ Json get_settings();
 void merge_settings(config::AppConfig& config, const config::AppConfig& request,
                     const std::optional<std::string>& workspace);
 
-// Sets "markdownMirroring" in the manifest of `workspace`, under the manifest lock. Writes
-// nothing when `.kestry` is not a folder there or the manifest holds JSON that is not an
-// object; starts a new object only when the file is absent; fails, changing nothing, when the
-// file exists but cannot be read or parsed, or cannot be replaced.
-Status set_manifest_markdown_mirroring(const std::string& workspace, const std::string& mode);
-
 // The whole command: the merged record as saved, or the first error (then nothing further
 // happens; a failed configuration save has already published the new record).
 Result<Json> save_settings(AppHandle& app, const config::AppConfig& request);

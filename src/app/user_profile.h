@@ -34,14 +34,12 @@ struct UserProfile {
 
 Json to_json(const UserProfile& profile);
 
-// CREATE TABLE IF NOT EXISTS user_profile; "Failed to create user_profile table: <cause>".
-Status init_user_profile_schema(const db::Connection& conn);
-
-// The stored profile, nothing when there is no row, or an error text. The columns fill only
-// what the stored JSON copy (`raw_data`) leaves absent.
+// The stored profile (db/user_profile_rows.h), nothing when there is no row, or an error text.
+// The columns fill only what the stored JSON copy (`raw_data`) leaves absent.
 Result<std::optional<UserProfile>> load_user_profile(const db::Connection& conn);
 
-// Writes row 1; a save without `createdAt` keeps the stored creation date.
+// Writes row 1 with the profile's JSON copy; a save without `createdAt` keeps the stored
+// creation date.
 Status save_user_profile(const db::Connection& conn, const UserProfile& profile);
 
 // The application-level profile, else the active workspace's; nothing on any failure.

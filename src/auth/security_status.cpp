@@ -1,7 +1,7 @@
 #include "auth/security_status.h"
 
+#include "db/master_key_cell.h"
 #include "db/vault_setup.h"
-#include "workspace/vault_key.h"
 
 namespace kestry::auth {
 
@@ -30,13 +30,9 @@ SecurityStatus build_security_status(AuthState&, const std::optional<std::string
   status.biometrics_available = biometrics_available;
   if (workspace) {
     status.is_setup = db::is_vault_set_up(workspace);
-    status.is_locked = status.is_setup && !workspace::get_active_master_key();
+    status.is_locked = status.is_setup && !db::get_active_master_key();
   }
   return status;
-}
-
-bool is_vault_locked(const std::string& workspace) {
-  return db::is_vault_set_up(workspace) && !workspace::get_active_master_key();
 }
 
 }  // namespace kestry::auth

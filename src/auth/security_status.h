@@ -1,9 +1,9 @@
-// The vault's status as the front end sees it, and the one question the workspace's readers ask
-// of it: is the workspace locked?
+// The vault's status as the front end sees it. (The one question the workspace's readers ask of
+// the vault, whether a workspace is locked, is the database layer's: db/master_key_cell.h.)
 //
 // Until the vault's own commands are built the status is worked out from what the database
 // layer knows: whether a vault is set up (db/vault_setup.h, "no vault" until the vault answers)
-// and whether a master key is held (workspace/vault_key.h). Without a vault: not set up, not
+// and whether a master key is held (db/master_key_cell.h). Without a vault: not set up, not
 // locked, single password mode, lock on launch, 15 minutes of auto-lock.
 //
 // Thread-safety: callable from any thread.
@@ -45,8 +45,5 @@ Json to_json(const SecurityStatus& status);
 
 SecurityStatus build_security_status(AuthState& auth, const std::optional<std::string>& workspace,
                                      bool biometrics_available);
-
-// A vault is set up for the workspace and no master key is held.
-bool is_vault_locked(const std::string& workspace);
 
 }  // namespace kestry::auth

@@ -56,7 +56,9 @@ UniqueFd open_retrying(const fs::path& path, int flags, mode_t mode) {
   return UniqueFd(fd);
 }
 
-std::optional<FileFailure> write_sync_close(UniqueFd fd, std::string_view bytes) {
+// Writes `bytes` whole, flushes them when `flush`, and closes. A failing close counts as a
+// failed flush, or as a failed write when nothing was flushed.
+std::optional<FileFailure> write_and_close(UniqueFd fd, std::string_view bytes, bool flush) {
   if (int e = take_fault(FileStep::write)) return FileFailure{FileStep::write, os_error(e)};
   while (!bytes.empty()) {
     ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -66,10 +68,27 @@ std::optional<FileFailure> write_sync_close(UniqueFd fd, std::string_view bytes)
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (int e = take_fault(FileStep::sync)) return FileFailure{FileStep::sync, os_error(e)};
-  if (::fsync(fd.get()) != 0) return FileFailure{FileStep::sync, os_error(errno)};
-  if (fd.close() != 0 && errno != EINTR) return FileFailure{FileStep::sync, os_error(errno)};
+  const FileStep closing = flush ? FileStep::sync : FileStep::write;
+  if (flush) {
+    if (int e = take_fault(FileStep::sync)) return FileFailure{FileStep::sync, os_error(e)};
+    if (::fsync(fd.get()) != 0) return FileFailure{FileStep::sync, os_error(errno)};
+  }
+  if (fd.close() != 0 && errno != EINTR) return FileFailure{closing, os_error(errno)};
   return std::nullopt;
+}
+
+std::int64_t nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.modified_ns = nanoseconds(st.st_mtim);
+  id.changed_ns = nanoseconds(st.st_ctim);
+  return id;
 }
 
 // Removes the temporary file unless the rename has consumed it.
@@ -89,8 +108,8 @@ class TempFileGuard {
 
 std::string temp_sibling_name(const fs::path& target) {
   static std::atomic<unsigned long> counter{0};
-  return target.filename().native() + ".tmp." + std::to_string(::getpid()) + "." +
-         std::to_string(counter.fetch_add(1));
+  return "." + target.filename().native() + "." + std::to_string(::getpid()) + "." +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
 Error step_error(FileStep step, const fs::path& target, const std::error_code& code) {
@@ -106,13 +125,18 @@ Error step_error(FileStep step, const fs::path& target, const std::error_code& c
   return fail(what + name + ": " + describe_os_error(code));
 }
 
+Status worded(const std::optional<FileFailure>& failure, const fs::path& target) {
+  if (failure) return step_error(failure->step, target, failure->code);
+  return {};
+}
+
 }  // namespace
 
 std::optional<FileFailure> write_file_synced(const fs::path& path, std::string_view bytes) {
   if (int e = take_fault(FileStep::open)) return FileFailure{FileStep::open, os_error(e)};
   UniqueFd fd = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (!fd.valid()) return FileFailure{FileStep::open, os_error(errno)};
-  return write_sync_close(std::move(fd), bytes);
+  return write_and_close(std::move(fd), bytes, /*flush=*/true);
 }
 
 std::error_code rename_replace(const fs::path& from, const fs::path& to) {
@@ -136,13 +160,14 @@ std::string describe_os_error(const std::error_code& code) {
   return code.message();
 }
 
-Status atomic_replace_file(const fs::path& target, std::string_view bytes) {
+std::optional<FileFailure> replace_file(const fs::path& target, std::string_view bytes,
+                                        Flush flush) {
   const fs::path dir = target.parent_path();
 
   struct stat existing {};
   const bool keep_mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-  if (int e = take_fault(FileStep::open)) return step_error(FileStep::open, target, os_error(e));
+  if (int e = take_fault(FileStep::open)) return FileFailure{FileStep::open, os_error(e)};
   // The name is unique within the process; O_EXCL skips a stale file left by an earlier
   // process that had the same id, and never writes into somebody else's file.
   fs::path temp;
@@ -154,18 +179,59 @@ Status atomic_replace_file(const fs::path& target, std::string_view bytes) {
     open_errno = fd.valid() ? 0 : errno;
     if (open_errno != 0 && open_errno != EEXIST) break;
   }
-  if (!fd.valid()) return step_error(FileStep::open, target, os_error(open_errno));
+  if (!fd.valid()) return FileFailure{FileStep::open, os_error(open_errno)};
   TempFileGuard guard(temp);
 
   // Without this a file kept private (0600) would come back with the default permissions.
   if (keep_mode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-    return step_error(FileStep::open, target, os_error(errno));
-  if (auto failure = write_sync_close(std::move(fd), bytes))
-    return step_error(failure->step, target, failure->code);
-  if (auto ec = rename_replace(temp, target)) return step_error(FileStep::rename, target, ec);
+    return FileFailure{FileStep::open, os_error(errno)};
+  if (auto failure = write_and_close(std::move(fd), bytes, flush != Flush::nothing)) return failure;
+  if (auto ec = rename_replace(temp, target)) return FileFailure{FileStep::rename, ec};
   guard.release();
-  if (auto ec = fsync_directory(dir)) return step_error(FileStep::sync_directory, target, ec);
-  return {};
+  if (flush == Flush::file_and_folder) {
+    if (auto ec = fsync_directory(dir)) return FileFailure{FileStep::sync_directory, ec};
+  }
+  return std::nullopt;
+}
+
+Status atomic_replace_file(const fs::path& target, std::string_view bytes) {
+  return worded(replace_file(target, bytes, Flush::file_and_folder), target);
+}
+
+Status replace_file_unflushed(const fs::path& target, std::string_view bytes) {
+  return worded(replace_file(target, bytes, Flush::nothing), target);
+}
+
+std::optional<FileIdentity> identify_file(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identity_of(st);
+}
+
+Result<std::optional<FileContents>> read_file_if_present(const fs::path& path) {
+  UniqueFd fd = open_retrying(path, O_RDONLY | O_CLOEXEC, 0);
+  if (!fd.valid()) {
+    if (errno == ENOENT) return std::optional<FileContents>();
+    return fail(describe_os_error(os_error(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(describe_os_error(os_error(errno)));
+  if (S_ISDIR(st.st_mode)) return fail(describe_os_error(os_error(EISDIR)));
+
+  FileContents read;
+  read.identity = identity_of(st);
+  read.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(describe_os_error(os_error(errno)));
+    }
+    if (n == 0) break;
+    read.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return std::optional<FileContents>(std::move(read));
 }
 
 void inject_file_fault_for_tests(FileStep step, int errnum) {

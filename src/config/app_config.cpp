@@ -74,7 +74,7 @@ Result<AppConfig> app_config_from_value(const Json& value) {
   return AppConfig::json_reader().read(value);
 }
 
-Json app_config_to_json(const AppConfig& config) {
+Json to_json(const AppConfig& config) {
   Json out = Json::object();
   for_each_field([&](const char* key, auto member, std::vector<std::string> = {}) {
     const auto& field = config.*member;
@@ -83,12 +83,10 @@ Json app_config_to_json(const AppConfig& config) {
   return out;
 }
 
-std::string write_app_config_compact(const AppConfig& config) {
-  return dump_json(app_config_to_json(config));
-}
+std::string write_app_config_compact(const AppConfig& config) { return dump_json(to_json(config)); }
 
 std::string write_app_config_pretty(const AppConfig& config) {
-  return dump_json(app_config_to_json(config), 2);
+  return dump_json(to_json(config), 2);
 }
 
 }  // namespace kestry::config

@@ -65,7 +65,7 @@ Result<AppConfig> parse_app_config(std::string_view text);
 Result<AppConfig> app_config_from_value(const Json& value);
 
 // The record as a JSON object with all 20 keys in field order, null for an absent field.
-Json app_config_to_json(const AppConfig& config);
+Json to_json(const AppConfig& config);
 
 // The compact text of command replies: no white space at all.
 std::string write_app_config_compact(const AppConfig& config);

@@ -17,26 +17,26 @@ struct sqlite3;
 namespace kestry::db {
 
 enum class DbErrorKind {
-  kSqlite,              // SQLite refused an open, a prepare, a bind or a step
-  kNoRows,              // a one-row read found no row
-  kInvalidColumnIndex,  // a read beyond the statement's columns
-  kInvalidColumnType,   // a value of another kind than the read accepts
-  kIntegerOutOfRange,   // an integer outside the read's range
-  kUtf8Conversion,      // text whose bytes are not UTF-8
-  kParameterCount,      // parameters given differ from the statement's count
+  sqlite,                // SQLite refused an open, a prepare, a bind or a step
+  no_rows,               // a one-row read found no row
+  invalid_column_index,  // a read beyond the statement's columns
+  invalid_column_type,   // a value of another kind than the read accepts
+  integer_out_of_range,  // an integer outside the read's range
+  utf8_conversion,       // text whose bytes are not UTF-8
+  parameter_count,       // parameters given differ from the statement's count
 };
 
 struct DbError {
-  DbErrorKind kind = DbErrorKind::kSqlite;
+  DbErrorKind kind = DbErrorKind::sqlite;
   int code = 0;           // SQLite's primary result code; 0 for the row reading errors
   int extended_code = 0;  // SQLite's extended result code; 0 for the row reading errors
   std::string message;
 
-  bool is_no_rows() const { return kind == DbErrorKind::kNoRows; }
+  bool is_no_rows() const { return kind == DbErrorKind::no_rows; }
   Error to_error() const { return Error{message}; }
 
   static DbError sqlite(int code, int extended_code, std::string message) {
-    return DbError{DbErrorKind::kSqlite, code, extended_code, std::move(message)};
+    return DbError{DbErrorKind::sqlite, code, extended_code, std::move(message)};
   }
   // The connection's last error; `rc` is the code the failing call returned.
   static DbError from_handle(sqlite3* db, int rc);

@@ -307,7 +307,7 @@ DbStatus migrate_legacy_tables(const Connection& conn) {
   if (!old_notes && !old_tasks && !old_events) return {};
 
   ForeignKeysOff foreign_keys_off(conn);
-  auto tx = Transaction::begin(conn, TransactionMode::kImmediate);
+  auto tx = Transaction::begin(conn, TransactionMode::immediate);
   if (!tx) return step_error("the older schema", tx.error());
   IdMaker ids(conn);
 

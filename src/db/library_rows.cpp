@@ -1,7 +1,6 @@
 #include "db/library_rows.h"
 
 #include "db/query.h"
-#include "workspace/blob_store.h"
 
 namespace kestry::db {
 
@@ -19,16 +18,13 @@ Json to_json(const ImageRecord& image) {
   return out;
 }
 
-ImageRecord ImageRowReader::operator()(Row& row) const {
+ImageRecord read_image_row(Row& row) {
   ImageRecord image;
-  std::string stored = row.text(4);
-  if (row.failed()) return image;
-  auto resolved = workspace::resolve_blob_ref(workspace_.value_or(std::string()), stored);
-  image.data = resolved ? std::move(resolved).value() : std::move(stored);
   image.id = row.text(0);
   image.vault_path = row.optional_text(1);
   image.filename = row.text(2);
   image.mime_type = row.text(3);
+  image.data = row.text(4);
   image.width = row.optional_small_count(5);
   image.height = row.optional_small_count(6);
   image.size_bytes = static_cast<uint64_t>(row.integer_or_zero(7));
@@ -36,9 +32,8 @@ ImageRecord ImageRowReader::operator()(Row& row) const {
   return image;
 }
 
-std::vector<ImageRecord> read_image_library(const Connection& conn,
-                                            const std::optional<std::string>& workspace) {
-  return query_list_skipping(conn, kImageLibraryQuery, {}, ImageRowReader(workspace));
+std::vector<ImageRecord> read_image_library(const Connection& conn) {
+  return query_list_skipping(conn, kImageLibraryQuery, {}, read_image_row);
 }
 
 Json to_json(const CustomDictionary& dictionary) {

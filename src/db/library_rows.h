@@ -1,9 +1,8 @@
 // Row readers of the image library and of the custom spell-check dictionaries.
 //
 // Both lists skip a row that cannot be read: a broken image or dictionary simply does not
-// appear. The image reader is the one reader that does more than convert values: it turns a
-// stored blob reference back into the image's content, and keeps the reference when that
-// fails.
+// appear. An image's `data` comes as stored, which may be a blob reference; the image library
+// (workspace/image_library.h) turns it back into the image's content.
 //
 // Thread-safety: run on the caller's connection.
 #pragma once
@@ -40,21 +39,10 @@ inline constexpr const char* kImageLibraryQuery =
     "SELECT id, vault_path, filename, mime_type, data, width, height, size_bytes, created_at "
     "FROM images ORDER BY created_at DESC";
 
-// Reads `data` (position 4) first and resolves it in the blob store of the command's
-// workspace (the configured one when absent), then the other columns in order; a NULL size
-// counts as 0.
-class ImageRowReader {
- public:
-  explicit ImageRowReader(std::optional<std::string> workspace)
-      : workspace_(std::move(workspace)) {}
-  ImageRecord operator()(Row& row) const;
+// A NULL size counts as 0.
+ImageRecord read_image_row(Row& row);
 
- private:
-  std::optional<std::string> workspace_;
-};
-
-std::vector<ImageRecord> read_image_library(const Connection& conn,
-                                            const std::optional<std::string>& workspace);
+std::vector<ImageRecord> read_image_library(const Connection& conn);
 
 // JSON keys: id, vaultPath, name, language, wordCount, createdAt, updatedAt.
 struct CustomDictionary {

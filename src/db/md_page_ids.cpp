@@ -95,7 +95,7 @@ DbStatus normalize(const Connection& conn, const std::vector<std::string>& candi
 void normalize_md_page_ids(const Connection& conn) {
   const std::vector<std::string> candidates = query_text_list(conn, kCandidates, {});
   if (candidates.empty()) return;
-  auto tx = Transaction::begin(conn, TransactionMode::kImmediate);
+  auto tx = Transaction::begin(conn, TransactionMode::immediate);
   if (!tx) return;
   // Page ids and the references to them change one statement after the other; the foreign
   // keys are checked once, at the commit.

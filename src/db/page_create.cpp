@@ -74,7 +74,7 @@ Status create_page(const std::optional<std::string>& workspace, const std::strin
   if (changed_at < 0) changed_at = 0;
 
   // The row, its index row and the mirror's time stamp in one commit.
-  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  auto tx = Transaction::begin(*conn, TransactionMode::immediate);
   if (!tx) return fail(tx.message());
   (void)conn->execute("DELETE FROM _sync_renames WHERE old_path = ?", {id});
   (void)conn->execute("DELETE FROM pages WHERE id = ?", {id});

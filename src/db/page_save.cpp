@@ -92,7 +92,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
   // index row never disagree, and a save costs one commit. The mirror file is written inside
   // it, after the row, so that its time can be stamped on the row before the commit.
-  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  auto tx = Transaction::begin(*conn, TransactionMode::immediate);
   if (!tx) return fail(tx.message());
   std::optional<std::string> base_hash;
   if (has_row) {

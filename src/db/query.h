@@ -28,7 +28,7 @@
 namespace kestry::db {
 
 inline DbError no_rows_error() {
-  return DbError::row(DbErrorKind::kNoRows, "Query returned no rows");
+  return DbError::row(DbErrorKind::no_rows, "Query returned no rows");
 }
 
 template <class F>

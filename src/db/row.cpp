@@ -64,26 +64,30 @@ std::optional<std::string> utf8_fault(std::string_view s) {
 std::optional<Row::Kind> Row::kind_at(int index) {
   if (failed()) return std::nullopt;
   if (index < 0 || index >= sqlite3_column_count(stmt_)) {
-    error_ = DbError::row(DbErrorKind::kInvalidColumnIndex,
+    error_ = DbError::row(DbErrorKind::invalid_column_index,
                           "Invalid column index: " + std::to_string(index));
     return std::nullopt;
   }
   switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return Kind::kInteger;
-    case SQLITE_FLOAT: return Kind::kReal;
-    case SQLITE_TEXT: return Kind::kText;
-    case SQLITE_BLOB: return Kind::kBlob;
-    default: return Kind::kNull;
+    case SQLITE_INTEGER:
+      return Kind::integer;
+    case SQLITE_FLOAT:
+      return Kind::real;
+    case SQLITE_TEXT:
+      return Kind::text;
+    case SQLITE_BLOB:
+      return Kind::blob;
+    default:
+      return Kind::null;
   }
 }
 
 void Row::type_error(int index) {
   const char* name = sqlite3_column_name(stmt_, index);
-  error_ = DbError::row(DbErrorKind::kInvalidColumnType,
-                        std::string("Invalid column type ") +
-                            kind_name(sqlite3_column_type(stmt_, index)) +
-                            " at index: " + std::to_string(index) +
-                            ", name: " + (name != nullptr ? name : ""));
+  error_ = DbError::row(
+      DbErrorKind::invalid_column_type,
+      std::string("Invalid column type ") + kind_name(sqlite3_column_type(stmt_, index)) +
+          " at index: " + std::to_string(index) + ", name: " + (name != nullptr ? name : ""));
 }
 
 std::optional<std::string> Row::read_text(int index) {
@@ -91,8 +95,9 @@ std::optional<std::string> Row::read_text(int index) {
   const int size = sqlite3_column_bytes(stmt_, index);
   std::string value(bytes != nullptr ? bytes : "", bytes != nullptr ? size : 0);
   if (auto fault = utf8_fault(value)) {
-    error_ = DbError::row(DbErrorKind::kUtf8Conversion, "Conversion error from type Text at index: " +
-                                                            std::to_string(index) + ", " + *fault);
+    error_ = DbError::row(
+        DbErrorKind::utf8_conversion,
+        "Conversion error from type Text at index: " + std::to_string(index) + ", " + *fault);
     return std::nullopt;
   }
   return value;
@@ -101,7 +106,7 @@ std::optional<std::string> Row::read_text(int index) {
 std::string Row::text(int index) {
   auto kind = kind_at(index);
   if (!kind) return {};
-  if (*kind != Kind::kText) {
+  if (*kind != Kind::text) {
     type_error(index);
     return {};
   }
@@ -110,8 +115,8 @@ std::string Row::text(int index) {
 
 std::optional<std::string> Row::optional_text(int index) {
   auto kind = kind_at(index);
-  if (!kind || *kind == Kind::kNull) return std::nullopt;
-  if (*kind != Kind::kText) {
+  if (!kind || *kind == Kind::null) return std::nullopt;
+  if (*kind != Kind::text) {
     type_error(index);
     return std::nullopt;
   }
@@ -121,7 +126,7 @@ std::optional<std::string> Row::optional_text(int index) {
 int64_t Row::integer(int index) {
   auto kind = kind_at(index);
   if (!kind) return 0;
-  if (*kind != Kind::kInteger) {
+  if (*kind != Kind::integer) {
     type_error(index);
     return 0;
   }
@@ -130,8 +135,8 @@ int64_t Row::integer(int index) {
 
 std::optional<int64_t> Row::optional_integer(int index) {
   auto kind = kind_at(index);
-  if (!kind || *kind == Kind::kNull) return std::nullopt;
-  if (*kind != Kind::kInteger) {
+  if (!kind || *kind == Kind::null) return std::nullopt;
+  if (*kind != Kind::integer) {
     type_error(index);
     return std::nullopt;
   }
@@ -142,9 +147,9 @@ std::optional<uint32_t> Row::optional_small_count(int index) {
   auto value = optional_integer(index);
   if (!value) return std::nullopt;
   if (*value < 0 || *value > std::numeric_limits<uint32_t>::max()) {
-    error_ = DbError::row(DbErrorKind::kIntegerOutOfRange, "Integer " + std::to_string(*value) +
-                                                               " out of range at index " +
-                                                               std::to_string(index));
+    error_ = DbError::row(
+        DbErrorKind::integer_out_of_range,
+        "Integer " + std::to_string(*value) + " out of range at index " + std::to_string(index));
     return std::nullopt;
   }
   return static_cast<uint32_t>(*value);
@@ -154,9 +159,9 @@ uint64_t Row::count(int index) {
   const int64_t value = integer(index);
   if (failed()) return 0;
   if (value < 0) {
-    error_ = DbError::row(DbErrorKind::kIntegerOutOfRange, "Integer " + std::to_string(value) +
-                                                               " out of range at index " +
-                                                               std::to_string(index));
+    error_ = DbError::row(
+        DbErrorKind::integer_out_of_range,
+        "Integer " + std::to_string(value) + " out of range at index " + std::to_string(index));
     return 0;
   }
   return static_cast<uint64_t>(value);

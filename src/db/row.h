@@ -49,7 +49,7 @@ class Row {
   const DbError& error() const { return *error_; }
 
  private:
-  enum class Kind { kInteger, kReal, kText, kBlob, kNull };
+  enum class Kind { integer, real, text, blob, null };
   // The value's kind, or nothing after recording an index error (or an earlier failure).
   std::optional<Kind> kind_at(int index);
   void type_error(int index);

@@ -1,10 +1,10 @@
 #include "db/schema.h"
 
-#include "app/user_profile.h"
 #include "db/legacy_migration.h"
 #include "db/md_page_ids.h"
 #include "db/note_shadows.h"
 #include "db/query.h"
+#include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
 
 namespace kestry::db {
@@ -167,13 +167,14 @@ constexpr const char* kCreateSyncRenames =
     "    updated_hlc TEXT NOT NULL\n"
     ")";
 
-// The workspace database is created with the application-level profile when it has none.
+// The workspace database is created with the application-level profile when it has none: its
+// row as stored, so that both copies read back as the same profile.
 void copy_app_profile(const Connection& conn) {
   if (query_row_exists(conn, "SELECT 1 FROM user_profile WHERE id = 1", {})) return;
   auto app_db = open_app_db();
   if (!app_db) return;
-  auto profile = app::load_user_profile(*app_db);
-  if (profile && profile->has_value()) (void)app::save_user_profile(conn, **profile);
+  auto row = load_user_profile_row(*app_db);
+  if (row && row->has_value()) (void)save_user_profile_row(conn, **row);
 }
 
 }  // namespace

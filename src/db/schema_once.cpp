@@ -8,15 +8,15 @@ DbResult<bool> SchemaEnsuredPaths::run_once(const std::string& path,
   for (;;) {
     auto it = states_.find(path);
     if (it == states_.end()) break;
-    if (it->second == State::kDone) return false;
+    if (it->second == State::done) return false;
     changed_.wait(lock);
   }
-  states_[path] = State::kRunning;
+  states_[path] = State::running;
   lock.unlock();
   DbStatus result = pass();
   lock.lock();
   if (result) {
-    states_[path] = State::kDone;
+    states_[path] = State::done;
   } else {
     states_.erase(path);
   }
@@ -28,13 +28,13 @@ DbResult<bool> SchemaEnsuredPaths::run_once(const std::string& path,
 bool SchemaEnsuredPaths::contains(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = states_.find(path);
-  return it != states_.end() && it->second == State::kDone;
+  return it != states_.end() && it->second == State::done;
 }
 
 void SchemaEnsuredPaths::forget(const std::string& path) {
   std::lock_guard lock(mutex_);
   auto it = states_.find(path);
-  if (it != states_.end() && it->second == State::kDone) states_.erase(it);
+  if (it != states_.end() && it->second == State::done) states_.erase(it);
 }
 
 SchemaEnsuredPaths& schema_ensured_paths() {

@@ -29,7 +29,7 @@ class SchemaEnsuredPaths {
   void forget(const std::string& path);
 
  private:
-  enum class State { kRunning, kDone };
+  enum class State { running, done };
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::unordered_map<std::string, State> states_;

@@ -38,9 +38,9 @@ DbStatus Statement::bind(const Params& params) {
     if (rc != SQLITE_OK) return DbError::from_handle(sqlite3_db_handle(stmt_.get()), rc);
   }
   if (index != needed) {
-    return DbError::row(DbErrorKind::kParameterCount,
-                        "Wrong number of parameters passed to query. Got " +
-                            std::to_string(index) + ", needed " + std::to_string(needed));
+    return DbError::row(DbErrorKind::parameter_count,
+                        "Wrong number of parameters passed to query. Got " + std::to_string(index) +
+                            ", needed " + std::to_string(needed));
   }
   return {};
 }

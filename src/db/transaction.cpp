@@ -5,8 +5,7 @@
 namespace kestry::db {
 
 DbResult<Transaction> Transaction::begin(const Connection& conn, TransactionMode mode) {
-  auto begun = conn.execute_batch(mode == TransactionMode::kImmediate ? "BEGIN IMMEDIATE"
-                                                                      : "BEGIN");
+  auto begun = conn.execute_batch(mode == TransactionMode::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
   if (!begun) return begun.error();
   return Transaction(conn);
 }

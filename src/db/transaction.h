@@ -1,6 +1,6 @@
 // A transaction that rolls back unless it is committed.
 //
-//   auto tx = Transaction::begin(conn, TransactionMode::kImmediate);
+//   auto tx = Transaction::begin(conn, TransactionMode::immediate);
 //   if (!tx) return tx.error();
 //   ... writes ...
 //   return tx->commit();
@@ -14,7 +14,7 @@
 
 namespace kestry::db {
 
-enum class TransactionMode { kDeferred, kImmediate };
+enum class TransactionMode { deferred, immediate };
 
 // Runs a statement whose own failure the caller accepts (derived data such as the full-text
 // index) inside a transaction; answers an error only when SQLite ended the transaction with
@@ -25,7 +25,7 @@ DbStatus execute_best_effort(const Connection& conn, std::string_view sql,
 class Transaction {
  public:
   static DbResult<Transaction> begin(const Connection& conn,
-                                     TransactionMode mode = TransactionMode::kDeferred);
+                                     TransactionMode mode = TransactionMode::deferred);
 
   Transaction(Transaction&& other) noexcept : conn_(other.conn_), open_(other.open_) {
     other.open_ = false;

@@ -4,7 +4,7 @@
 // The vault counts as set up when its metadata holds a password envelope, or a biometric or
 // passkey envelope that is enabled; missing or unreadable metadata means not set up. Until the
 // vault installs its own answer it is "no vault". The active key itself comes from the one key
-// cell the vault fills (workspace/vault_key.h).
+// cell the vault fills (db/master_key_cell.h).
 //
 // Thread-safety: callable from any thread.
 #pragma once

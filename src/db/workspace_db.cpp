@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/master_key_cell.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -14,7 +15,6 @@
 #include "db/wal_fold.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_location.h"
-#include "workspace/vault_key.h"
 
 namespace kestry::db {
 namespace {
@@ -84,7 +84,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   if (is_vault_holder_active(workspace)) return open_vault_memory();
 
   if (is_vault_set_up(workspace)) {
-    if (std::optional<SecretBytes> key = workspace::get_active_master_key()) {
+    if (std::optional<SecretBytes> key = get_active_master_key()) {
       if (load_vault_into_memory(workspace, *key)) return open_vault_memory();
     }
     return DbError::sqlite(SQLITE_AUTH, SQLITE_AUTH, kVaultLockedMessage);

@@ -15,7 +15,7 @@ AirGapStatus fail_closed_air_gap_status(int64_t now_unix_ms) {
   return s;
 }
 
-Json socket_entry_to_json(const SocketEntry& e) {
+Json to_json(const SocketEntry& e) {
   Json j = Json::object();
   j["protocol"] = e.protocol;
   j["localAddress"] = e.local_address;
@@ -26,9 +26,9 @@ Json socket_entry_to_json(const SocketEntry& e) {
   return j;
 }
 
-Json air_gap_status_to_json(const AirGapStatus& s) {
+Json to_json(const AirGapStatus& s) {
   Json sockets = Json::array();
-  for (const auto& e : s.sockets) sockets.push_back(socket_entry_to_json(e));
+  for (const auto& e : s.sockets) sockets.push_back(to_json(e));
   Json j = Json::object();
   j["isAirGapped"] = s.is_air_gapped;
   j["isNetworkCutEnforced"] = s.is_network_cut_enforced;

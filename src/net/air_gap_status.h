@@ -44,8 +44,8 @@ struct AirGapStatus {
 // The status held before the first scan has finished: sealed until proven otherwise.
 AirGapStatus fail_closed_air_gap_status(int64_t now_unix_ms);
 
-Json socket_entry_to_json(const SocketEntry& entry);
+Json to_json(const SocketEntry& entry);
 // The 15 keys in their fixed order.
-Json air_gap_status_to_json(const AirGapStatus& status);
+Json to_json(const AirGapStatus& status);
 
 }  // namespace kestry::net

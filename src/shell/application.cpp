@@ -190,7 +190,7 @@ void build_main_window(GtkApplication* application) {
 
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data});
+                            p.process_tree, p.throttler, *p.web_data, std::cout});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_handle.h"
 #include "common/time.h"
 #include "config/config_store.h"
 #include "db/vault_persist.h"
@@ -42,7 +41,7 @@ std::vector<std::string> favorites_of(const config::AppConfig& config, const std
 
 }  // namespace
 
-Status activate_workspace(app::AppHandle& app, const std::optional<std::string>& workspace_path,
+Status activate_workspace(platform::Shell& shell, const std::optional<std::string>& workspace_path,
                           const std::optional<std::string>& vault_path) {
   const auto& chosen = workspace_path ? workspace_path : vault_path;
   if (!chosen) return fail("Workspace path must be provided");
@@ -67,7 +66,7 @@ Status activate_workspace(app::AppHandle& app, const std::optional<std::string>&
     config.favorites = favorites_of(config, folder);
   });
   if (!saved) return saved.error();
-  (void)start_workspace_watcher(app, folder);
+  (void)start_workspace_watcher(shell, folder);
   return {};
 }
 

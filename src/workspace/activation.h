@@ -8,10 +8,7 @@
 #include <string>
 
 #include "common/result.h"
-
-namespace kestry::app {
-struct AppHandle;
-}
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 
@@ -23,7 +20,8 @@ namespace kestry::workspace {
 // ends the activation, with no workspace active in the process and the configuration
 // unchanged); the configuration takes the folder, its mirroring mode and its favourites
 // (looked up by the folder, else by its normalised path key); the watcher starts.
-Status activate_workspace(app::AppHandle& app, const std::optional<std::string>& workspace_path,
+// `shell` receives the watcher's events.
+Status activate_workspace(platform::Shell& shell, const std::optional<std::string>& workspace_path,
                           const std::optional<std::string>& vault_path);
 
 }  // namespace kestry::workspace

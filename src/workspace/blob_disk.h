@@ -1,48 +1,25 @@
-// The file steps of the blob store: whole reads together with the identity of the file read,
-// replacing writes through the temporary sibling, and the per-process record of blob files
-// whose content was checked against their name.
+// The file steps of the blob store: replacing writes of blob files, and the per-process record
+// of blob files whose content was checked against their name. Reads go through
+// `read_file_if_present` (common/atomic_file.h), which also says which file it read.
 //
 // The record lets a save that meets an image it has already checked skip reading and hashing
 // it again. An entry holds only while the file is the one that was checked: same device, inode,
 // size, modification and change times; a file replaced or rewritten in place behind our back
 // (a file-syncing service, another program) is checked again.
 //
-// Thread-safety: every function may be called from any thread. Replacing writes are serialised
-// within the process, because all writers of one file share its temporary name.
+// Thread-safety: every function may be called from any thread.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "common/atomic_file.h"
 #include "common/result.h"
 
 namespace kestry::workspace {
 
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;
-  std::int64_t changed_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-struct FileRead {
-  std::string bytes;
-  FileIdentity identity;  // of the very file that was read
-};
-
-// The identity of the regular file at `path`, or nothing when there is none or it cannot be
-// examined.
-std::optional<FileIdentity> identify_file(const std::filesystem::path& path);
-
-// Reads the whole file. Fails with the operating system's error text.
-Result<FileRead> read_file_with_identity(const std::filesystem::path& path);
-
-// Replaces the blob file `path` with `bytes`: "<name>.tmp" written and flushed, renamed over
+// Replaces the blob file `path` with `bytes` through a temporary sibling, flushed, renamed over
 // `path`, then (when `sync_folder`) the folder flushed. Returns the new file's identity, or the
 // operating system's error text; the temporary file never stays behind after a failure. When
 // only the folder flush fails the new file is in place but the error is still returned.

@@ -17,8 +17,8 @@
 // The header is 17 bytes, so the plain file of an empty text is exactly 17 bytes long. Every
 // sealing draws a fresh nonce: the same text sealed twice gives different files.
 //
-// A file is replaced only through its temporary sibling "<digest>.blob.tmp" (written, flushed,
-// renamed over the file, the folder flushed), so a crash leaves the old file or the new one. A
+// A file is replaced only through a temporary sibling (written, flushed, renamed over the file,
+// the folder flushed: common/atomic_file.h), so a crash leaves the old file or the new one. A
 // file that arrives half-copied by a file-syncing service is recognised because its content no
 // longer hashes to its name.
 #pragma once
@@ -40,6 +40,5 @@ inline constexpr std::uint8_t kBlobFlagSealed = 1;
 inline constexpr std::string_view kBlobRefPrefix = "blob_ref:";
 inline constexpr std::size_t kBlobDigestLength = 64;
 inline constexpr std::string_view kBlobFileExtension = ".blob";
-inline constexpr std::string_view kBlobTempSuffix = ".blob.tmp";
 
 }  // namespace kestry::workspace

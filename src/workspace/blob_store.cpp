@@ -12,10 +12,10 @@
 #include "common/sha256.h"
 #include "common/unicode.h"
 #include "config/config_store.h"
+#include "db/master_key_cell.h"
 #include "workspace/blob_disk.h"
 #include "workspace/blob_file.h"
 #include "workspace/blob_format.h"
-#include "workspace/vault_key.h"
 
 namespace kestry::workspace {
 namespace {
@@ -99,13 +99,14 @@ bool keep_existing_file(const fs::path& path, std::string_view digest, const Sec
   if (auto identity = identify_file(path)) {
     if (auto sealed = verified_blob_form(path, *identity)) return *sealed || key == nullptr;
   }
-  auto read = read_file_with_identity(path);
-  if (!read) return false;
-  const bool sealed = has_magic_and_flag(read->bytes, kBlobFlagSealed);
+  auto found = read_file_if_present(path);
+  if (!found || !*found) return false;
+  const FileContents& read = **found;
+  const bool sealed = has_magic_and_flag(read.bytes, kBlobFlagSealed);
   if (sealed && key == nullptr) return true;
-  auto content = decode_blob_file(read->bytes, sealed ? key : nullptr);
+  auto content = decode_blob_file(read.bytes, sealed ? key : nullptr);
   if (!content || sha256_hex(*content) != digest) return false;
-  remember_verified_blob(path, read->identity, sealed);
+  remember_verified_blob(path, read.identity, sealed);
   return sealed || key == nullptr;
 }
 
@@ -120,13 +121,14 @@ void convert_workspace_blobs(const fs::path& root, const SecretBytes& key, bool 
   const std::uint8_t from = seal ? kBlobFlagPlain : kBlobFlagSealed;
   bool replaced = false;
   for (const fs::path& path : files) {
-    auto read = read_file_with_identity(path);
-    if (!read || !has_magic_and_flag(read->bytes, from)) continue;
-    auto content = decode_blob_file(read->bytes, &key);
+    auto found = read_file_if_present(path);
+    if (!found || !*found) continue;
+    const FileContents& read = **found;
+    if (!has_magic_and_flag(read.bytes, from)) continue;
+    auto content = decode_blob_file(read.bytes, &key);
     if (!content) continue;
     // A torn or foreign file is not converted: sealing it would only seal the damage.
-    if (!verified_blob_form(path, read->identity) &&
-        sha256_hex(*content) != path.stem().native())
+    if (!verified_blob_form(path, read.identity) && sha256_hex(*content) != path.stem().native())
       continue;
     auto file = encode_blob_file(*content, seal ? &key : nullptr);
     if (!file) continue;
@@ -148,13 +150,11 @@ Result<std::string> store_content_blob(const fs::path& root, std::string_view te
 
   const std::string digest = sha256_hex(text);
   ensure_blob_dir(blob_dir_path(root));
-  const std::optional<SecretBytes> key = get_active_master_key();
+  const std::optional<SecretBytes> key = db::get_active_master_key();
   const SecretBytes* key_ptr = key ? &*key : nullptr;
   const fs::path path = blob_file_path(root, digest);
 
-  std::error_code ec;
-  if (fs::exists(path, ec) && keep_existing_file(path, digest, key_ptr))
-    return blob_ref_for(digest);
+  if (keep_existing_file(path, digest, key_ptr)) return blob_ref_for(digest);
 
   auto file = encode_blob_file(text, key_ptr);
   if (!file) return file.error();
@@ -177,20 +177,19 @@ Result<std::string> resolve_blob_ref(const fs::path& root, std::string_view text
   if (is_blank_root(workspace)) return fail("Workspace path unavailable to resolve blob");
 
   const fs::path path = blob_file_path(workspace, digest);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return fail(not_found);
-  auto read = read_file_with_identity(path);
-  if (!read) return fail("Failed to read blob file: " + read.message());
+  auto found = read_file_if_present(path);
+  if (!found) return fail("Failed to read blob file: " + found.message());
+  if (!*found) return fail(not_found);
+  const FileContents& read = **found;
 
-  const std::optional<SecretBytes> key = get_active_master_key();
-  auto content = decode_blob_file(read->bytes, key ? &*key : nullptr);
+  const std::optional<SecretBytes> key = db::get_active_master_key();
+  auto content = decode_blob_file(read.bytes, key ? &*key : nullptr);
   if (!content) return content.error();
   // A plain file cut short by a copy in progress still decodes; its digest gives it away.
-  if (!verified_blob_form(path, read->identity)) {
+  if (!verified_blob_form(path, read.identity)) {
     if (sha256_hex(*content) != lower_ascii(digest))
       return fail("Blob file is truncated or corrupted");
-    remember_verified_blob(path, read->identity,
-                           has_magic_and_flag(read->bytes, kBlobFlagSealed));
+    remember_verified_blob(path, read.identity, has_magic_and_flag(read.bytes, kBlobFlagSealed));
   }
   if (!is_valid_utf8(*content))
     return fail("Invalid UTF-8 in blob payload: " + describe_utf8_error(*content));

@@ -4,7 +4,7 @@
 // Pages and images arrive with their pictures inline as "data:image/...;base64,..." URLs. The
 // store puts each distinct text into one file named by its SHA-256 and leaves the reference
 // "blob_ref:<64 hex digits>" in its place; readers turn references back into the texts. Under an
-// unlocked vault files are sealed with the master key (vault_key.h).
+// unlocked vault files are sealed with the master key (db/master_key_cell.h).
 //
 // The storing side never loses content: a caller keeps the inline text whenever storing fails.
 // The reading side never fails the page read: a reference that cannot be resolved (missing

@@ -1,46 +1,12 @@
 #include "workspace/manifest.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "common/atomic_file.h"
 
 namespace kestry::workspace {
 namespace fs = std::filesystem;
-
-namespace {
-
-std::error_code last_error() { return std::error_code(errno, std::system_category()); }
-
-// The whole file, or the operating system's error.
-Result<std::string> read_whole_file(const fs::path& path, std::error_code& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = last_error();
-    return fail(describe_os_error(error));
-  }
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = last_error();
-      ::close(fd);
-      return fail(describe_os_error(error));
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-}  // namespace
 
 fs::path kestry_dir(const fs::path& workspace) { return workspace / ".kestry"; }
 
@@ -54,14 +20,10 @@ std::unique_lock<std::mutex> lock_manifest() {
 }
 
 Result<std::optional<Json>> read_manifest(const fs::path& workspace) {
-  const fs::path path = manifest_path(workspace);
-  std::error_code error;
-  auto bytes = read_whole_file(path, error);
-  if (!bytes) {
-    if (error == std::errc::no_such_file_or_directory) return std::optional<Json>();
-    return fail("Workspace manifest could not be read: " + bytes.message());
-  }
-  auto value = parse_json(*bytes);
+  auto read = read_file_if_present(manifest_path(workspace));
+  if (!read) return fail("Workspace manifest could not be read: " + read.message());
+  if (!*read) return std::optional<Json>();
+  auto value = parse_json((*read)->bytes);
   if (!value) return fail("Workspace manifest is not valid JSON: " + value.message());
   return std::optional<Json>(std::move(*value));
 }

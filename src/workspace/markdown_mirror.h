@@ -2,10 +2,10 @@
 // file root/<id>.md. The row stays the source of truth; the file is written after it.
 //
 // Mirroring is on for a workspace when no vault is set up for it (locked or not) and its mode
-// (mirroring_mode.h) is anything but "none". A mirror file is replaced whole through a
-// temporary sibling ending in ".tmp", so a reader outside the program (an editor, a
-// file-syncing service) never sees half a file. It is not flushed to the disk: the database
-// holds the content, and the next save writes the file again.
+// (mirroring_mode.h) is anything but "none". A mirror file is replaced whole through a hidden
+// temporary sibling ending in ".tmp" (common/atomic_file.h), so a reader outside the program (an
+// editor, a file-syncing service) never sees half a file. It is not flushed to the disk: the
+// database holds the content, and the next save writes the file again.
 //
 // Thread-safety: callable from any thread; page writers call it under `workspace_write_lock`.
 #pragma once

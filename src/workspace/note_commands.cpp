@@ -27,7 +27,7 @@ Result<std::string> note_workspace(app::AppHandle& app) {
   if (!config->workspace_path) return fail(kNoWorkspaceMessage);
   const std::string& root = *config->workspace_path;
   if (!db::is_initialized_workspace_dir(root)) {
-    emit_workspace_invalidated(app, root);
+    emit_workspace_invalidated(app.platform.shell, root);
     return fail(db::kMissingWorkspaceMessage);
   }
   return root;

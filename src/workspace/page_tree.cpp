@@ -5,9 +5,9 @@
 #include <set>
 #include <system_error>
 
-#include "auth/security_status.h"
 #include "common/unicode.h"
 #include "config/config_store.h"
+#include "db/master_key_cell.h"
 #include "db/query.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -136,7 +136,7 @@ Json build_workspace_tree(const std::string& root) {
     db::release_workspace_db();
     return Json::array();
   }
-  if (auth::is_vault_locked(root)) return Json::array();
+  if (db::is_vault_locked(root)) return Json::array();
 
   std::vector<std::string> page_ids;
   if (auto conn = db::open_workspace_db(root)) {
@@ -153,12 +153,12 @@ Json build_workspace_tree(const std::string& root) {
   return tree.level(std::nullopt);
 }
 
-Json load_workspace_tree(app::AppHandle& app) {
+Json load_workspace_tree(platform::Shell& shell) {
   const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json::array();
   const std::string& path = *config->workspace_path;
   if (!db::is_initialized_workspace_dir(path)) {
-    emit_workspace_invalidated(app, path);
+    emit_workspace_invalidated(shell, path);
     return Json::array();
   }
   return build_workspace_tree(path);

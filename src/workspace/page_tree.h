@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "common/json.h"
-
-namespace kestry::app {
-struct AppHandle;
-}
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 
@@ -33,8 +30,8 @@ namespace kestry::workspace {
 Json build_workspace_tree(const std::string& root);
 
 // The tree of the configured workspace: the empty array without one; for a configured folder
-// that is no longer an initialised workspace, "workspace-invalidated" is emitted first.
-Json load_workspace_tree(app::AppHandle& app);
+// that is no longer an initialised workspace, "workspace-invalidated" is emitted to `shell` first.
+Json load_workspace_tree(platform::Shell& shell);
 
 // Appends the folder paths below `dir` (relative to `root`, "/"-separated) to `out`.
 void scan_workspace_entries(const std::filesystem::path& dir, const std::filesystem::path& root,

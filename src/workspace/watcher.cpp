@@ -2,7 +2,7 @@
 
 namespace kestry::workspace {
 
-Status start_workspace_watcher(app::AppHandle&, const std::string&) { return {}; }
+Status start_workspace_watcher(platform::Shell&, const std::string&) { return {}; }
 
 void stop_workspace_watcher() {}
 

@@ -11,16 +11,13 @@
 #include <string>
 
 #include "common/result.h"
-
-namespace kestry::app {
-struct AppHandle;
-}
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 
 // Stops the watcher of a previous workspace and starts one for `root` when it is an
-// initialised workspace.
-Status start_workspace_watcher(app::AppHandle& app, const std::string& root);
+// initialised workspace; its events go to `shell`.
+Status start_workspace_watcher(platform::Shell& shell, const std::string& root);
 
 // Stops the current watcher, if any.
 void stop_workspace_watcher();

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/app_handle.h"
 #include "common/json.h"
 #include "common/path_presence.h"
 #include "common/unicode.h"
@@ -197,14 +196,14 @@ fs::path default_workspace_dir(const config::EnvLookup& env) {
   return documents_dir(env) / "kestry-workspace";
 }
 
-void emit_workspace_invalidated(app::AppHandle& app, const std::string& path) {
+void emit_workspace_invalidated(platform::Shell& shell, const std::string& path) {
   db::release_workspace_db();
   const bool exists = entry_exists(path);
   Json payload = Json::object();
   payload["exists"] = exists;
   payload["hasKestry"] = false;
   payload["workspacePath"] = path;
-  app.platform.shell.emit("workspace-invalidated", payload);
+  shell.emit("workspace-invalidated", payload);
 }
 
 }  // namespace kestry::workspace

@@ -24,10 +24,7 @@
 
 #include "common/result.h"
 #include "config/app_data_dir.h"
-
-namespace kestry::app {
-struct AppHandle;
-}
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 
@@ -65,6 +62,6 @@ std::filesystem::path default_workspace_dir(const config::EnvLookup& env = confi
 
 // The workspace at `path` is gone: releases the workspace database, then emits
 // "workspace-invalidated" with {"exists", "hasKestry": false, "workspacePath": path}.
-void emit_workspace_invalidated(app::AppHandle& app, const std::string& path);
+void emit_workspace_invalidated(platform::Shell& shell, const std::string& path);
 
 }  // namespace kestry::workspace

@@ -38,7 +38,7 @@ Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persi
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
   {
-    auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
+    auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
     if (!tx) return fail(tx.message());
     for (const char* sql : kEmptyTables) {
       if (auto done = conn->execute(sql); !done) return fail(done.message());

@@ -14,6 +14,7 @@
 #include "db/workspace_location.h"
 #include "workspace/activation.h"
 #include "workspace/manifest.h"
+#include "workspace/mirroring_mode.h"
 #include "workspace/welcome_page.h"
 #include "workspace/workspace_folder.h"
 
@@ -53,7 +54,7 @@ bool names_parent(std::string_view name) {
 Status write_new_manifest(const std::string& root) {
   Json created = Json::object();
   created["created_at"] = std::max<int64_t>(unix_seconds_now(), 0);
-  created["markdownMirroring"] = "none";
+  put_markdown_mirroring_mode(created, "none");
   created["version"] = 1;
   return create_manifest_if_missing(root, created);
 }
@@ -96,7 +97,8 @@ std::string clean_workspace_name(std::string_view name) {
   return names_parent(cleaned) ? std::string() : cleaned;
 }
 
-Status create_workspace_layout(app::AppHandle& app, const std::optional<std::string>& workspace_path,
+Status create_workspace_layout(platform::Shell& shell,
+                               const std::optional<std::string>& workspace_path,
                                const std::optional<std::string>& vault_path) {
   const auto& chosen = workspace_path ? workspace_path : vault_path;
   if (!chosen) return fail("Workspace path must be provided");
@@ -126,10 +128,10 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
   const fs::path welcome = fs::path(root) / (std::string(kWelcomeTitle) + ".md");
   if (!entry_exists(welcome)) (void)atomic_replace_file(welcome, welcome_page_markdown());
 
-  return activate_workspace(app, root, std::nullopt);
+  return activate_workspace(shell, root, std::nullopt);
 }
 
-Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::string& parent,
+Result<std::string> create_workspace_at_path(platform::Shell& shell, const std::string& parent,
                                              const std::string& name) {
   const std::string cleaned = clean_workspace_name(name);
   if (cleaned.empty()) return fail(kEmptyNameMessage);
@@ -146,7 +148,7 @@ Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::str
   if (fs::is_directory(fs::path(root) / db::kKestryDirName, ec))
     return fail("COLLISION_KESTRY:" + root);
 
-  if (auto created = create_workspace_layout(app, root, std::nullopt); !created)
+  if (auto created = create_workspace_layout(shell, root, std::nullopt); !created)
     return created.error();
   return root;
 }

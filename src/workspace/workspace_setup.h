@@ -14,10 +14,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-
-namespace kestry::app {
-struct AppHandle;
-}
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 
@@ -38,7 +35,8 @@ FolderStatus check_workspace_folder_status(const std::string& path);
 // provided", the location refusals, "Failed to create workspace directory: <cause>", "Failed to
 // create .kestry directory: <cause>", "Failed to create workspace manifest: <cause>", the
 // database's text, and those of `activate_workspace`.
-Status create_workspace_layout(app::AppHandle& app, const std::optional<std::string>& workspace_path,
+Status create_workspace_layout(platform::Shell& shell,
+                               const std::optional<std::string>& workspace_path,
                                const std::optional<std::string>& vault_path);
 
 // Creates the workspace <parent>/<name> and answers its root. The name loses "/", "\", ":",
@@ -47,7 +45,7 @@ Status create_workspace_layout(app::AppHandle& app, const std::optional<std::str
 // cannot be empty or contain only invalid characters." (".." keeps the traversal refusal). A
 // folder that is a workspace already gives "COLLISION_KESTRY:" followed by its root, untouched.
 // A refused location creates nothing; a missing parent is created only for an accepted one.
-Result<std::string> create_workspace_at_path(app::AppHandle& app, const std::string& parent,
+Result<std::string> create_workspace_at_path(platform::Shell& shell, const std::string& parent,
                                              const std::string& name);
 
 // The cleaned name, as above; empty when nothing usable is left.

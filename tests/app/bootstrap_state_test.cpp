@@ -28,7 +28,7 @@ TEST_F(BootstrapState, FirstStart) {
             R"("hasPassword":false,"hasBiometrics":false,"hasPasskey":false,"biometricsAvailable":false,)"
             R"("passkeyAvailable":true,"lockOnLaunch":true,"autoLockMinutes":15,"failedAttempts":0,)"
             R"("remainingLockoutSeconds":0,"isStep1Ready":false})");
-  EXPECT_EQ(state["settings"], config::app_config_to_json(*config::app_config_snapshot()));
+  EXPECT_EQ(state["settings"], config::to_json(*config::app_config_snapshot()));
   EXPECT_EQ(state["tree"], Json::array());
   EXPECT_EQ(state["userProfile"], nullptr);
   EXPECT_EQ(state["isWorkspaceInitialized"], false);

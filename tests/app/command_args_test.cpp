@@ -39,9 +39,7 @@ CommandTable echo_table() {
   t.sync("take_opt_json", arguments(arg::optional_json_value("k")), "", echo);
   t.sync("take_payload", arguments(arg::record("k", "CreateTaskPayload")), "", echo);
   t.sync("take_config", arguments(arg::record("k", "AppConfig", &config::app_config_from_value)),
-         "", [](AppHandle&, config::AppConfig c) -> Result<Json> {
-           return config::app_config_to_json(c);
-         });
+         "", [](AppHandle&, config::AppConfig c) -> Result<Json> { return config::to_json(c); });
   t.sync("take_two", arguments(arg::text("a"), arg::boolean("b")), "",
          [](AppHandle&, std::string a, bool b) -> Result<Json> { return Json{a, b}; });
   return t;

@@ -1,5 +1,5 @@
-// The settings save: how a partial record merges into the current one, the rules that guard the
-// workspace manifest, and what follows a save (the rescan, its event, failures).
+// The settings save: how a partial record merges into the current one, the mode it carries into
+// the workspace manifest, and what follows a save (the rescan, its event, failures).
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -119,68 +119,6 @@ TEST(SettingsMerge, MapsMergeByEntryWhileListsAreReplacedWhole) {
   EXPECT_EQ(created.enabled_models, (std::map<std::string, bool>{{"toval", false}}));
 }
 
-class ManifestRules : public testing::Test {
- protected:
-  fs::path workspace() const { return dir_.path() / "ws"; }
-  fs::path manifest() const { return workspace() / ".kestry" / "workspace.json"; }
-  void make_kestry() { fs::create_directories(workspace() / ".kestry"); }
-
-  test::TempDir dir_;
-};
-
-TEST_F(ManifestRules, AnAbsentManifestIsCreatedWithVersionOne) {
-  make_kestry();
-  ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_file_text(manifest()), "{\n  \"markdownMirroring\": \"normal\",\n  \"version\": 1\n}");
-}
-
-TEST_F(ManifestRules, OtherKeysAreKeptAndWrittenInByteOrder) {
-  make_kestry();
-  write_file_text(manifest(), R"({"version": 1, "passwordEnvelope": {"salt": "s", "nonce": "n"},
-      "markdownMirroring": "none", "Zed": true, "created_at": 5})");
-  ASSERT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_file_text(manifest()),
-            "{\n  \"Zed\": true,\n  \"created_at\": 5,\n  \"markdownMirroring\": \"normal\",\n"
-            "  \"passwordEnvelope\": {\n    \"nonce\": \"n\",\n    \"salt\": \"s\"\n  },\n"
-            "  \"version\": 1\n}");
-}
-
-TEST_F(ManifestRules, AManifestThatCannotBeReadOrParsedIsNeverOverwritten) {
-  make_kestry();
-  const std::string broken = R"({"passwordEnvelope": {"salt": "s")";
-  write_file_text(manifest(), broken);
-  auto refused = set_manifest_markdown_mirroring(workspace(), "normal");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.message().rfind("Workspace manifest is not valid JSON: ", 0), 0u)
-      << refused.message();
-  EXPECT_EQ(read_file_text(manifest()), broken);
-
-  fs::remove(manifest());
-  fs::create_directory(manifest());  // exists, but reading it fails
-  auto unreadable = set_manifest_markdown_mirroring(workspace(), "normal");
-  ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.message().rfind("Workspace manifest could not be read: ", 0), 0u)
-      << unreadable.message();
-  EXPECT_TRUE(fs::is_directory(manifest()));
-}
-
-TEST_F(ManifestRules, JsonThatIsNotAnObjectIsLeftAlone) {
-  make_kestry();
-  write_file_text(manifest(), "[1, 2]");
-  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_EQ(read_file_text(manifest()), "[1, 2]");
-}
-
-TEST_F(ManifestRules, NothingIsCreatedWhereTheDataFolderIsMissing) {
-  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_FALSE(fs::exists(workspace()));
-
-  fs::create_directories(workspace());
-  write_file_text(workspace() / ".kestry", "a file, not the data folder");
-  EXPECT_TRUE(set_manifest_markdown_mirroring(workspace(), "normal").ok());
-  EXPECT_TRUE(fs::is_regular_file(workspace() / ".kestry"));
-}
-
 class SaveSettings : public testing::Test {
  protected:
   void TearDown() override { clear_file_faults_for_tests(); }
@@ -206,7 +144,7 @@ TEST_F(SaveSettings, AnswersTheSavedRecordAndWritesTheFile) {
   set_workspace(dir_.path());
   auto answer = save(R"({"username": "ana", "workspacePath": "/elsewhere"})");
   ASSERT_TRUE(answer) << answer.message();
-  EXPECT_EQ(*answer, config::app_config_to_json(*config::app_config_snapshot()));
+  EXPECT_EQ(*answer, config::to_json(*config::app_config_snapshot()));
   EXPECT_EQ((*answer)["username"], "ana");
   EXPECT_EQ((*answer)["workspacePath"], dir_.path().string());
   EXPECT_EQ(read_file_text(config::app_config_path()),
@@ -244,8 +182,7 @@ TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUncha
   ASSERT_TRUE(first) << first.message();
   EXPECT_EQ(status_events(), 1u);
   const auto events = h_.fakes.shell.events();
-  EXPECT_EQ(events.back().payload,
-            net::air_gap_status_to_json(h_.app.handle().state.network.current()));
+  EXPECT_EQ(events.back().payload, net::to_json(h_.app.handle().state.network.current()));
   ASSERT_TRUE(save(R"({"networkProhibited": true})"));
   EXPECT_EQ(status_events(), 2u);
   ASSERT_TRUE(save(R"({"username": "no scan"})"));

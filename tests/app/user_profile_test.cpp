@@ -6,6 +6,7 @@
 #include "config/config_store.h"
 #include "db/db_test_support.h"
 #include "db/schema_once.h"
+#include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 
@@ -99,7 +100,7 @@ TEST_F(UserProfileTest, SaveWithoutCreatedAtKeepsTheStoredOneAndStampsTheTime) {
 
 TEST_F(UserProfileTest, StoredJsonComesBeforeTheColumns) {
   auto conn = app_db();
-  ASSERT_TRUE(init_user_profile_schema(conn));
+  ASSERT_TRUE(db::init_user_profile_schema(conn));
   struct Case {
     const char* raw_data;
     UserProfile expected;
@@ -140,7 +141,7 @@ TEST_F(UserProfileTest, TheWorkspaceCopyAnswersWhenTheApplicationHasNone) {
 
   // An application copy that cannot be read counts as none.
   auto conn = app_db();
-  ASSERT_TRUE(init_user_profile_schema(conn));
+  ASSERT_TRUE(db::init_user_profile_schema(conn));
   ASSERT_TRUE(conn.execute_batch(
       "INSERT INTO user_profile (id, email, updated_at) VALUES (1, X'2A', 0)"));
   auto broken = load_user_profile(conn);
@@ -156,7 +157,7 @@ TEST_F(UserProfileTest, AFailedApplicationSaveIsTheOnlyError) {
   db::test::set_configured_workspace(ws.path());
   (void)config::update_app_config([](config::AppConfig& config) { config.username = "previous"; });
   auto conn = app_db();
-  ASSERT_TRUE(init_user_profile_schema(conn));
+  ASSERT_TRUE(db::init_user_profile_schema(conn));
   ASSERT_TRUE(conn.execute_batch(
       "CREATE TRIGGER refuse BEFORE INSERT ON user_profile BEGIN SELECT RAISE(ABORT, 'read "
       "only'); END;"));

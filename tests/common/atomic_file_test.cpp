@@ -155,5 +155,69 @@ TEST_F(AtomicFile, StepsReportTheirOwnFailures) {
             "No space left on device (os error 28)");
 }
 
+TEST_F(AtomicFile, EachFlushReachesItsOwnSteps) {
+  struct Case {
+    Flush flush;
+    FileStep step;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {Flush::file_and_folder, FileStep::sync, true},
+      {Flush::file_and_folder, FileStep::sync_directory, true},
+      {Flush::file, FileStep::sync, true},
+      {Flush::file, FileStep::sync_directory, false},
+      {Flush::nothing, FileStep::open, true},
+      {Flush::nothing, FileStep::write, true},
+      {Flush::nothing, FileStep::rename, true},
+      {Flush::nothing, FileStep::sync, false},
+      {Flush::nothing, FileStep::sync_directory, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string label = "case " + std::to_string(n++);
+    ASSERT_TRUE(atomic_replace_file(target_, "old").ok()) << label;
+    inject_file_fault_for_tests(c.step, EIO);
+    auto failure = replace_file(target_, "new", c.flush);
+    clear_file_faults_for_tests();
+    EXPECT_EQ(failure.has_value(), c.fails) << label;
+    if (failure) EXPECT_EQ(failure->step, c.step) << label;
+    const bool replaced = !c.fails || c.step == FileStep::sync_directory;
+    EXPECT_EQ(read_all(target_), replaced ? "new" : "old") << label;
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"config.json"}) << label;
+  }
+}
+
+TEST_F(AtomicFile, UnflushedReplaceWordsItsFailuresAndKeepsPermissions) {
+  ASSERT_TRUE(replace_file_unflushed(target_, "old").ok());
+  fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(replace_file_unflushed(target_, "new").ok());
+  EXPECT_EQ(read_all(target_), "new");
+  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  inject_file_fault_for_tests(FileStep::write, ENOSPC);
+  EXPECT_EQ(replace_file_unflushed(target_, "newer").message(),
+            "Failed to write temporary file for " + target_.string() +
+                ": No space left on device (os error 28)");
+  EXPECT_EQ(read_all(target_), "new");
+}
+
+TEST_F(AtomicFile, ReadTellsAMissingFileFromAnUnreadableOne) {
+  auto missing = read_file_if_present(target_);
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->has_value());
+
+  ASSERT_TRUE(atomic_replace_file(target_, "text").ok());
+  auto read = read_file_if_present(target_);
+  ASSERT_TRUE(read && read->has_value());
+  EXPECT_EQ((*read)->bytes, "text");
+  EXPECT_EQ((*read)->identity, identify_file(target_));
+  ASSERT_TRUE(atomic_replace_file(target_, "text").ok());
+  EXPECT_NE((*read)->identity, identify_file(target_)) << "a replaced file is another file";
+
+  EXPECT_EQ(read_file_if_present(dir_.path()).message(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_file_if_present(target_ / "below").message(), "Not a directory (os error 20)");
+  EXPECT_EQ(identify_file(dir_.path()), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kestry

@@ -63,7 +63,7 @@ TEST(AppConfig, BothFormsReadBackToTheSameRecord) {
 }
 
 TEST(AppConfig, ToJsonHoldsAllKeysInFieldOrderWithNullForAbsent) {
-  const Json j = app_config_to_json(config::AppConfig{});
+  const Json j = to_json(config::AppConfig{});
   ASSERT_EQ(j.size(), 20u);
   const char* keys[] = {"markdownGenerationFrequency",
                         "workspacePath",
@@ -114,7 +114,7 @@ TEST(AppConfig, ReadingFollowsTheRecordRules) {
   EXPECT_NE(write_app_config_compact(*null_field).find(R"("spellCheckEnabled":null)"),
             std::string::npos);
 
-  Json array = app_config_to_json(full_config());
+  Json array = to_json(full_config());
   Json as_array = Json::array();
   for (const auto& [key, value] : array.items()) as_array.push_back(value);
   auto from_array = app_config_from_value(as_array);

@@ -5,21 +5,11 @@
 #include "db/library_rows.h"
 #include "db/page_rows.h"
 #include "db/workspace_db.h"
-#include "workspace/blob_store.h"
 
 namespace kestry::db {
 namespace {
 
-constexpr const char* kPicture = "data:image/png;base64,AAAA";
-
-class LibraryRows : public test::OpenedWorkspace {
- protected:
-  std::string stored_picture() {
-    auto ref = workspace::store_content_blob(ws.path(), kPicture);
-    EXPECT_TRUE(ref && ref->rfind("blob_ref:", 0) == 0);
-    return ref ? *ref : std::string();
-  }
-};
+using LibraryRows = test::OpenedWorkspace;
 
 TEST_F(LibraryRows, PageContentRow) {
   ASSERT_TRUE(conn->execute_batch(
@@ -50,22 +40,25 @@ TEST_F(LibraryRows, PageContentRowFailsOnNullContent) {
 }
 
 TEST_F(LibraryRows, ImageLibrary) {
-  const std::string ref = stored_picture();
+  const std::string ref = "blob_ref:" + std::string(64, 'a');
   ASSERT_TRUE(conn->execute_batch(
       "INSERT INTO images (id, vault_path, filename, mime_type, data, width, height, size_bytes, "
       "created_at) VALUES "
-      "('resolved', 'v', 'a.png', 'image/png', '" + ref + "', 10, 20, 300, '2024-01-05'),"
-      "('missing', NULL, 'b.png', 'image/png', 'blob_ref:" + std::string(64, 'c') +
+      "('referenced', 'v', 'a.png', 'image/png', '" +
+      ref +
+      "', 10, 20, 300, '2024-01-05'),"
+      "('missing', NULL, 'b.png', 'image/png', 'blob_ref:" +
+      std::string(64, 'c') +
       "', NULL, NULL, NULL, '2024-01-04'),"
       "('negative', NULL, 'c.png', 'image/png', 'x', -1, 1, 1, '2024-01-03'),"
       "('inline', NULL, 'd.png', 'image/png', 'data:image/png;base64,BB', 4294967295, 0, 5, "
       "'2024-01-02')"));
-  auto images = read_image_library(*conn, ws.path());
+  auto images = read_image_library(*conn);
   ASSERT_EQ(images.size(), 3u);
-  EXPECT_EQ(images[0], (ImageRecord{"resolved", "v", "a.png", "image/png", kPicture, 10, 20, 300,
-                                    "2024-01-05"}));
+  EXPECT_EQ(images[0], (ImageRecord{"referenced", "v", "a.png", "image/png", ref, 10, 20, 300,
+                                    "2024-01-05"}));  // the reference as stored
   EXPECT_EQ(images[1].id, "missing");
-  EXPECT_EQ(images[1].data, "blob_ref:" + std::string(64, 'c'));  // kept when unresolved
+  EXPECT_EQ(images[1].data, "blob_ref:" + std::string(64, 'c'));
   EXPECT_EQ(images[1].width, std::nullopt);
   EXPECT_EQ(images[1].size_bytes, 0u);
   EXPECT_EQ(images[2].id, "inline");  // the row with width -1 is left out
@@ -74,16 +67,6 @@ TEST_F(LibraryRows, ImageLibrary) {
             R"({"id":"missing","vaultPath":null,"filename":"b.png","mimeType":"image/png","data":")" +
                 std::string("blob_ref:") + std::string(64, 'c') +
                 R"(","width":null,"height":null,"sizeBytes":0,"createdAt":"2024-01-04"})");
-}
-
-TEST_F(LibraryRows, AnImageWhoseBlobFileWentKeepsItsReference) {
-  const std::string ref = stored_picture();
-  ASSERT_TRUE(conn->execute_batch(
-      "INSERT INTO images (id, filename, mime_type, data) VALUES ('i', 'a', 'image/png', '" + ref +
-      "')"));
-  EXPECT_EQ(read_image_library(*conn, ws.path()).at(0).data, kPicture);
-  std::filesystem::remove_all(workspace::blob_dir_path(ws.path()));
-  EXPECT_EQ(read_image_library(*conn, ws.path()).at(0).data, ref);
 }
 
 TEST_F(LibraryRows, CustomDictionaries) {

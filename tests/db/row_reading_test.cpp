@@ -114,7 +114,7 @@ TEST(RowReads, ParameterCountMismatch) {
   for (const Case& c : cases) {
     auto result = query_row_first_text(conn, c.sql, c.params);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, DbErrorKind::kParameterCount);
+    EXPECT_EQ(result.error().kind, DbErrorKind::parameter_count);
     EXPECT_EQ(result.message(), c.expected);
   }
 }
@@ -142,7 +142,7 @@ TEST(RowReads, SqliteErrorsKeepTheirCodes) {
   // A failure while stepping, after a successful prepare.
   auto overflow = query_row_exists(conn, "SELECT abs(?)", {INT64_MIN});
   ASSERT_FALSE(overflow);
-  EXPECT_EQ(overflow.error().kind, DbErrorKind::kSqlite);
+  EXPECT_EQ(overflow.error().kind, DbErrorKind::sqlite);
   EXPECT_EQ(overflow.message(), "integer overflow");
 }
 
@@ -192,7 +192,7 @@ TEST(Transactions, RollBackUnlessCommitted) {
   auto conn = memory_db();
   ASSERT_TRUE(conn.execute_batch("CREATE TABLE t (n INTEGER)"));
   {
-    auto tx = Transaction::begin(conn, TransactionMode::kImmediate);
+    auto tx = Transaction::begin(conn, TransactionMode::immediate);
     ASSERT_TRUE(tx);
     ASSERT_TRUE(conn.execute("INSERT INTO t VALUES (1)"));
   }

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "app/user_profile.h"
 #include "common/sha256.h"
 #include "db/db_test_support.h"
 #include "db/schema.h"
+#include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
 
 namespace kestry::db {
@@ -129,26 +129,26 @@ TEST_F(SchemaPass, ShadowsFollowContentChanges) {
 }
 
 TEST_F(SchemaPass, CopiesTheApplicationProfileIntoANewWorkspaceOnly) {
+  UserProfileRow profile;
+  profile.user_id = "u1";
+  profile.email = "ada@example.org";
+  profile.raw_data = R"({"id":"u1","email":"ada@example.org"})";
   {
     auto app_db = open_app_db();
     ASSERT_TRUE(app_db);
-    app::UserProfile profile;
-    profile.id = "u1";
-    profile.email = "ada@example.org";
-    ASSERT_TRUE(app::save_user_profile(*app_db, profile));
+    ASSERT_TRUE(save_user_profile_row(*app_db, profile));
   }
   auto conn = open_new();
-  auto copied = app::load_user_profile(conn);
+  auto copied = load_user_profile_row(conn);
   ASSERT_TRUE(copied && copied->has_value());
-  EXPECT_EQ((*copied)->id, "u1");
-  EXPECT_EQ((*copied)->email, "ada@example.org");
+  EXPECT_EQ(**copied, profile);
 
   // A workspace with a profile of its own keeps it.
-  app::UserProfile own;
-  own.id = "u2";
-  ASSERT_TRUE(app::save_user_profile(conn, own));
+  UserProfileRow own;
+  own.user_id = "u2";
+  ASSERT_TRUE(save_user_profile_row(conn, own));
   ASSERT_TRUE(ensure_workspace_schema(conn));
-  EXPECT_EQ((*app::load_user_profile(conn))->id, "u2");
+  EXPECT_EQ((*load_user_profile_row(conn))->user_id, "u2");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,9 @@ class AppHarness {
  public:
   AppHarness()
       : fakes(loop),
-        app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                  fakes.biometrics, fakes.clock, fakes.processes,
-                                  fakes.throttler, fakes.web_view}) {}
+        app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
+                                  fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
+                                  std::cout}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

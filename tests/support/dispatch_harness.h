@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,8 @@ class DispatchHarness {
       : fakes(loop),
         table(std::move(commands)),
         handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                      fakes.biometrics, fakes.clock, fakes.processes,
-                                      fakes.throttler, fakes.web_view}),
+                                     fakes.biometrics, fakes.clock, fakes.processes,
+                                     fakes.throttler, fakes.web_view, std::cout}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

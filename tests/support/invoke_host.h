@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,17 @@ namespace kestry::test {
 
 struct HostRun {
   int status = -1;
-  std::vector<Json> lines;
+  std::vector<Json> lines;  // standard output, every line parsed as JSON
+  std::string errors;       // standard error, as written
 };
 
 inline HostRun run_host(const std::string& input, const std::filesystem::path& data_dir) {
   TempDir out_dir("kestry-invoke-out");
   const auto out = out_dir.path() / "out.jsonl";
+  const auto err = out_dir.path() / "err.txt";
   const std::string command = "LOCALAPPDATA='" + data_dir.string() + "' '" +
-                              KESTRY_BINARY_DIR "/kestry-invoke' > '" + out.string() + "'";
+                              KESTRY_BINARY_DIR "/kestry-invoke' > '" + out.string() + "' 2> '" +
+                              err.string() + "'";
   HostRun run;
   FILE* pipe = ::popen(command.c_str(), "w");
   if (pipe == nullptr) return run;
@@ -38,6 +42,8 @@ inline HostRun run_host(const std::string& input, const std::filesystem::path& d
     EXPECT_TRUE(parsed) << "not a JSON line: " << line;
     if (parsed) run.lines.push_back(std::move(*parsed));
   }
+  std::ifstream errors(err, std::ios::binary);
+  run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
   return run;
 }
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/secret.h"
-#include "workspace/vault_key.h"
+#include "db/master_key_cell.h"
 
 namespace kestry::test {
 
@@ -22,16 +23,24 @@ class ScopedMasterKey {
  public:
   explicit ScopedMasterKey(std::uint8_t fill = 0x5A)
       : key_(std::make_shared<SecretBytes>(test_key(fill))) {
-    workspace::set_master_key_provider(
-        [key = key_]() -> std::optional<SecretBytes> { return SecretBytes(key->span()); });
+    db::install_master_key_cell(std::make_shared<FixedKey>(key_));
   }
-  ~ScopedMasterKey() { workspace::set_master_key_provider({}); }
+  ~ScopedMasterKey() { db::install_master_key_cell(nullptr); }
   ScopedMasterKey(const ScopedMasterKey&) = delete;
   ScopedMasterKey& operator=(const ScopedMasterKey&) = delete;
 
   const SecretBytes& key() const { return *key_; }
 
  private:
+  class FixedKey final : public db::MasterKeyCell {
+   public:
+    explicit FixedKey(std::shared_ptr<SecretBytes> key) : key_(std::move(key)) {}
+    std::optional<SecretBytes> active_key() override { return SecretBytes(key_->span()); }
+
+   private:
+    std::shared_ptr<SecretBytes> key_;
+  };
+
   std::shared_ptr<SecretBytes> key_;
 };
 

@@ -19,7 +19,7 @@
 #include "support/app_harness.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
-#include "workspace/manifest.h"
+#include "workspace/mirroring_mode.h"
 
 namespace kestry::test {
 
@@ -44,12 +44,7 @@ class WorkspaceCommands : public testing::Test {
     return root;
   }
   void set_mirroring(const Path& root, const std::string& mode) {
-    auto lock = workspace::lock_manifest();
-    auto manifest = workspace::read_manifest(root);
-    ASSERT_TRUE(manifest && *manifest);
-    Json m = **manifest;
-    m["markdownMirroring"] = mode;
-    ASSERT_TRUE(workspace::write_manifest(root, m));
+    ASSERT_TRUE(workspace::set_markdown_mirroring_mode(root.string(), mode));
   }
 
   std::string call(const std::string& name, Json args = Json::object()) {

@@ -20,7 +20,7 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
   const HostRun run = run_host(R"({"cmd":"get_settings","args":{}})" "\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 1u);
-  const Json expected = config::app_config_to_json(config::default_app_config());
+  const Json expected = config::to_json(config::default_app_config());
   EXPECT_EQ(run.lines[0], (Json{{"ok", true}, {"value", expected}}));
   // Keys in the record's order, not merely the same set.
   std::vector<std::string> keys;
@@ -104,6 +104,16 @@ TEST(InvokeHost, AnAsynchronousCommandAnswersBeforeTheNextLineIsRead) {
   ASSERT_EQ(run.lines.size(), 10u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(run.lines[i]["id"], i);
   EXPECT_EQ(run.lines[0]["error"], "Command unlock_with_password is not available yet");
+}
+
+TEST(InvokeHost, TheStartUpLineGoesToStandardErrorAndOnlyJsonToStandardOutput) {
+  const HostRun run = run_host(R"({"cmd":"close_splashscreen","id":1})"
+                               "\n");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0], (Json{{"ok", true}, {"value", nullptr}, {"id", 1}}));
+  EXPECT_EQ(run.errors.rfind("[Cold Startup Profile] Process start to workspace reveal: ", 0), 0u)
+      << run.errors;
 }
 
 TEST(InvokeHost, EmptyInputEndsAtOnceWithStatusZero) {

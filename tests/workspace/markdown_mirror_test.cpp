@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "common/atomic_file.h"
 #include "config/config_store.h"
 #include "db/db_test_support.h"
 #include "support/file_text.h"
@@ -20,6 +22,10 @@ namespace fs = std::filesystem;
 
 class Mirroring : public db::test::SeamReset {
  protected:
+  void TearDown() override {
+    clear_file_faults_for_tests();
+    db::test::SeamReset::TearDown();
+  }
   void set_modes(std::map<std::string, std::string> modes) {
     (void)config::update_app_config(
         [&](config::AppConfig& c) { c.workspace_markdown_mirroring = std::move(modes); });
@@ -73,6 +79,19 @@ TEST_F(Mirroring, FilesAreReplacedWholeAndKeepTheirPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename(), "Plan.md") << "no temporary file stays behind";
+}
+
+TEST_F(Mirroring, AFailedWriteKeepsTheOldFileAndNoTemporary) {
+  const fs::path file = fs::path(root()) / "Plan.md";
+  ASSERT_TRUE(write_mirror_file(root(), "Plan", "first"));
+  for (FileStep step : {FileStep::open, FileStep::write, FileStep::rename}) {
+    inject_file_fault_for_tests(step, EIO);
+    EXPECT_FALSE(write_mirror_file(root(), "Plan", "second"));
+    EXPECT_EQ(test::read_file_text(file), "first");
+  }
+  for (const auto& entry : fs::directory_iterator(root()))
+    EXPECT_TRUE(entry.path().filename() == "Plan.md" || entry.path().filename() == ".kestry")
+        << entry.path();
 }
 
 TEST_F(Mirroring, RefusedOrUnwritablePathsWriteNothing) {

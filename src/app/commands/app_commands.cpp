@@ -2,8 +2,6 @@
 // and window commands, efficiency mode, the cache, the user profile and the page shortcuts.
 #include "app/commands/registration.h"
 
-#include <iostream>
-
 #include "app/app_cache.h"
 #include "app/app_handle.h"
 #include "app/bootstrap_state.h"
@@ -40,7 +38,7 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app) { return close_app(app.shell.shutdown); });
   t.async("close_splashscreen", arguments(), "null",
           [](AppHandle& app) -> asio::awaitable<Result<Json>> {
-            co_return close_splashscreen(app.platform.shell, std::cout);
+            co_return close_splashscreen(app.platform.shell, app.platform.console);
           });
   t.sync("get_app_version", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json(kVersion); });
@@ -75,7 +73,8 @@ void register_app_commands(CommandTable& t) {
          "null",
          [](AppHandle& app, std::optional<std::string> workspace_path,
             std::optional<std::string> vault_path) -> Result<Json> {
-           auto activated = workspace::activate_workspace(app, workspace_path, vault_path);
+           auto activated =
+               workspace::activate_workspace(app.platform.shell, workspace_path, vault_path);
            if (!activated) return activated.error();
            return Json(nullptr);
          });

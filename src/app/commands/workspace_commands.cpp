@@ -86,7 +86,7 @@ void register_workspace_commands(CommandTable& t) {
          });
   t.sync("create_workspace_at_path", arguments(text("parentDirectory"), text("workspaceName")),
          "text", [](AppHandle& app, std::string parent, std::string name) {
-           return text_or(workspace::create_workspace_at_path(app, parent, name));
+           return text_or(workspace::create_workspace_at_path(app.platform.shell, parent, name));
          });
   t.unbuilt(sync, "delete_custom_dictionary", arguments(text("id")), "JSON value");
   t.unbuilt(sync, "delete_image", arguments(text("imageId")), "boolean");
@@ -111,22 +111,24 @@ void register_workspace_commands(CommandTable& t) {
   t.unbuilt(sync, "get_image_library", arguments(), "list of ImageRecord");
   t.sync("get_vault_path", arguments(), "text or null",
          [](AppHandle&) { return workspace_path(); });
-  t.sync("get_vault_tree", arguments(), "JSON value",
-         [](AppHandle& app) -> Result<Json> { return workspace::load_workspace_tree(app); });
+  t.sync("get_vault_tree", arguments(), "JSON value", [](AppHandle& app) -> Result<Json> {
+    return workspace::load_workspace_tree(app.platform.shell);
+  });
   t.sync("get_workspace_path", arguments(), "text or null",
          [](AppHandle&) { return workspace_path(); });
-  t.sync("get_workspace_tree", arguments(), "JSON value",
-         [](AppHandle& app) -> Result<Json> { return workspace::load_workspace_tree(app); });
+  t.sync("get_workspace_tree", arguments(), "JSON value", [](AppHandle& app) -> Result<Json> {
+    return workspace::load_workspace_tree(app.platform.shell);
+  });
   t.unbuilt(sync, "import_custom_dictionary",
             arguments(text("name"), optional_text("language"), text_list("words")),
             "JSON value");
   t.sync("initialize_new_workspace", two_paths(), "null",
          [](AppHandle& app, std::optional<std::string> w, std::optional<std::string> v) {
-           return null_or(workspace::create_workspace_layout(app, w, v));
+           return null_or(workspace::create_workspace_layout(app.platform.shell, w, v));
          });
   t.sync("initialize_workspace", two_paths(), "null",
          [](AppHandle& app, std::optional<std::string> w, std::optional<std::string> v) {
-           return null_or(workspace::activate_workspace(app, w, v));
+           return null_or(workspace::activate_workspace(app.platform.shell, w, v));
          });
   t.sync("is_workspace_initialized", two_paths(), "boolean",
          [](AppHandle&, std::optional<std::string> w, std::optional<std::string> v)

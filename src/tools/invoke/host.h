@@ -8,6 +8,8 @@
 //   {"ok": false, "error": "<text>", "id": <id>}     its error, or a malformed line's
 //   {"ok": true}                                     a fake line applied
 //   {"event": "<name>", "payload": <payload>}        an event, in the order of emission
+// Nothing else reaches standard output: the program's own lines (the cold start-up line) go to
+// standard error.
 //
 // The main thread runs the host's loop, as the GLib loop runs in the program; a reader thread
 // posts each line to it and waits for the line's answer before it reads the next, so an
