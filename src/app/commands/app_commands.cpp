@@ -9,6 +9,7 @@
 #include "app/bootstrap_state.h"
 #include "app/efficiency_mode.h"
 #include "app/main_window.h"
+#include "app/markdown_indexing_start.h"
 #include "app/modules.h"
 #include "app/page_commands.h"
 #include "app/settings.h"
@@ -40,7 +41,9 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app) { return close_app(app.shell.shutdown); });
   t.async("close_splashscreen", arguments(), "null",
           [](AppHandle& app) -> asio::awaitable<Result<Json>> {
-            co_return close_splashscreen(app.platform.shell, std::cout);
+            auto answer = close_splashscreen(app.platform.shell, std::cout);
+            start_markdown_indexing(app);
+            co_return answer;
           });
   t.sync("get_app_version", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json(kVersion); });
