@@ -29,7 +29,9 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE, nullptr);
+      "enable-back-forward-navigation-gestures", FALSE,
+      // The editor's menu copies and pastes through the page's clipboard interface.
+      "javascript-can-access-clipboard", TRUE, nullptr);
   auto* manager = webkit_user_content_manager_new();
   auto* view =
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "settings", settings,
@@ -45,6 +47,7 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    this);
 }
@@ -78,6 +81,19 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto& web = *static_cast<WebView*>(self);
   if (event == WEBKIT_LOAD_COMMITTED && web.committed_) web.committed_();
+}
+
+gboolean WebView::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        gpointer) {
+  // Only our own page may read the clipboard; every other request (camera, location,
+  // notifications, ...) is refused rather than left to WebKit's default.
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) &&
+      on_our_origin(webkit_web_view_get_uri(view))) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
 }
 
 GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

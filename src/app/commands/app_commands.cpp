@@ -7,6 +7,7 @@
 #include "app/bootstrap_state.h"
 #include "app/efficiency_mode.h"
 #include "app/main_window.h"
+#include "app/markdown_indexing_start.h"
 #include "app/modules.h"
 #include "app/page_commands.h"
 #include "app/settings.h"
@@ -38,7 +39,9 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app) { return close_app(app.shell.shutdown); });
   t.async("close_splashscreen", arguments(), "null",
           [](AppHandle& app) -> asio::awaitable<Result<Json>> {
-            co_return close_splashscreen(app.platform.shell, app.platform.console);
+            auto answer = close_splashscreen(app.platform.shell, app.platform.console);
+            start_markdown_indexing(app);
+            co_return answer;
           });
   t.sync("get_app_version", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json(kVersion); });
