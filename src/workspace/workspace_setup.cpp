@@ -14,6 +14,7 @@
 #include "db/workspace_location.h"
 #include "workspace/activation.h"
 #include "workspace/manifest.h"
+#include "workspace/markdown_indexing.h"
 #include "workspace/mirroring_mode.h"
 #include "workspace/welcome_page.h"
 #include "workspace/workspace_folder.h"
@@ -127,6 +128,9 @@ Status create_workspace_layout(platform::Shell& shell,
 
   const fs::path welcome = fs::path(root) / (std::string(kWelcomeTitle) + ".md");
   if (!entry_exists(welcome)) (void)atomic_replace_file(welcome, welcome_page_markdown());
+  // The first tree the front end asks for must already hold Welcome and whatever Markdown the
+  // chosen folder had, not wait for the next start's indexing pass.
+  (void)index_workspace_files(root);
 
   return activate_workspace(shell, root, std::nullopt);
 }

@@ -44,6 +44,18 @@ TEST_F(WorkspaceSetup, NewWorkspaceLayout) {
   EXPECT_EQ(call("get_vault_path"), "ok " + dump_json(Json(root.string())));
 }
 
+TEST_F(WorkspaceSetup, TheNewWorkspacesPagesAreThereWhenItAnswers) {
+  const fs::path root = dir() / "chosen";
+  fs::create_directories(root / "Old");
+  test::write_file_text(root / "Old" / "Notes.md", "kept from before");
+  ASSERT_EQ(call("initialize_new_workspace", Json{{"workspacePath", root.string()}}), "ok null");
+  EXPECT_EQ(rows(root, "SELECT id || '|' || title FROM pages ORDER BY id"),
+            (std::vector<std::string>{"Old/Notes|Notes", "Welcome|Welcome"}));
+  EXPECT_NE(call("create_note", Json{{"relativePath", "Welcome"}, {"isFolder", false}}),
+            "ok null")
+      << "the file and its row are there already";
+}
+
 TEST_F(WorkspaceSetup, CreatingAgainKeepsWhatIsThereAndActivates) {
   const fs::path root = make_workspace("again");
   set_mirroring(root, "normal");
