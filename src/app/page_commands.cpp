@@ -7,14 +7,14 @@
 #include "common/unicode.h"
 #include "config/config_store.h"
 #include "db/local_op_log.h"
-#include "db/page_file.h"
 #include "db/page_id.h"
-#include "db/page_store.h"
 #include "db/query.h"
-#include "db/ranked_pages.h"
 #include "db/transaction.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "workspace/pages/page_file.h"
+#include "workspace/pages/page_store.h"
+#include "workspace/pages/ranked_pages.h"
 #include "workspace/workspace_folder.h"
 
 namespace kestry::app {
@@ -42,7 +42,7 @@ std::optional<std::string> usable_workspace() {
 // The page exists as a row or as a file.
 bool page_exists(const db::Connection& conn, const std::string& root, const std::string& id) {
   if (db::query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id})) return true;
-  return db::find_page_file(root, id).has_value();
+  return workspace::pages::find_page_file(root, id).has_value();
 }
 
 bool is_uncounted_page(const std::string& id) {
@@ -58,7 +58,7 @@ Result<Json> read_note(AppHandle& app, const std::string& relative_path) {
     workspace::emit_workspace_invalidated(app, *config->workspace_path);
     return fail(db::kMissingWorkspaceMessage);
   }
-  auto page = db::read_page_content(config->workspace_path, relative_path);
+  auto page = workspace::pages::read_page_content(config->workspace_path, relative_path);
   if (!page) return page.error();
   return *page ? db::to_json(**page) : Json(nullptr);
 }
@@ -96,10 +96,11 @@ Result<Json> get_ranked_pages(const std::optional<std::vector<std::string>>& fav
                               std::optional<bool> exclude_favorites, std::optional<uint64_t> limit) {
   const auto root = usable_workspace();
   if (!root) return Json::array();
-  auto pages = db::list_ranked_pages(root, favorites, exclude_favorites.value_or(false), limit);
+  auto pages = workspace::pages::list_ranked_pages(root, favorites,
+                                                   exclude_favorites.value_or(false), limit);
   if (!pages) return pages.error();
   Json out = Json::array();
-  for (const auto& page : *pages) out.push_back(db::to_json(page));
+  for (const auto& page : *pages) out.push_back(workspace::pages::to_json(page));
   return out;
 }
 
@@ -123,10 +124,11 @@ Result<Json> record_page_access(const std::string& relative_path) {
       {id});
   if (counted && *counted > 0) return Json(nullptr);
 
-  auto file = db::find_page_file(*root, id);
+  auto file = workspace::pages::find_page_file(*root, id);
   if (!file) return Json(nullptr);
-  db::PageFromFile page;
-  if (auto text = db::read_page_file_text(*file)) page = db::page_from_file_text(*text);
+  workspace::pages::PageFromFile page;
+  if (auto text = workspace::pages::read_page_file_text(*file))
+    page = workspace::pages::page_from_file_text(*text);
   (void)conn->execute(kRecordAccessFromFile,
                       {id, db::page_title_of(id), page.content, db::page_parent_of(id),
                        page.cover_image, page.cover_width.value_or("restricted")});

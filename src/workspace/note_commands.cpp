@@ -2,22 +2,22 @@
 
 #include "app/app_handle.h"
 #include "config/config_store.h"
-#include "db/page_create.h"
-#include "db/page_store.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "workspace/pages/page_create.h"
+#include "workspace/pages/page_store.h"
 #include "workspace/workspace_folder.h"
 
 namespace kestry::workspace {
 namespace {
 
-db::CoverChange cover_change(const std::optional<Json>& metadata, const char* key) {
-  if (!metadata || !metadata->is_object()) return db::CoverChange::keep();
+pages::CoverChange cover_change(const std::optional<Json>& metadata, const char* key) {
+  if (!metadata || !metadata->is_object()) return pages::CoverChange::keep();
   auto it = metadata->find(key);
-  if (it == metadata->end()) return db::CoverChange::keep();
-  if (it->is_string()) return db::CoverChange::set(it->get<std::string>());
-  if (it->is_null()) return db::CoverChange::clear();
-  return db::CoverChange::keep();
+  if (it == metadata->end()) return pages::CoverChange::keep();
+  if (it->is_string()) return pages::CoverChange::set(it->get<std::string>());
+  if (it->is_null()) return pages::CoverChange::clear();
+  return pages::CoverChange::keep();
 }
 
 }  // namespace
@@ -36,15 +36,16 @@ Result<std::string> note_workspace(app::AppHandle& app) {
 Status create_note(app::AppHandle& app, const std::string& relative_path, bool is_folder) {
   auto root = note_workspace(app);
   if (!root) return root.error();
-  return db::create_page(*root, relative_path, is_folder);
+  return pages::create_page_entry(*root, relative_path, is_folder);
 }
 
 Status save_note(app::AppHandle& app, const std::string& relative_path,
                  const std::optional<std::string>& content, const std::optional<Json>& metadata) {
   auto root = note_workspace(app);
   if (!root) return root.error();
-  return db::save_page_content(*root, relative_path, content, cover_change(metadata, "coverImage"),
-                               cover_change(metadata, "coverWidth"));
+  return pages::save_page_content(*root, relative_path, content,
+                                  cover_change(metadata, "coverImage"),
+                                  cover_change(metadata, "coverWidth"));
 }
 
 }  // namespace kestry::workspace

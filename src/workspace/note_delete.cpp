@@ -5,11 +5,11 @@
 #include "common/path_presence.h"
 #include "db/local_op_log.h"
 #include "db/page_id.h"
-#include "db/path_guard.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "workspace/note_commands.h"
 #include "workspace/page_subtree.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace {
 namespace {
@@ -37,11 +37,11 @@ Status delete_note(app::AppHandle& app, const std::string& relative_path) {
   const std::string id = db::strip_md_suffixes(relative_path);
   if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
   if (db::names_workspace_root(id)) return fail(kRootPageMessage);
-  auto folder = db::resolve_vault_path(*root, id);
+  auto folder = resolve_vault_path(*root, id);
   if (!folder) return folder.error();
-  auto note_file = db::resolve_vault_path(*root, id + ".md");
+  auto note_file = resolve_vault_path(*root, id + ".md");
   if (!note_file) return note_file.error();
-  auto stray_file = db::resolve_vault_path(*root, id + ".md.md");
+  auto stray_file = resolve_vault_path(*root, id + ".md.md");
   if (!stray_file) return stray_file.error();
 
   auto conn = db::open_workspace_db(*root);

@@ -8,13 +8,13 @@
 #include "db/page_fts.h"
 #include "db/page_id.h"
 #include "db/page_rows.h"
-#include "db/path_guard.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "workspace/note_commands.h"
 #include "workspace/page_subtree.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace {
 namespace {
@@ -132,7 +132,7 @@ Status rename_note(app::AppHandle& app, const std::string& old_relative_path,
   fs::path paths[5];
   const std::string relative[5] = {from, to, from + ".md", to + ".md", from + ".md.md"};
   for (int i = 0; i < 5; ++i) {
-    auto guarded = db::resolve_vault_path(*root, relative[i]);
+    auto guarded = resolve_vault_path(*root, relative[i]);
     if (!guarded) return guarded.error();
     paths[i] = std::move(*guarded);
   }

@@ -2,11 +2,11 @@
 
 #include "config/config_store.h"
 #include "db/local_op_log.h"
-#include "db/page_file.h"
 #include "db/page_id.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/note_commands.h"
+#include "workspace/pages/page_file.h"
 
 namespace kestry::workspace {
 
@@ -27,10 +27,10 @@ Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
                                {is_favorite ? 1 : 0, id});
   if (changed && *changed > 0) return {};
 
-  auto file = db::find_page_file(root, id);
+  auto file = pages::find_page_file(root, id);
   if (!file) return {};
-  db::PageFromFile page;
-  if (auto text = db::read_page_file_text(*file)) page = db::page_from_file_text(*text);
+  pages::PageFromFile page;
+  if (auto text = pages::read_page_file_text(*file)) page = pages::page_from_file_text(*text);
   (void)conn->execute(
       "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
       "updated_at, is_favorite)\n"

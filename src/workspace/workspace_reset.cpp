@@ -9,11 +9,11 @@
 
 #include "config/config_store.h"
 #include "db/local_op_log.h"
-#include "db/page_create.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "workspace/note_commands.h"
+#include "workspace/pages/page_create.h"
 #include "workspace/welcome_page.h"
 
 namespace kestry::workspace {
@@ -84,7 +84,7 @@ Result<Json> reset_database() {
   auto root = empty_workspace_tables(db::ResetWorkspaceOp{}, /*persist=*/false);
   if (!root) return root.error();
   remove_user_entries(*root);
-  (void)db::create_page(*root, std::string(kWelcomeTitle), false);
+  (void)pages::create_page_entry(*root, std::string(kWelcomeTitle), false);
   (void)db::persist_vault_now();
   return success();
 }

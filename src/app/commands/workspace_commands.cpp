@@ -5,12 +5,12 @@
 #include "app/app_handle.h"
 #include "common/path_presence.h"
 #include "config/config_store.h"
-#include "db/storage_optimization.h"
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
 #include "workspace/activation.h"
 #include "workspace/note_commands.h"
 #include "workspace/page_tree.h"
+#include "workspace/storage_optimization.h"
 #include "workspace/workspace_folder.h"
 #include "workspace/workspace_reset.h"
 #include "workspace/workspace_setup.h"
@@ -135,10 +135,10 @@ void register_workspace_commands(CommandTable& t) {
          [](AppHandle&) -> Result<Json> { return Json(nullptr); });
   t.sync("optimize_workspace_storage", arguments(), "StorageOptimizationReport",
          [](AppHandle&) -> Result<Json> {
-           auto report =
-               db::migrate_inline_images_and_vacuum(config::app_config_snapshot()->workspace_path);
+           auto report = workspace::migrate_inline_images_and_vacuum(
+               config::app_config_snapshot()->workspace_path);
            if (!report) return report.error();
-           return db::to_json(*report);
+           return workspace::to_json(*report);
          });
   t.unbuilt(sync, "remove_dictionary_word", arguments(text("word")), "JSON value");
   t.sync("rename_note", arguments(text("oldRelativePath"), text("newRelativePath")), "null",

@@ -1,4 +1,4 @@
-#include "db/ranked_pages.h"
+#include "workspace/pages/ranked_pages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,15 +7,15 @@
 
 #include "common/time.h"
 #include "common/unicode.h"
-#include "db/page_file.h"
 #include "db/page_id.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "format/page_snippet.h"
 #include "workspace/markdown_mirror.h"
+#include "workspace/pages/page_file.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 namespace {
 
 constexpr double kUnknownAgeSeconds = 2'592'000;  // 30 days
@@ -52,7 +52,7 @@ std::set<std::string> favorite_set(const std::optional<std::vector<std::string>>
     std::string_view id = trim_unicode_view(path);
     while (!id.empty() && id.front() == '/') id.remove_prefix(1);
     while (!id.empty() && id.back() == '/') id.remove_suffix(1);
-    set.insert(strip_md_suffixes(id));
+    set.insert(db::strip_md_suffixes(id));
   }
   return set;
 }
@@ -165,15 +165,15 @@ Result<std::vector<PageSummary>> list_ranked_pages(
     std::optional<uint64_t> limit) {
   const std::set<std::string> favored = favorite_set(favorites);
   const int64_t now = std::max<int64_t>(unix_seconds_now(), 0);
-  const std::string root = resolve_workspace(workspace).value_or("");
-  const bool files_required = !root.empty() && workspace::is_mirroring_on(root);
+  const std::string root = db::resolve_workspace(workspace).value_or("");
+  const bool files_required = !root.empty() && is_mirroring_on(root);
 
-  auto conn = open_workspace_db(workspace);
+  auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
   auto stmt = conn->prepare(kRankedPagesQuery);
   if (!stmt) return fail(stmt.message());
 
-  std::vector<RankedRow> ranked = query_list_skipping(*stmt, {}, [&](Row& row) {
+  std::vector<RankedRow> ranked = db::query_list_skipping(*stmt, {}, [&](db::Row& row) {
     RankedRow r;
     r.stored_id = row.text(0);
     r.title = row.text(1);
@@ -183,7 +183,7 @@ Result<std::vector<PageSummary>> list_ranked_pages(
     const int64_t flag = row.integer(5);
     const int64_t changed_unix = row.integer(6);
     if (row.failed()) return r;
-    r.favorite = flag > 0 || favored.contains(strip_md_suffixes(r.stored_id));
+    r.favorite = flag > 0 || favored.contains(db::strip_md_suffixes(r.stored_id));
     const std::optional<int64_t> changed_at =
         changed_unix != 0 ? std::optional<int64_t>(changed_unix) : parse_updated_at(r.updated_at);
     r.score = relevance_score(r.access_count, r.edit_count, changed_at, r.favorite, now);
@@ -204,11 +204,11 @@ Result<std::vector<PageSummary>> list_ranked_pages(
     if (limit && pages.size() >= *limit) break;
     RankedRow& row = ranked[index];
     PageSummary page;
-    page.id = strip_md_suffixes(row.stored_id);
+    page.id = db::strip_md_suffixes(row.stored_id);
     if (files_required && !find_page_file(root, page.id)) continue;
     std::string content;
     if (detail) {
-      if (auto read = query_row(*detail, {row.stored_id}, [&](Row& r) {
+      if (auto read = db::query_row(*detail, {row.stored_id}, [&](db::Row& r) {
             page.cover_image = r.optional_text(0);
             page.cover_width = r.optional_text(1);
             return r.text(2);
@@ -228,4 +228,4 @@ Result<std::vector<PageSummary>> list_ranked_pages(
   return pages;
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -1,13 +1,14 @@
+#include "workspace/pages/page_store.h"
+
 #include "common/unicode.h"
 #include "db/local_op_log.h"
-#include "db/page_file.h"
 #include "db/page_id.h"
-#include "db/page_store.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
+#include "workspace/pages/page_file.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 namespace {
 
 constexpr const char* kFillBlankRow =
@@ -26,28 +27,28 @@ std::optional<std::string> page_file_text(const std::string& root, const std::st
   return read_page_file_text(*file);
 }
 
-void expand_blob_refs(const std::string& root, PageContent& page) {
-  page.content = workspace::resolve_blob_refs(root, page.content);
+void expand_blob_refs(const std::string& root, db::PageContent& page) {
+  page.content = resolve_blob_refs(root, page.content);
   if (page.cover_image && page.cover_image->starts_with("blob_ref:")) {
-    if (auto resolved = workspace::resolve_blob_ref(root, *page.cover_image))
+    if (auto resolved = resolve_blob_ref(root, *page.cover_image))
       page.cover_image = std::move(*resolved);
   }
 }
 
 }  // namespace
 
-Result<std::optional<PageContent>> read_page_content(const std::optional<std::string>& workspace,
-                                                     const std::string& relative_path) {
-  std::string id = strip_md_suffixes(relative_path);
-  if (is_data_folder_page_id(id)) return fail(kDataFolderPageMessage);
-  auto conn = open_workspace_db(workspace);
+Result<std::optional<db::PageContent>> read_page_content(
+    const std::optional<std::string>& workspace, const std::string& relative_path) {
+  std::string id = db::strip_md_suffixes(relative_path);
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  const std::string root = resolve_workspace(workspace).value_or("");
-  id = resolve_renamed_path(*conn, id);
+  const std::string root = db::resolve_workspace(workspace).value_or("");
+  id = db::resolve_renamed_path(*conn, id);
 
-  auto row = query_page_content_row(*conn, id);
+  auto row = db::query_page_content_row(*conn, id);
   if (row) {
-    PageContent page = std::move(*row);
+    db::PageContent page = std::move(*row);
     if (is_blank(page.content)) {
       auto text = page_file_text(root, id);
       if (text && !is_blank(*text)) {
@@ -62,18 +63,19 @@ Result<std::optional<PageContent>> read_page_content(const std::optional<std::st
       }
     }
     expand_blob_refs(root, page);
-    return std::optional<PageContent>(std::move(page));
+    return std::optional<db::PageContent>(std::move(page));
   }
 
   auto text = page_file_text(root, id);
-  if (!text) return std::optional<PageContent>();
+  if (!text) return std::optional<db::PageContent>();
   PageFromFile file = page_from_file_text(*text);
-  PageContent page{std::move(file.content), std::move(file.cover_image),
-                   file.cover_width.value_or("restricted"), std::nullopt};
-  (void)conn->execute(kInsertFromFile, {id, page_title_of(id), page.content, page_parent_of(id),
-                                        page.cover_image, page.cover_width});
+  db::PageContent page{std::move(file.content), std::move(file.cover_image),
+                       file.cover_width.value_or("restricted"), std::nullopt};
+  (void)conn->execute(kInsertFromFile,
+                      {id, db::page_title_of(id), page.content, db::page_parent_of(id),
+                       page.cover_image, page.cover_width});
   expand_blob_refs(root, page);
-  return std::optional<PageContent>(std::move(page));
+  return std::optional<db::PageContent>(std::move(page));
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

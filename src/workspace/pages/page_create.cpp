@@ -1,26 +1,25 @@
-#include "db/page_create.h"
+#include "workspace/pages/page_create.h"
 
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
-#include "common/path_presence.h"
-
 #include "common/atomic_file.h"
+#include "common/path_presence.h"
 #include "common/time.h"
 #include "db/local_op_log.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
-#include "db/path_guard.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/markdown_mirror.h"
+#include "workspace/path_guard.h"
 #include "workspace/welcome_page.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,12 +31,12 @@ constexpr const char* kInsertNewPage =
 
 }  // namespace
 
-Status create_page(const std::optional<std::string>& workspace, const std::string& relative_path,
-                   bool is_folder) {
-  std::lock_guard lock(workspace_write_lock());
-  const std::string id = strip_md_suffixes(relative_path);
-  if (is_data_folder_page_id(id)) return fail(kDataFolderPageMessage);
-  const auto resolved = resolve_workspace(workspace);
+Status create_page_entry(const std::optional<std::string>& workspace,
+                         const std::string& relative_path, bool is_folder) {
+  std::lock_guard lock(db::workspace_write_lock());
+  const std::string id = db::strip_md_suffixes(relative_path);
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  const auto resolved = db::resolve_workspace(workspace);
   if (!resolved) return fail("No active workspace configured");
   const std::string& root = *resolved;
 
@@ -51,52 +50,52 @@ Status create_page(const std::optional<std::string>& workspace, const std::strin
   const std::string taken = "An item named '" + id + "' already exists in this directory";
   if (entry_exists(*note_file) || is_existing_directory(*folder)) return fail(taken);
 
-  auto conn = open_workspace_db(workspace);
+  auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  if (query_row_exists(*conn, "SELECT 1 FROM pages WHERE id = ? LIMIT 1", {id}))
+  if (db::query_row_exists(*conn, "SELECT 1 FROM pages WHERE id = ? LIMIT 1", {id}))
     return fail("A page named '" + id + "' already exists in this directory");
 
   if (is_folder) {
     std::error_code ec;
     fs::create_directories(*folder, ec);
     if (ec) return fail(describe_os_error(ec));
-    (void)record_local_op(root, *conn, CreateFolderOp{id});
-    mark_vault_dirty();
+    (void)db::record_local_op(root, *conn, db::CreateFolderOp{id});
+    db::mark_vault_dirty();
     return {};
   }
 
   std::error_code ignored;
   fs::create_directories(note_file->parent_path(), ignored);
-  const bool welcome = page_title_of(id) == workspace::kWelcomeTitle;
-  const std::string content(welcome ? workspace::welcome_page_html() : "");
-  const std::string_view mirror_text = welcome ? workspace::welcome_page_markdown() : "";
+  const bool welcome = db::page_title_of(id) == kWelcomeTitle;
+  const std::string content(welcome ? welcome_page_html() : "");
+  const std::string_view mirror_text = welcome ? welcome_page_markdown() : "";
   int64_t changed_at = unix_millis_now();
   if (changed_at < 0) changed_at = 0;
 
   // The row, its index row and the mirror's time stamp in one commit.
-  auto tx = Transaction::begin(*conn, TransactionMode::kImmediate);
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
   if (!tx) return fail(tx.message());
   (void)conn->execute("DELETE FROM _sync_renames WHERE old_path = ?", {id});
   (void)conn->execute("DELETE FROM pages WHERE id = ?", {id});
-  if (auto inserted = conn->execute(kInsertNewPage, {id, page_title_of(id), content,
-                                                     page_parent_of(id)});
+  if (auto inserted = conn->execute(kInsertNewPage,
+                                    {id, db::page_title_of(id), content, db::page_parent_of(id)});
       !inserted)
     return fail(inserted.message());
-  refresh_page_fts(*conn, id, content);
+  db::refresh_page_fts(*conn, id, content);
 
-  if (workspace::is_mirroring_on(root)) {
-    if (auto modified = workspace::write_mirror_file(root, id, mirror_text)) {
+  if (is_mirroring_on(root)) {
+    if (auto modified = write_mirror_file(root, id, mirror_text)) {
       (void)conn->execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
       changed_at = *modified;
     }
   }
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
 
-  (void)record_local_op(root, *conn,
-                        UpsertNoteOp{id, content, std::nullopt, std::nullopt, "restricted",
-                                     changed_at});
-  mark_vault_dirty();
+  (void)db::record_local_op(
+      root, *conn,
+      db::UpsertNoteOp{id, content, std::nullopt, std::nullopt, "restricted", changed_at});
+  db::mark_vault_dirty();
   return {};
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -6,7 +6,7 @@
 // rename record or row under the same id is cleared first, so an id once moved away can be
 // used again.
 //
-// Thread-safety: takes `workspace_write_lock` itself; the caller must not hold it.
+// Thread-safety: takes `db::workspace_write_lock` itself; the caller must not hold it.
 #pragma once
 
 #include <optional>
@@ -14,13 +14,13 @@
 
 #include "common/result.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 
 // Errors: the path guard's messages; "An item named '<id>' already exists in this directory"
 // (root/<id>.md exists, or root/<id> is a directory); "A page named '<id>' already exists in
 // this directory" (a row has the id); the database's text; the operating system's text when a
-// folder cannot be created; kDataFolderPageMessage for ids inside `.kestry`.
-Status create_page(const std::optional<std::string>& workspace, const std::string& relative_path,
-                   bool is_folder);
+// folder cannot be created; db::kDataFolderPageMessage for ids inside `.kestry`.
+Status create_page_entry(const std::optional<std::string>& workspace,
+                         const std::string& relative_path, bool is_folder);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

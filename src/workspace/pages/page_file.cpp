@@ -1,15 +1,15 @@
-#include "db/page_file.h"
+#include "workspace/pages/page_file.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "common/unicode.h"
-#include "db/path_guard.h"
 #include "format/cover_front_matter.h"
 #include "format/normalize_markdown.h"
+#include "workspace/path_guard.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 
 std::optional<std::filesystem::path> find_page_file(const std::string& root,
                                                     const std::string& id) {
@@ -36,4 +36,4 @@ PageFromFile page_from_file_text(const std::string& text) {
                       std::move(parsed.cover_width)};
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 
 // The first candidate file of the page that exists as a regular file, or nothing (a refused
 // path counts as missing).
@@ -28,4 +28,4 @@ struct PageFromFile {
 };
 PageFromFile page_from_file_text(const std::string& text);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -8,21 +8,21 @@
 #include "common/sha256.h"
 #include "db/db_test_support.h"
 #include "db/page_fts.h"
-#include "db/storage_optimization.h"
+#include "workspace/storage_optimization.h"
 
-namespace kestry::db {
+namespace kestry::workspace {
 namespace {
 
 const std::string kImage = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB";
 
-class StorageOptimization : public test::OpenedWorkspace {
+class StorageOptimization : public db::test::OpenedWorkspace {
  protected:
   void TearDown() override {
     clear_file_faults_for_tests();
     OpenedWorkspace::TearDown();
   }
   std::string text(const std::string& sql) {
-    auto v = query_text_list(*conn, sql, {});
+    auto v = db::query_text_list(*conn, sql, {});
     return v.empty() ? "<none>" : v[0];
   }
 };
@@ -32,7 +32,7 @@ TEST_F(StorageOptimization, PicturesMoveOutAndTheChangedPagesAreCounted) {
       "INSERT INTO pages (id, title, content) VALUES ('a', 'a', ?), ('b', 'b', 'plain'), "
       "('c', 'c', 'data:image/ but no base64')",
       {"<p>x " + kImage + " y</p>"}));
-  refresh_page_fts(*conn, "a", "stale index text");
+  db::refresh_page_fts(*conn, "a", "stale index text");
   ASSERT_TRUE(conn->execute(
       "INSERT INTO images (id, filename, mime_type, data) VALUES ('i', 'f.png', 'image/png', ?)",
       {kImage}));
@@ -65,8 +65,8 @@ TEST_F(StorageOptimization, APictureThatCannotBeStoredStays) {
 
 TEST_F(StorageOptimization, OnlyAMissingDatabaseFails) {
   EXPECT_EQ(migrate_inline_images_and_vacuum(ws.path() + "/nowhere").message(),
-            kMissingWorkspaceMessage);
+            db::kMissingWorkspaceMessage);
 }
 
 }  // namespace
-}  // namespace kestry::db
+}  // namespace kestry::workspace

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/path_guard.h"
 #include "support/temp_dir.h"
+#include "workspace/path_guard.h"
 
-namespace kestry::db {
+namespace kestry::workspace {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ TEST_F(PathGuard, ARootReachedThroughALinkIsStillItsOwnInside) {
 }
 
 }  // namespace
-}  // namespace kestry::db
+}  // namespace kestry::workspace

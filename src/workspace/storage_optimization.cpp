@@ -1,4 +1,4 @@
-#include "db/storage_optimization.h"
+#include "workspace/storage_optimization.h"
 
 #include <filesystem>
 #include <mutex>
@@ -10,7 +10,7 @@
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
 
-namespace kestry::db {
+namespace kestry::workspace {
 namespace {
 
 uint64_t file_size_or_zero(const std::filesystem::path& path) {
@@ -34,28 +34,30 @@ Json to_json(const StorageOptimizationReport& r) {
 Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
     const std::optional<std::string>& workspace) {
   StorageOptimizationReport report;
-  const std::filesystem::path file = workspace_db_path(workspace);
+  const std::filesystem::path file = db::workspace_db_path(workspace);
   report.initial_size_bytes = file_size_or_zero(file);
 
-  std::lock_guard lock(workspace_write_lock());
-  auto conn = open_workspace_db(workspace);
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
   const std::filesystem::path blob_root = workspace.value_or("");
 
-  const auto pages = query_list_skipping(
-      *conn, "SELECT id, content FROM pages WHERE content LIKE '%data:image/%'", {}, map_text_pair_row);
+  const auto pages = db::query_list_skipping(
+      *conn, "SELECT id, content FROM pages WHERE content LIKE '%data:image/%'", {},
+      db::map_text_pair_row);
   for (const auto& [id, content] : pages) {
-    const std::string moved = workspace::externalize_inline_images(blob_root, content);
+    const std::string moved = externalize_inline_images(blob_root, content);
     if (moved == content) continue;
     (void)conn->execute("UPDATE pages SET content = ? WHERE id = ?", {moved, id});
-    refresh_page_fts(*conn, id, moved);
+    db::refresh_page_fts(*conn, id, moved);
     ++report.migrated_notes_count;
   }
 
-  const auto images = query_list_skipping(
-      *conn, "SELECT id, data FROM images WHERE data LIKE 'data:image/%'", {}, map_text_pair_row);
+  const auto images =
+      db::query_list_skipping(*conn, "SELECT id, data FROM images WHERE data LIKE 'data:image/%'",
+                              {}, db::map_text_pair_row);
   for (const auto& [id, data] : images) {
-    auto stored = workspace::store_content_blob(blob_root, data);
+    auto stored = store_content_blob(blob_root, data);
     if (stored) (void)conn->execute("UPDATE images SET data = ? WHERE id = ?", {*stored, id});
   }
 
@@ -70,4 +72,4 @@ Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
   return report;
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace

@@ -11,11 +11,11 @@
 #include "db/db_test_support.h"
 #include "db/local_op_log.h"
 #include "db/page_id.h"
-#include "db/page_store.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
+#include "workspace/pages/page_store.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,31 +25,31 @@ using kestry::test::write_file_text;
 const std::string kImage = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB";
 
 // Maps one old id to a new one, as sync's rename chain would; records nothing.
-class RenamingLog final : public LocalOpLog {
+class RenamingLog final : public db::LocalOpLog {
  public:
-  Status record(const std::string&, const Connection&, const WorkspaceOp& op) override {
+  Status record(const std::string&, const db::Connection&, const db::WorkspaceOp& op) override {
     ops.push_back(op);
     return {};
   }
-  std::string resolve_renamed_path(const Connection&, const std::string& id) override {
+  std::string resolve_renamed_path(const db::Connection&, const std::string& id) override {
     return id == "Old" ? "New" : id;
   }
-  std::vector<WorkspaceOp> ops;
+  std::vector<db::WorkspaceOp> ops;
 };
 
-class PageStore : public test::OpenedWorkspace {
+class PageStore : public db::test::OpenedWorkspace {
  protected:
   void SetUp() override {
     OpenedWorkspace::SetUp();
-    clear_journaled_local_ops();
+    db::clear_journaled_local_ops();
   }
   void TearDown() override {
-    install_local_op_log(nullptr);
+    db::install_local_op_log(nullptr);
     OpenedWorkspace::TearDown();
   }
   fs::path root() const { return ws.path(); }
-  void mirror_on() { ASSERT_TRUE(workspace::write_manifest(root(), {{"markdownMirroring", "normal"}})); }
-  std::optional<PageContent> read(const std::string& path) {
+  void mirror_on() { ASSERT_TRUE(write_manifest(root(), {{"markdownMirroring", "normal"}})); }
+  std::optional<db::PageContent> read(const std::string& path) {
     auto page = read_page_content(ws.path(), path);
     EXPECT_TRUE(page) << page.message();
     return page ? *page : std::nullopt;
@@ -59,18 +59,18 @@ class PageStore : public test::OpenedWorkspace {
     return save_page_content(ws.path(), path, content, image, width);
   }
   std::string column(const std::string& sql, const std::string& id) {
-    auto v = query_text_list(*conn, sql, {id});
+    auto v = db::query_text_list(*conn, sql, {id});
     return v.empty() ? "<none>" : v[0];
   }
   uint64_t count(const std::string& sql, const std::string& id) {
-    auto n = query_row_count(*conn, sql, {id});
+    auto n = db::query_row_count(*conn, sql, {id});
     EXPECT_TRUE(n) << n.message();
     return n ? *n : 0;
   }
-  UpsertNoteOp last_upsert() {
-    auto ops = journaled_local_ops();
+  db::UpsertNoteOp last_upsert() {
+    auto ops = db::journaled_local_ops();
     EXPECT_FALSE(ops.empty());
-    return ops.empty() ? UpsertNoteOp{} : std::get<UpsertNoteOp>(ops.back());
+    return ops.empty() ? db::UpsertNoteOp{} : std::get<db::UpsertNoteOp>(ops.back());
   }
 };
 
@@ -85,7 +85,8 @@ TEST_F(PageStore, AFileWithoutARowBecomesThePage) {
   EXPECT_EQ(page->cover_width, "restricted");
   EXPECT_EQ(page->last_accessed_at, std::nullopt);
   EXPECT_EQ(column("SELECT title || '|' || parent_id FROM pages WHERE id = ?", "x/y/z"), "z|x/y");
-  EXPECT_EQ(read("x/y/z"), (PageContent{"Line one\n- a\n", "c.png", "restricted", std::nullopt}));
+  EXPECT_EQ(read("x/y/z"),
+            (db::PageContent{"Line one\n- a\n", "c.png", "restricted", std::nullopt}));
 
   EXPECT_EQ(read("missing"), std::nullopt);
   EXPECT_EQ(count("SELECT count(*) FROM pages WHERE id = ?", "missing"), 0u);
@@ -171,13 +172,13 @@ TEST_F(PageStore, SavingWithoutContentTakesTheFileOfAPageWithoutRow) {
 
 TEST_F(PageStore, RenamedPagesAreReadAndSavedUnderTheirNewId) {
   auto log = std::make_shared<RenamingLog>();
-  install_local_op_log(log);
+  db::install_local_op_log(log);
   ASSERT_TRUE(save("New", "moved here"));
   EXPECT_EQ(read("Old.md")->content, "moved here");
   ASSERT_TRUE(save("Old", "edited"));
   EXPECT_EQ(column("SELECT content FROM pages WHERE id = ?", "New"), "edited");
   EXPECT_EQ(count("SELECT count(*) FROM pages WHERE id = ?", "Old"), 0u);
-  EXPECT_EQ(std::get<UpsertNoteOp>(log->ops.back()).relative_path, "New");
+  EXPECT_EQ(std::get<db::UpsertNoteOp>(log->ops.back()).relative_path, "New");
 }
 
 TEST_F(PageStore, TheMirrorFileFollowsTheRow) {
@@ -208,19 +209,19 @@ TEST_F(PageStore, NoMirrorFileWithoutMirroringOrUnderAVault) {
   ASSERT_TRUE(save("a", "text"));
   EXPECT_FALSE(fs::exists(root() / "a.md"));
   mirror_on();
-  install_vault_setup(std::make_shared<test::FakeVaultSetUp>());
+  db::install_vault_setup(std::make_shared<db::test::FakeVaultSetUp>());
   // The vault fake makes every open ask for a key; a locked vault refuses the save.
-  EXPECT_EQ(save("b", "text").message(), kVaultLockedMessage);
+  EXPECT_EQ(save("b", "text").message(), db::kVaultLockedMessage);
   EXPECT_FALSE(fs::exists(root() / "b.md"));
 }
 
 TEST_F(PageStore, NoPageLivesInTheDataFolder) {
   for (const char* id : {".kestry/workspace.json", "./.kestry/kestry.db", ".kestry"}) {
-    EXPECT_EQ(read_page_content(ws.path(), id).message(), kDataFolderPageMessage) << id;
-    EXPECT_EQ(save(id, "x").message(), kDataFolderPageMessage) << id;
+    EXPECT_EQ(read_page_content(ws.path(), id).message(), db::kDataFolderPageMessage) << id;
+    EXPECT_EQ(save(id, "x").message(), db::kDataFolderPageMessage) << id;
   }
   EXPECT_EQ(count("SELECT count(*) FROM pages WHERE id LIKE ?", "%kestry%"), 0u);
 }
 
 }  // namespace
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -1,11 +1,11 @@
-#include "db/path_guard.h"
+#include "workspace/path_guard.h"
 
 #include <cerrno>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-namespace kestry::db {
+namespace kestry::workspace {
 namespace fs = std::filesystem;
 namespace {
 
@@ -92,4 +92,4 @@ Result<fs::path> resolve_vault_path(const std::string& root, const std::string& 
   return joined;
 }
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace

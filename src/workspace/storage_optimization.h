@@ -11,7 +11,7 @@
 #include "common/json.h"
 #include "common/result.h"
 
-namespace kestry::db {
+namespace kestry::workspace {
 
 struct StorageOptimizationReport {
   uint64_t migrated_notes_count = 0;
@@ -32,4 +32,4 @@ Json to_json(const StorageOptimizationReport& report);
 Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
     const std::optional<std::string>& workspace);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace

@@ -19,7 +19,7 @@
 #include "common/json.h"
 #include "common/result.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 
 struct PageSummary {
   std::string id;
@@ -59,4 +59,4 @@ double relevance_score(int64_t access_count, int64_t edit_count, std::optional<i
 // "YYYY-MM-DD" (midnight UTC); nothing otherwise.
 std::optional<int64_t> parse_updated_at(std::string_view text);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

@@ -23,9 +23,9 @@
 
 #include "common/result.h"
 
-namespace kestry::db {
+namespace kestry::workspace {
 
 Result<std::filesystem::path> resolve_vault_path(const std::string& root,
                                                  const std::string& relative);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace

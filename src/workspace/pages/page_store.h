@@ -4,9 +4,9 @@
 //
 // Page ids come as relative paths with or without trailing ".md" (all removed) and are mapped
 // through the renames sync learned of. Ids inside the data folder are refused
-// (kDataFolderPageMessage, page_id.h).
+// (db::kDataFolderPageMessage, db/page_id.h).
 //
-// Thread-safety: callable from any thread. `save_page_content` takes `workspace_write_lock`
+// Thread-safety: callable from any thread. `save_page_content` takes `db::workspace_write_lock`
 // itself, so its caller must not hold it; `read_page_content` takes no lock.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include "common/result.h"
 #include "db/page_rows.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 
 // What a save does with one cover field.
 struct CoverChange {
@@ -34,8 +34,8 @@ struct CoverChange {
 // the file's body and, where the row has none, its cover settings. Blob references in the
 // content and a cover image that is one are turned back into their texts; a reference that
 // cannot be resolved stays. `workspace` absent means the configured one.
-Result<std::optional<PageContent>> read_page_content(const std::optional<std::string>& workspace,
-                                                     const std::string& relative_path);
+Result<std::optional<db::PageContent>> read_page_content(
+    const std::optional<std::string>& workspace, const std::string& relative_path);
 
 // Stores the page. Content absent keeps the stored content; for a page without a row it is
 // taken from the page's file when there is one (so the file's text is never overwritten by an
@@ -48,4 +48,4 @@ Status save_page_content(const std::optional<std::string>& workspace,
                          const std::optional<std::string>& content, const CoverChange& cover_image,
                          const CoverChange& cover_width);
 
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages

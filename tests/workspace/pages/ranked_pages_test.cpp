@@ -6,12 +6,12 @@
 
 #include "common/time.h"
 #include "db/db_test_support.h"
-#include "db/ranked_pages.h"
 #include "format/page_snippet.h"
 #include "support/file_text.h"
 #include "workspace/manifest.h"
+#include "workspace/pages/ranked_pages.h"
 
-namespace kestry::db {
+namespace kestry::workspace::pages {
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000;
@@ -86,7 +86,7 @@ TEST(RankedPages, PageKinds) {
   EXPECT_EQ(format::page_type(R"({"viewMode":"grid"})", "Notes"), "editor");
 }
 
-class RankedList : public test::OpenedWorkspace {
+class RankedList : public db::test::OpenedWorkspace {
  protected:
   void add(const std::string& id, const std::string& title, int64_t access, bool favorite = false,
            const std::string& updated = "2000-01-01 00:00:00") {
@@ -141,9 +141,9 @@ TEST_F(RankedList, WhileMirroringPagesWithoutFilesAreLeftOut) {
   kestry::test::write_file_text(std::filesystem::path(ws.path()) / "kept.md", "");
   kestry::test::write_file_text(std::filesystem::path(ws.path()) / "bare", "");
   EXPECT_EQ(ids().size(), 3u);
-  ASSERT_TRUE(workspace::write_manifest(ws.path(), {{"markdownMirroring", "normal"}}));
+  ASSERT_TRUE(write_manifest(ws.path(), {{"markdownMirroring", "normal"}}));
   EXPECT_EQ(ids(), (std::vector<std::string>{"bare", "kept"}));
 }
 
 }  // namespace
-}  // namespace kestry::db
+}  // namespace kestry::workspace::pages
