@@ -12,6 +12,7 @@
 #include "common/unicode.h"
 #include "db/vault_persist.h"
 #include "db/workspace_location.h"
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 namespace {
@@ -198,13 +199,17 @@ fs::path default_workspace_dir(const config::EnvLookup& env) {
 }
 
 void emit_workspace_invalidated(app::AppHandle& app, const std::string& path) {
+  emit_workspace_invalidated(app.platform.shell, path);
+}
+
+void emit_workspace_invalidated(platform::Shell& shell, const std::string& path) {
   db::release_workspace_db();
   const bool exists = entry_exists(path);
   Json payload = Json::object();
   payload["exists"] = exists;
   payload["hasKestry"] = false;
   payload["workspacePath"] = path;
-  app.platform.shell.emit("workspace-invalidated", payload);
+  shell.emit("workspace-invalidated", payload);
 }
 
 }  // namespace kestry::workspace

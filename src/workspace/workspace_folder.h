@@ -28,6 +28,9 @@
 namespace kestry::app {
 struct AppHandle;
 }
+namespace kestry::platform {
+class Shell;
+}
 
 namespace kestry::workspace {
 
@@ -66,5 +69,6 @@ std::filesystem::path default_workspace_dir(const config::EnvLookup& env = confi
 // The workspace at `path` is gone: releases the workspace database, then emits
 // "workspace-invalidated" with {"exists", "hasKestry": false, "workspacePath": path}.
 void emit_workspace_invalidated(app::AppHandle& app, const std::string& path);
+void emit_workspace_invalidated(platform::Shell& shell, const std::string& path);
 
 }  // namespace kestry::workspace

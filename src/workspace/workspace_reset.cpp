@@ -12,8 +12,8 @@
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
-#include "workspace/note_commands.h"
 #include "workspace/pages/page_create.h"
+#include "workspace/pages/page_workspace.h"
 #include "workspace/welcome_page.h"
 
 namespace kestry::workspace {
@@ -31,7 +31,7 @@ Json success() { return Json{{"success", true}}; }
 // Empties the tables and records `op`, under the write lock. Answers the workspace root.
 Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persist) {
   const auto config = config::app_config_snapshot();
-  if (!config->workspace_path) return fail(kNoWorkspaceMessage);
+  if (!config->workspace_path) return fail(pages::kNoWorkspaceMessage);
   const std::string root = *config->workspace_path;
 
   std::lock_guard lock(db::workspace_write_lock());

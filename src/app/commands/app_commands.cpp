@@ -10,7 +10,6 @@
 #include "app/efficiency_mode.h"
 #include "app/main_window.h"
 #include "app/modules.h"
-#include "app/page_commands.h"
 #include "app/settings.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -20,6 +19,7 @@
 #include "config/app_config.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
+#include "workspace/pages/page_commands.h"
 
 namespace kestry::app {
 
@@ -33,7 +33,7 @@ void register_app_commands(CommandTable& t) {
   using namespace arg;
 
   t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
-         [](AppHandle&, std::string path) { return check_page_exists(path); });
+         [](AppHandle&, std::string path) { return workspace::pages::check_page_exists(path); });
   t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
          [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
   t.sync("close_app", arguments(), "null",
@@ -58,7 +58,7 @@ void register_app_commands(CommandTable& t) {
          "list of PageSummary",
          [](AppHandle&, std::optional<std::vector<std::string>> favorites,
             std::optional<bool> exclude, std::optional<uint64_t> limit) {
-           return get_ranked_pages(favorites, exclude, limit);
+           return workspace::pages::get_ranked_pages(favorites, exclude, limit);
          });
   t.sync("get_settings", arguments(), "AppConfig",
          [](AppHandle&) -> Result<Json> { return get_settings(); });
@@ -82,9 +82,11 @@ void register_app_commands(CommandTable& t) {
   t.sync("install_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return install_module(id); });
   t.sync("read_note", arguments(text("relativePath")), "PageContent or null",
-         [](AppHandle& app, std::string path) { return read_note(app, path); });
+         [](AppHandle& app, std::string path) {
+           return workspace::pages::read_page(app.platform.shell, path);
+         });
   t.sync("record_page_access", arguments(text("relativePath")), "null",
-         [](AppHandle&, std::string path) { return record_page_access(path); });
+         [](AppHandle&, std::string path) { return workspace::pages::record_page_access(path); });
   t.sync("save_settings",
          arguments(record("settings", "AppConfig", &config::app_config_from_value)), "AppConfig",
          [](AppHandle& app, config::AppConfig request) { return save_settings(app, request); });
@@ -101,12 +103,14 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("sync_page_favorites", arguments(text_list("favorites")), "null",
          [](AppHandle&, std::vector<std::string> favorites) {
-           return sync_page_favorites(favorites);
+           return workspace::pages::sync_page_favorites(favorites);
          });
   t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return uninstall_module(id); });
   t.sync("verify_recent_pages", arguments(text_list("pageIds")), "list of texts",
-         [](AppHandle&, std::vector<std::string> ids) { return verify_recent_pages(ids); });
+         [](AppHandle&, std::vector<std::string> ids) {
+           return workspace::pages::verify_recent_pages(ids);
+         });
 }
 
 }  // namespace kestry::app

@@ -8,8 +8,8 @@
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
 #include "workspace/activation.h"
-#include "workspace/note_commands.h"
 #include "workspace/page_tree.h"
+#include "workspace/pages/page_commands.h"
 #include "workspace/storage_optimization.h"
 #include "workspace/workspace_folder.h"
 #include "workspace/workspace_reset.h"
@@ -82,7 +82,7 @@ void register_workspace_commands(CommandTable& t) {
   });
   t.sync("create_note", arguments(text("relativePath"), boolean("isFolder")), "null",
          [](AppHandle& app, std::string path, bool is_folder) {
-           return null_or(workspace::create_note(app, path, is_folder));
+           return null_or(workspace::pages::create_page(app.platform.shell, path, is_folder));
          });
   t.sync("create_workspace_at_path", arguments(text("parentDirectory"), text("workspaceName")),
          "text", [](AppHandle& app, std::string parent, std::string name) {
@@ -92,7 +92,7 @@ void register_workspace_commands(CommandTable& t) {
   t.unbuilt(sync, "delete_image", arguments(text("imageId")), "boolean");
   t.sync("delete_note", arguments(text("relativePath")), "null",
          [](AppHandle& app, std::string path) {
-           return null_or(workspace::delete_note(app, path));
+           return null_or(workspace::pages::delete_page(app.platform.shell, path));
          });
   t.unbuilt(sync, "export_to_pdf", arguments(record("payload", "PdfExportPayload")), "text");
   t.unbuilt(sync, "export_vault_zip", arguments(), "text");
@@ -143,7 +143,7 @@ void register_workspace_commands(CommandTable& t) {
   t.unbuilt(sync, "remove_dictionary_word", arguments(text("word")), "JSON value");
   t.sync("rename_note", arguments(text("oldRelativePath"), text("newRelativePath")), "null",
          [](AppHandle& app, std::string from, std::string to) {
-           return null_or(workspace::rename_note(app, from, to));
+           return null_or(workspace::pages::rename_page(app.platform.shell, from, to));
          });
   t.unbuilt(sync, "save_image",
             arguments(text("filename"), text("mimeType"), text("data"), optional_u32("width"),
@@ -155,7 +155,7 @@ void register_workspace_commands(CommandTable& t) {
          "null",
          [](AppHandle& app, std::string path, std::optional<std::string> content,
             std::optional<Json> metadata) {
-           return null_or(workspace::save_note(app, path, content, metadata));
+           return null_or(workspace::pages::save_page(app.platform.shell, path, content, metadata));
          });
   t.unbuilt(sync, "select_export_folder", arguments(), "text or null");
   t.sync_deferred("select_parent_directory", arguments(optional_text("defaultPath")),
@@ -169,7 +169,7 @@ void register_workspace_commands(CommandTable& t) {
   t.sync_deferred("select_workspace_folder", arguments(), "text or null", pick_workspace_folder);
   t.sync("set_page_favorite", arguments(text("relativePath"), boolean("isFavorite")), "null",
          [](AppHandle&, std::string path, bool favorite) {
-           return null_or(workspace::set_page_favorite(path, favorite));
+           return null_or(workspace::pages::set_page_favorite(path, favorite));
          });
   t.sync("validate_workspace_path", arguments(text("path")), "text",
          [](AppHandle&, std::string path) {

@@ -16,6 +16,7 @@
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/markdown_mirror.h"
+#include "workspace/pages/page_workspace.h"
 #include "workspace/path_guard.h"
 #include "workspace/welcome_page.h"
 
@@ -37,7 +38,7 @@ Status create_page_entry(const std::optional<std::string>& workspace,
   const std::string id = db::strip_md_suffixes(relative_path);
   if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
   const auto resolved = db::resolve_workspace(workspace);
-  if (!resolved) return fail("No active workspace configured");
+  if (!resolved) return fail(kNoWorkspaceMessage);
   const std::string& root = *resolved;
 
   auto target = resolve_vault_path(root, is_folder ? id : id + ".md");

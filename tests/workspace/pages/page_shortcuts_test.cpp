@@ -1,6 +1,6 @@
-// The page commands the shell answers: opening, existence, recent pages, the ranked list,
+// The page commands that answer quietly without a workspace: opening, existence, recent pages, the ranked list,
 // access counts and favourites.
-#include "app/page_commands.h"
+#include "workspace/pages/page_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include "db/page_id.h"
 #include "support/workspace_commands.h"
 
-namespace kestry::app {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::string>;
 
-class PageCommands : public test::WorkspaceCommands {
+class PageShortcuts : public test::WorkspaceCommands {
  protected:
   void SetUp() override {
     WorkspaceCommands::SetUp();
@@ -36,7 +36,7 @@ class PageCommands : public test::WorkspaceCommands {
   fs::path root_;
 };
 
-TEST_F(PageCommands, WithoutAWorkspaceEverythingIsEmpty) {
+TEST_F(PageShortcuts, WithoutAWorkspaceEverythingIsEmpty) {
   (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
   EXPECT_EQ(call("read_note", Json{{"relativePath", "a"}}), "ok null");
   EXPECT_EQ(exists("a"), "ok false");
@@ -47,7 +47,7 @@ TEST_F(PageCommands, WithoutAWorkspaceEverythingIsEmpty) {
   EXPECT_TRUE(events().empty());
 }
 
-TEST_F(PageCommands, ReadingFromAVanishedWorkspaceSaysSoEveryTime) {
+TEST_F(PageShortcuts, ReadingFromAVanishedWorkspaceSaysSoEveryTime) {
   fs::remove_all(root_);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(call("read_note", Json{{"relativePath", "a"}}),
@@ -61,7 +61,7 @@ TEST_F(PageCommands, ReadingFromAVanishedWorkspaceSaysSoEveryTime) {
   EXPECT_EQ(events().size(), 2u);
 }
 
-TEST_F(PageCommands, ReadNoteTurnsAWelcomeFileIntoAPage) {
+TEST_F(PageShortcuts, ReadNoteTurnsAWelcomeFileIntoAPage) {
   const Json page = value("read_note", Json{{"relativePath", "Welcome.md"}});
   EXPECT_TRUE(page["content"].get<std::string>().starts_with(
       "# Welcome to Kestry: Your Interactive Crash Course 🎓\n"));
@@ -70,7 +70,7 @@ TEST_F(PageCommands, ReadNoteTurnsAWelcomeFileIntoAPage) {
   EXPECT_EQ(call("get_workspace_tree"), R"(ok ["Welcome"])");
 }
 
-TEST_F(PageCommands, ExistenceByRowOrFile) {
+TEST_F(PageShortcuts, ExistenceByRowOrFile) {
   ASSERT_EQ(call("save_note", Json{{"relativePath", "Notes/Idea"}, {"content", "x"}}), "ok null");
   fs::create_directories(root_ / "Folder");
   test::write_file_text(root_ / "Bare", "");
@@ -89,7 +89,7 @@ TEST_F(PageCommands, ExistenceByRowOrFile) {
   EXPECT_EQ(call("verify_recent_pages", Json{{"pageIds", Json::array()}}), "ok []");
 }
 
-TEST_F(PageCommands, AccessCounting) {
+TEST_F(PageShortcuts, AccessCounting) {
   ASSERT_EQ(call("save_note", Json{{"relativePath", "Known"}, {"content", "x"}}), "ok null");
   EXPECT_EQ(access("__home__"), "ok null");
   EXPECT_EQ(access("__blank__7"), "ok null");
@@ -110,7 +110,7 @@ TEST_F(PageCommands, AccessCounting) {
   EXPECT_TRUE(op_kinds().size() == 1u) << "only the save was synced";
 }
 
-TEST_F(PageCommands, FavouritesAreReplacedInOneGo) {
+TEST_F(PageShortcuts, FavouritesAreReplacedInOneGo) {
   for (const char* id : {"x", "y", "z", "a\\b"})
     ASSERT_EQ(call("save_note", Json{{"relativePath", id}, {"content", "c"}}), "ok null");
   const auto favourites = [&] {
@@ -124,7 +124,7 @@ TEST_F(PageCommands, FavouritesAreReplacedInOneGo) {
   EXPECT_TRUE(favourites().empty());
 }
 
-TEST_F(PageCommands, RankedPagesThroughTheCommand) {
+TEST_F(PageShortcuts, RankedPagesThroughTheCommand) {
   ASSERT_EQ(call("save_note", Json{{"relativePath", "Board"},
                                    {"content", R"({"viewMode":"kanban","columns":[]})"}}),
             "ok null");
@@ -139,7 +139,7 @@ TEST_F(PageCommands, RankedPagesThroughTheCommand) {
             1u);
 }
 
-TEST_F(PageCommands, NoPageIsReadFromTheDataFolder) {
+TEST_F(PageShortcuts, NoPageIsReadFromTheDataFolder) {
   EXPECT_EQ(call("read_note", Json{{"relativePath", ".kestry/workspace.json"}}),
             std::string("error ") + db::kDataFolderPageMessage);
   EXPECT_EQ(call("read_note", Json{{"relativePath", "./.kestry/workspace"}}),
@@ -148,4 +148,4 @@ TEST_F(PageCommands, NoPageIsReadFromTheDataFolder) {
 }
 
 }  // namespace
-}  // namespace kestry::app
+}  // namespace kestry::workspace::pages

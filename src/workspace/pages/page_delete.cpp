@@ -1,3 +1,5 @@
+#include "workspace/pages/page_commands.h"
+
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -7,11 +9,11 @@
 #include "db/page_id.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
-#include "workspace/note_commands.h"
-#include "workspace/page_subtree.h"
+#include "workspace/pages/page_subtree.h"
+#include "workspace/pages/page_workspace.h"
 #include "workspace/path_guard.h"
 
-namespace kestry::workspace {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,8 +31,8 @@ void remove_entry(const fs::path& path) {
 
 }  // namespace
 
-Status delete_note(app::AppHandle& app, const std::string& relative_path) {
-  auto root = note_workspace(app);
+Status delete_page(platform::Shell& shell, const std::string& relative_path) {
+  auto root = page_workspace(shell);
   if (!root) return root.error();
 
   std::lock_guard lock(db::workspace_write_lock());
@@ -69,4 +71,4 @@ Status delete_note(app::AppHandle& app, const std::string& relative_path) {
   return {};
 }
 
-}  // namespace kestry::workspace
+}  // namespace kestry::workspace::pages

@@ -1,6 +1,6 @@
-// The note commands against a real workspace: what moves on disk and in the rows, what is
+// The page commands that change pages, against a real workspace: what moves on disk and in the rows, what is
 // refused, and what is handed to sync.
-#include "workspace/note_commands.h"
+#include "workspace/pages/page_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include "db/page_id.h"
 #include "support/workspace_commands.h"
 
-namespace kestry::workspace {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::string>;
 
-class NoteCommands : public test::WorkspaceCommands {
+class PageCommands : public test::WorkspaceCommands {
  protected:
   void SetUp() override {
     WorkspaceCommands::SetUp();
@@ -47,7 +47,7 @@ class NoteCommands : public test::WorkspaceCommands {
   fs::path root_;
 };
 
-TEST_F(NoteCommands, TheWorkspaceIsTestedFirst) {
+TEST_F(PageCommands, TheWorkspaceIsTestedFirst) {
   fs::remove_all(root_ / ".kestry");
   EXPECT_EQ(create("a"), "error Workspace directory or .kestry does not exist on disk");
   EXPECT_EQ(event_names(), Rows{"workspace-invalidated"});
@@ -60,7 +60,7 @@ TEST_F(NoteCommands, TheWorkspaceIsTestedFirst) {
             "ok null");
 }
 
-TEST_F(NoteCommands, SaveReadsItsCoverChangesFromMetadata) {
+TEST_F(PageCommands, SaveReadsItsCoverChangesFromMetadata) {
   ASSERT_EQ(save("p", "x", Json{{"coverImage", "c.png"}, {"coverWidth", "wide"}}), "ok null");
   const auto covers = [&] {
     return rows(root_, "SELECT COALESCE(cover_image, 'NULL') || '|' || cover_width FROM pages");
@@ -75,7 +75,7 @@ TEST_F(NoteCommands, SaveReadsItsCoverChangesFromMetadata) {
   EXPECT_EQ(rows(root_, "SELECT edit_count || '' FROM pages"), Rows{"4"});
 }
 
-TEST_F(NoteCommands, DeleteTakesThePageAndEverythingBelowItExactly) {
+TEST_F(PageCommands, DeleteTakesThePageAndEverythingBelowItExactly) {
   for (const char* id : {"Notes/a", "Notes/b/c", "Notes2", "NotesArchive/x", "notes/lower", "a-b/y",
                          "a_b/z"})
     ASSERT_EQ(save(id, "text"), "ok null") << id;
@@ -102,7 +102,7 @@ TEST_F(NoteCommands, DeleteTakesThePageAndEverythingBelowItExactly) {
   EXPECT_EQ(op_kinds().back(), "deleteNoteOrFolder");
 }
 
-TEST_F(NoteCommands, DeletingAPageRemovesItsFilesAndKeepsItsTasks) {
+TEST_F(PageCommands, DeletingAPageRemovesItsFilesAndKeepsItsTasks) {
   ASSERT_EQ(save("Plan", "text"), "ok null");
   test::write_file_text(root_ / "Plan.md.md", "stray");
   sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Plan')");
@@ -112,7 +112,7 @@ TEST_F(NoteCommands, DeletingAPageRemovesItsFilesAndKeepsItsTasks) {
   EXPECT_EQ(rows(root_, "SELECT title || '|' || COALESCE(page_id, 'NULL') FROM tasks"), Rows{"T|NULL"});
 }
 
-TEST_F(NoteCommands, RenamesAFolderIntoAnotherWithEverythingThatPointsAtIt) {
+TEST_F(PageCommands, RenamesAFolderIntoAnotherWithEverythingThatPointsAtIt) {
   ASSERT_EQ(create("Work", true), "ok null");
   ASSERT_EQ(save("Work", "the page of the folder"), "ok null");
   ASSERT_EQ(save("Work/x", "<p>findable words</p>"), "ok null");
@@ -142,7 +142,7 @@ TEST_F(NoteCommands, RenamesAFolderIntoAnotherWithEverythingThatPointsAtIt) {
   EXPECT_EQ(op_kinds().back(), "renameNoteOrFolder");
 }
 
-TEST_F(NoteCommands, RenameRefusalsComeBeforeAnythingMoves) {
+TEST_F(PageCommands, RenameRefusalsComeBeforeAnythingMoves) {
   ASSERT_EQ(save("A", "a"), "ok null");
   ASSERT_EQ(save("B", "b"), "ok null");
   sql("INSERT INTO pages (id, title) VALUES ('RowOnly', 'RowOnly')");
@@ -168,7 +168,7 @@ TEST_F(NoteCommands, RenameRefusalsComeBeforeAnythingMoves) {
   EXPECT_TRUE(op_kinds().empty()) << "the same id: nothing moved or recorded";
 }
 
-TEST_F(NoteCommands, CaseOnlyRenamesAreStillCheckedForOtherFiles) {
+TEST_F(PageCommands, CaseOnlyRenamesAreStillCheckedForOtherFiles) {
   ASSERT_EQ(save("Plan", "upper"), "ok null");
   ASSERT_EQ(rename("Plan", "plan"), "ok null");
   EXPECT_EQ(ids(), Rows{"plan"});
@@ -178,7 +178,7 @@ TEST_F(NoteCommands, CaseOnlyRenamesAreStillCheckedForOtherFiles) {
   EXPECT_EQ(test::read_file_text(root_ / "plan.md"), "upper");
 }
 
-TEST_F(NoteCommands, RenameOntoTheSameFileUpdatesTheRowInPlace) {
+TEST_F(PageCommands, RenameOntoTheSameFileUpdatesTheRowInPlace) {
   // Two names of one file (as a change of letter case is on a file system that ignores case):
   // the collision test is skipped, and the row already under the new id is updated, never
   // replaced, so the tasks that point at it keep their page.
@@ -192,7 +192,7 @@ TEST_F(NoteCommands, RenameOntoTheSameFileUpdatesTheRowInPlace) {
   EXPECT_EQ(rows(root_, "SELECT COALESCE(page_id, 'NULL') FROM tasks"), Rows{"DOC"});
 }
 
-TEST_F(NoteCommands, FavouritesByCleanedPathAndFromFiles) {
+TEST_F(PageCommands, FavouritesByCleanedPathAndFromFiles) {
   ASSERT_EQ(save("Notes/Plan", "x"), "ok null");
   const auto favorite = [&](const std::string& path, bool flag) {
     return call("set_page_favorite", Json{{"relativePath", path}, {"isFavorite", flag}});
@@ -212,4 +212,4 @@ TEST_F(NoteCommands, FavouritesByCleanedPathAndFromFiles) {
 }
 
 }  // namespace
-}  // namespace kestry::workspace
+}  // namespace kestry::workspace::pages

@@ -1,9 +1,10 @@
+#include "workspace/pages/page_commands.h"
+
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
 #include "common/path_presence.h"
-
 #include "db/local_op_log.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
@@ -12,11 +13,10 @@
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
-#include "workspace/note_commands.h"
-#include "workspace/page_subtree.h"
+#include "workspace/pages/page_workspace.h"
 #include "workspace/path_guard.h"
 
-namespace kestry::workspace {
+namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,9 +115,9 @@ void move_renamed_page(const db::Connection& conn, const std::string& from, cons
 
 }  // namespace
 
-Status rename_note(app::AppHandle& app, const std::string& old_relative_path,
+Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
                    const std::string& new_relative_path) {
-  auto root = note_workspace(app);
+  auto root = page_workspace(shell);
   if (!root) return root.error();
 
   std::lock_guard lock(db::workspace_write_lock());
@@ -167,4 +167,4 @@ Status rename_note(app::AppHandle& app, const std::string& old_relative_path,
   return {};
 }
 
-}  // namespace kestry::workspace
+}  // namespace kestry::workspace::pages

@@ -8,7 +8,7 @@
 
 #include "db/sql_value.h"
 
-namespace kestry::workspace {
+namespace kestry::workspace::pages {
 
 inline std::string subtree_condition(std::string_view column) {
   const std::string c(column);
@@ -17,4 +17,4 @@ inline std::string subtree_condition(std::string_view column) {
 
 inline db::Params subtree_params(const std::string& id) { return {id, id + "/"}; }
 
-}  // namespace kestry::workspace
+}  // namespace kestry::workspace::pages
