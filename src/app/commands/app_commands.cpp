@@ -1,5 +1,5 @@
 // The application's own commands: version, onboarding mode, settings, modules, the start-up
-// and window commands, efficiency mode, the cache, the user profile and the page shortcuts.
+// and window commands, efficiency mode, the cache and the user profile.
 #include "app/commands/registration.h"
 
 #include <iostream>
@@ -19,7 +19,6 @@
 #include "config/app_config.h"
 #include "kestry_version.h"
 #include "workspace/activation.h"
-#include "workspace/pages/page_commands.h"
 
 namespace kestry::app {
 
@@ -32,8 +31,6 @@ Result<UserProfile> read_user_profile(const Json& value) {
 void register_app_commands(CommandTable& t) {
   using namespace arg;
 
-  t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
-         [](AppHandle&, std::string path) { return workspace::pages::check_page_exists(path); });
   t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
          [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
   t.sync("close_app", arguments(), "null",
@@ -52,14 +49,6 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle&) -> Result<Json> { return installed_modules(); });
   t.sync("get_onboarding_mode", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json("standalone"); });
-  t.sync("get_ranked_pages",
-         arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
-                   optional_u64("limit")),
-         "list of PageSummary",
-         [](AppHandle&, std::optional<std::vector<std::string>> favorites,
-            std::optional<bool> exclude, std::optional<uint64_t> limit) {
-           return workspace::pages::get_ranked_pages(favorites, exclude, limit);
-         });
   t.sync("get_settings", arguments(), "AppConfig",
          [](AppHandle&) -> Result<Json> { return get_settings(); });
   t.sync("get_startup_metrics", arguments(), "StartupMetrics or null",
@@ -81,12 +70,6 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("install_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return install_module(id); });
-  t.sync("read_note", arguments(text("relativePath")), "PageContent or null",
-         [](AppHandle& app, std::string path) {
-           return workspace::pages::read_page(app.platform.shell, path);
-         });
-  t.sync("record_page_access", arguments(text("relativePath")), "null",
-         [](AppHandle&, std::string path) { return workspace::pages::record_page_access(path); });
   t.sync("save_settings",
          arguments(record("settings", "AppConfig", &config::app_config_from_value)), "AppConfig",
          [](AppHandle& app, config::AppConfig request) { return save_settings(app, request); });
@@ -101,16 +84,8 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app, std::string title) {
            return set_window_title(app.platform.shell, title);
          });
-  t.sync("sync_page_favorites", arguments(text_list("favorites")), "null",
-         [](AppHandle&, std::vector<std::string> favorites) {
-           return workspace::pages::sync_page_favorites(favorites);
-         });
   t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return uninstall_module(id); });
-  t.sync("verify_recent_pages", arguments(text_list("pageIds")), "list of texts",
-         [](AppHandle&, std::vector<std::string> ids) {
-           return workspace::pages::verify_recent_pages(ids);
-         });
 }
 
 }  // namespace kestry::app
