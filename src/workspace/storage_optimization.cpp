@@ -4,8 +4,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "db/compaction.h"
+#include "db/inline_image_rows.h"
 #include "db/page_fts.h"
-#include "db/query.h"
+#include "db/page_writes.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
@@ -42,29 +44,20 @@ Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
   if (!conn) return fail(conn.message());
   const std::filesystem::path blob_root = workspace.value_or("");
 
-  const auto pages = db::query_list_skipping(
-      *conn, "SELECT id, content FROM pages WHERE content LIKE '%data:image/%'", {},
-      db::map_text_pair_row);
-  for (const auto& [id, content] : pages) {
+  for (const auto& [id, content] : db::list_pages_with_inline_images(*conn)) {
     const std::string moved = externalize_inline_images(blob_root, content);
     if (moved == content) continue;
-    (void)conn->execute("UPDATE pages SET content = ? WHERE id = ?", {moved, id});
+    (void)db::set_page_content(*conn, id, moved);
     db::refresh_page_fts(*conn, id, moved);
     ++report.migrated_notes_count;
   }
 
-  const auto images =
-      db::query_list_skipping(*conn, "SELECT id, data FROM images WHERE data LIKE 'data:image/%'",
-                              {}, db::map_text_pair_row);
-  for (const auto& [id, data] : images) {
+  for (const auto& [id, data] : db::list_inline_image_rows(*conn)) {
     auto stored = store_content_blob(blob_root, data);
-    if (stored) (void)conn->execute("UPDATE images SET data = ? WHERE id = ?", {*stored, id});
+    if (stored) (void)db::set_image_data(*conn, id, *stored);
   }
 
-  (void)conn->execute_batch("PRAGMA incremental_vacuum;");
-  (void)conn->execute_batch("VACUUM;");
-  // VACUUM goes through the write-ahead log; the file shrinks once the log is folded in.
-  (void)conn->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);");
+  db::compact_database(*conn);
   report.final_size_bytes = file_size_or_zero(file);
   report.saved_bytes = report.initial_size_bytes > report.final_size_bytes
                            ? report.initial_size_bytes - report.final_size_bytes

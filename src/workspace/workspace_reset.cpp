@@ -11,6 +11,7 @@
 #include "db/local_op_log.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
+#include "db/workspace_clearing.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_create.h"
 #include "workspace/pages/page_workspace.h"
@@ -20,11 +21,6 @@ namespace kestry::workspace {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kEmptyTables[] = {
-    "DELETE FROM pages",     "DELETE FROM pages_fts", "DELETE FROM tasks",
-    "DELETE FROM events",    "DELETE FROM tags",      "DELETE FROM item_tags",
-    "DELETE FROM _note_shadows"};
 
 Json success() { return Json{{"success", true}}; }
 
@@ -40,9 +36,8 @@ Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persi
   {
     auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
     if (!tx) return fail(tx.message());
-    for (const char* sql : kEmptyTables) {
-      if (auto done = conn->execute(sql); !done) return fail(done.message());
-    }
+    if (auto emptied = db::delete_workspace_content_rows(*conn); !emptied)
+      return fail(emptied.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
   }
   (void)db::record_local_op(root, *conn, op);

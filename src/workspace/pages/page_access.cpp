@@ -4,23 +4,14 @@
 
 #include "db/local_op_log.h"
 #include "db/page_id.h"
+#include "db/page_marks.h"
+#include "db/page_writes.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
 
 namespace kestry::workspace::pages {
 namespace {
-
-constexpr const char* kRecordAccessFromFile =
-    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
-    "updated_at, access_count, last_accessed_at, edit_count)\n"
-    "                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1, "
-    "CURRENT_TIMESTAMP, 0)\n"
-    "                 ON CONFLICT(id) DO UPDATE SET\n"
-    "                    content = CASE WHEN pages.content = '' THEN excluded.content ELSE "
-    "pages.content END,\n"
-    "                    access_count = COALESCE(pages.access_count, 0) + 1,\n"
-    "                    last_accessed_at = CURRENT_TIMESTAMP";
 
 bool is_uncounted_page(const std::string& id) {
   return id == "__home__" || id.starts_with("__blank__");
@@ -42,19 +33,19 @@ Result<Json> record_page_access(const std::string& relative_path) {
   if (id.empty()) return Json(nullptr);
   id = db::resolve_renamed_path(*conn, id);
 
-  auto counted = conn->execute(
-      "UPDATE pages SET access_count = COALESCE(access_count, 0) + 1, last_accessed_at = "
-      "CURRENT_TIMESTAMP WHERE id = ?1",
-      {id});
+  auto counted = db::count_page_opening(*conn, id);
   if (counted && *counted > 0) return Json(nullptr);
 
   auto file = find_page_file(*root, id);
   if (!file) return Json(nullptr);
   PageFromFile page;
   if (auto text = read_page_file_text(*file)) page = page_from_file_text(*text);
-  (void)conn->execute(kRecordAccessFromFile,
-                      {id, db::page_title_of(id), page.content, db::page_parent_of(id),
-                       page.cover_image, page.cover_width.value_or("restricted")});
+  (void)db::insert_page_row_if_missing(
+      *conn, db::NewPageRow{.id = id,
+                            .content = page.content,
+                            .cover_image = page.cover_image,
+                            .cover_width = page.cover_width.value_or("restricted"),
+                            .opened = true});
   return Json(nullptr);
 }
 

@@ -10,7 +10,8 @@
 #include "db/local_op_log.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
-#include "db/query.h"
+#include "db/page_rows.h"
+#include "db/page_writes.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -24,11 +25,6 @@ namespace kestry::workspace::pages {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kInsertNewPage =
-    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
-    "updated_at)\n"
-    "        VALUES (?, ?, ?, ?, NULL, 'restricted', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)";
 
 }  // namespace
 
@@ -53,7 +49,7 @@ Status create_page_entry(const std::optional<std::string>& workspace,
 
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  if (db::query_row_exists(*conn, "SELECT 1 FROM pages WHERE id = ? LIMIT 1", {id}))
+  if (db::page_row_exists(*conn, id))
     return fail("A page named '" + id + "' already exists in this directory");
 
   if (is_folder) {
@@ -76,17 +72,18 @@ Status create_page_entry(const std::optional<std::string>& workspace,
   // The row, its index row and the mirror's time stamp in one commit.
   auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
   if (!tx) return fail(tx.message());
-  (void)conn->execute("DELETE FROM _sync_renames WHERE old_path = ?", {id});
-  (void)conn->execute("DELETE FROM pages WHERE id = ?", {id});
-  if (auto inserted = conn->execute(kInsertNewPage,
-                                    {id, db::page_title_of(id), content, db::page_parent_of(id)});
+  db::clear_page_id_for_new_page(*conn, id);
+  if (auto inserted = db::insert_page_row(*conn, db::NewPageRow{.id = id,
+                                                                 .content = content,
+                                                                 .cover_image = std::nullopt,
+                                                                 .cover_width = "restricted"});
       !inserted)
     return fail(inserted.message());
   db::refresh_page_fts(*conn, id, content);
 
   if (is_mirroring_on(root)) {
     if (auto modified = write_mirror_file(root, id, mirror_text)) {
-      (void)conn->execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
+      (void)db::touch_page_row(*conn, id);
       changed_at = *modified;
     }
   }

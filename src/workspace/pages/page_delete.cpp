@@ -6,10 +6,10 @@
 
 #include "common/path_presence.h"
 #include "db/local_op_log.h"
+#include "db/page_delete_rows.h"
 #include "db/page_id.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
-#include "workspace/pages/page_subtree.h"
 #include "workspace/pages/page_workspace.h"
 #include "workspace/path_guard.h"
 
@@ -54,17 +54,7 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   if (entry_exists(*note_file)) fs::remove(*note_file, ignored);
   if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
 
-  const db::Params below = subtree_params(id);
-  for (const std::string& sql :
-       {"DELETE FROM pages WHERE " + subtree_condition("id"),
-        "DELETE FROM pages_fts WHERE " + subtree_condition("id"),
-        "UPDATE tasks SET page_id = NULL WHERE " + subtree_condition("page_id"),
-        "UPDATE events SET page_id = NULL WHERE " + subtree_condition("page_id"),
-        "DELETE FROM item_pages WHERE " + subtree_condition("page_id"),
-        "DELETE FROM item_tags WHERE item_type = 'page' AND " + subtree_condition("item_id"),
-        "DELETE FROM _note_shadows WHERE " + subtree_condition("relative_path")}) {
-    (void)conn->execute(sql, below);
-  }
+  db::delete_page_subtree_rows(*conn, id);
 
   (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});
   db::mark_vault_dirty();

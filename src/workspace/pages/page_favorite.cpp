@@ -6,8 +6,8 @@
 #include "common/unicode.h"
 #include "db/local_op_log.h"
 #include "db/page_id.h"
-#include "db/statement.h"
-#include "db/transaction.h"
+#include "db/page_marks.h"
+#include "db/page_writes.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
@@ -25,20 +25,19 @@ Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
   if (!conn) return fail(conn.message());
   id = db::resolve_renamed_path(*conn, id);
 
-  auto changed = conn->execute("UPDATE pages SET is_favorite = ?1 WHERE id = ?2",
-                               {is_favorite ? 1 : 0, id});
+  auto changed = db::set_page_favorite_flag(*conn, id, is_favorite);
   if (changed && *changed > 0) return {};
 
   auto file = find_page_file(*root, id);
   if (!file) return {};
   PageFromFile page;
   if (auto text = read_page_file_text(*file)) page = page_from_file_text(*text);
-  (void)conn->execute(
-      "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
-      "updated_at, is_favorite)\n"
-      "                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, ?7)",
-      {id, db::page_title_of(id), page.content, db::page_parent_of(id), page.cover_image,
-       page.cover_width.value_or("restricted"), is_favorite ? 1 : 0});
+  (void)db::insert_page_row(
+      *conn, db::NewPageRow{.id = id,
+                            .content = page.content,
+                            .cover_image = page.cover_image,
+                            .cover_width = page.cover_width.value_or("restricted"),
+                            .is_favorite = is_favorite});
   return {};
 }
 
@@ -48,21 +47,16 @@ Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
-  if (!tx) return fail(tx.message());
-  if (auto cleared = conn->execute("UPDATE pages SET is_favorite = 0"); !cleared)
-    return fail(cleared.message());
-  auto mark = conn->prepare("UPDATE pages SET is_favorite = 1 WHERE id = ?1");
-  if (!mark) return fail(mark.message());
+  std::vector<std::string> ids;
+  ids.reserve(favorites.size());
   for (const std::string& favorite : favorites) {
     std::string_view id = trim_unicode_view(favorite);
     while (!id.empty() && id.front() == '/') id.remove_prefix(1);
     while (!id.empty() && id.back() == '/') id.remove_suffix(1);
-    const std::string page = db::resolve_renamed_path(*conn, db::strip_md_suffixes(id));
-    if (!mark->bind({page})) continue;
-    (void)mark->step();
+    ids.push_back(db::resolve_renamed_path(*conn, db::strip_md_suffixes(id)));
   }
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  if (auto replaced = db::replace_page_favorites(*conn, ids); !replaced)
+    return fail(replaced.message());
   return Json(nullptr);
 }
 

@@ -4,7 +4,7 @@
 
 #include "db/local_op_log.h"
 #include "db/page_id.h"
-#include "db/query.h"
+#include "db/page_rows.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
@@ -14,7 +14,7 @@ namespace {
 
 // The page exists as a row or as a file.
 bool page_exists(const db::Connection& conn, const std::string& root, const std::string& id) {
-  if (db::query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id})) return true;
+  if (db::page_row_exists(conn, id)) return true;
   return find_page_file(root, id).has_value();
 }
 

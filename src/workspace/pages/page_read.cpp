@@ -3,6 +3,7 @@
 #include "common/unicode.h"
 #include "db/local_op_log.h"
 #include "db/page_id.h"
+#include "db/page_writes.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
@@ -10,16 +11,6 @@
 
 namespace kestry::workspace::pages {
 namespace {
-
-constexpr const char* kFillBlankRow =
-    "UPDATE pages SET content = ?1, cover_image = COALESCE(cover_image, ?2), "
-    "cover_width = COALESCE(cover_width, ?3) WHERE id = ?4 AND content = ?5";
-
-constexpr const char* kInsertFromFile =
-    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
-    "updated_at)\n"
-    "                    VALUES (?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)\n"
-    "                    ON CONFLICT(id) DO NOTHING";
 
 std::optional<std::string> page_file_text(const std::string& root, const std::string& id) {
   auto file = find_page_file(root, id);
@@ -58,8 +49,8 @@ Result<std::optional<db::PageContent>> read_page_content(
         if (!page.cover_width) page.cover_width = file.cover_width.value_or("restricted");
         page.content = std::move(file.content);
         // Only while the row is still blank: a save landing meanwhile wins over the file.
-        (void)conn->execute(kFillBlankRow,
-                            {page.content, page.cover_image, page.cover_width, id, blank});
+        (void)db::fill_blank_page_row(*conn, id, blank, page.content, page.cover_image,
+                                      page.cover_width);
       }
     }
     expand_blob_refs(root, page);
@@ -71,9 +62,10 @@ Result<std::optional<db::PageContent>> read_page_content(
   PageFromFile file = page_from_file_text(*text);
   db::PageContent page{std::move(file.content), std::move(file.cover_image),
                        file.cover_width.value_or("restricted"), std::nullopt};
-  (void)conn->execute(kInsertFromFile,
-                      {id, db::page_title_of(id), page.content, db::page_parent_of(id),
-                       page.cover_image, page.cover_width});
+  (void)db::insert_page_row_if_missing(*conn, db::NewPageRow{.id = id,
+                                                             .content = page.content,
+                                                             .cover_image = page.cover_image,
+                                                             .cover_width = page.cover_width});
   expand_blob_refs(root, page);
   return std::optional<db::PageContent>(std::move(page));
 }

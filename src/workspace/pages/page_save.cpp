@@ -6,9 +6,11 @@
 #include "common/sha256.h"
 #include "common/time.h"
 #include "db/local_op_log.h"
+#include "db/note_shadows.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
 #include "db/page_tags.h"
+#include "db/page_writes.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -21,23 +23,6 @@
 
 namespace kestry::workspace::pages {
 namespace {
-
-constexpr const char* kSeedShadow =
-    "INSERT OR IGNORE INTO _note_shadows (relative_path, base_hash, base_content, updated_hlc)\n"
-    "             VALUES (?1, ?2, ?3, '000000000000-0000-prev')";
-
-constexpr const char* kUpsertPage =
-    "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
-    "updated_at, edit_count)\n"
-    "         VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1)\n"
-    "         ON CONFLICT(id) DO UPDATE SET\n"
-    "            title = excluded.title,\n"
-    "            content = excluded.content,\n"
-    "            parent_id = excluded.parent_id,\n"
-    "            cover_image = excluded.cover_image,\n"
-    "            cover_width = excluded.cover_width,\n"
-    "            updated_at = CURRENT_TIMESTAMP,\n"
-    "            edit_count = COALESCE(pages.edit_count, 0) + 1";
 
 constexpr std::string_view kInlineImagePrefix = "data:image/";
 
@@ -98,10 +83,9 @@ Status save_page_content(const std::optional<std::string>& workspace,
   std::optional<std::string> base_hash;
   if (has_row) {
     base_hash = sha256_hex(stored->content);
-    (void)conn->execute(kSeedShadow, {id, *base_hash, stored->content});
+    db::seed_note_shadow(*conn, id, *base_hash, stored->content);
   }
-  if (auto written = conn->execute(kUpsertPage, {id, db::page_title_of(id), new_content,
-                                                 db::page_parent_of(id), new_cover, new_width});
+  if (auto written = db::upsert_saved_page_row(*conn, id, new_content, new_cover, new_width);
       !written)
     return fail(written.message());
   db::sync_page_tags(*conn, id, new_content);
@@ -111,7 +95,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
     const std::string text = format::build_cover_front_matter(format::html_to_markdown(new_content),
                                                               new_cover, new_width);
     if (auto modified = write_mirror_file(root, id, text)) {
-      (void)conn->execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
+      (void)db::touch_page_row(*conn, id);
       changed_at = *modified;
     }
   }

@@ -8,7 +8,7 @@
 #include "common/time.h"
 #include "common/unicode.h"
 #include "db/page_id.h"
-#include "db/query.h"
+#include "db/ranked_page_rows.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "format/page_snippet.h"
@@ -20,27 +20,10 @@ namespace {
 
 constexpr double kUnknownAgeSeconds = 2'592'000;  // 30 days
 
-// The order needs only the counters, the flag, the change time and the title, all held by
-// the ranking index: every page is ranked from it, and the rest of a row (covers, the content
-// prefix) is read only for the pages that make the list. The change time is also given as text
-// for when SQLite reads none from it; a number is read as its decimal text, a missing one as
-// empty.
-constexpr const char* kRankedPagesQuery =
-    "SELECT id, title, COALESCE(CAST(updated_at AS TEXT), ''), COALESCE(access_count, 0), "
-    "COALESCE(edit_count, 0), COALESCE(is_favorite, 0), "
-    "COALESCE(CAST(strftime('%s', updated_at) AS INTEGER), 0) FROM pages";
-
-constexpr const char* kPageDetailQuery =
-    "SELECT cover_image, cover_width, COALESCE(SUBSTR(content, 1, 2000), '') FROM pages "
-    "WHERE id = ?1";
-
-// One ranked row: what the order and the summary take from the ranking statement.
+// One page as ranked: its row from the ranking index, whether it counts as a favourite, its
+// score.
 struct RankedRow {
-  std::string stored_id;
-  std::string title;
-  std::string updated_at;
-  int64_t access_count = 0;
-  int64_t edit_count = 0;
+  db::PageRankRow row;
   bool favorite = false;
   double score = 0;
 };
@@ -170,50 +153,45 @@ Result<std::vector<PageSummary>> list_ranked_pages(
 
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  auto stmt = conn->prepare(kRankedPagesQuery);
-  if (!stmt) return fail(stmt.message());
+  auto rows = db::list_page_rank_rows(*conn);
+  if (!rows) return fail(rows.message());
 
-  std::vector<RankedRow> ranked = db::query_list_skipping(*stmt, {}, [&](db::Row& row) {
-    RankedRow r;
-    r.stored_id = row.text(0);
-    r.title = row.text(1);
-    r.updated_at = row.text(2);
-    r.access_count = row.integer(3);
-    r.edit_count = row.integer(4);
-    const int64_t flag = row.integer(5);
-    const int64_t changed_unix = row.integer(6);
-    if (row.failed()) return r;
-    r.favorite = flag > 0 || favored.contains(db::strip_md_suffixes(r.stored_id));
-    const std::optional<int64_t> changed_at =
-        changed_unix != 0 ? std::optional<int64_t>(changed_unix) : parse_updated_at(r.updated_at);
-    r.score = relevance_score(r.access_count, r.edit_count, changed_at, r.favorite, now);
-    return r;
-  });
+  std::vector<RankedRow> ranked;
+  ranked.reserve(rows->size());
+  for (db::PageRankRow& row : *rows) {
+    RankedRow r{std::move(row)};
+    r.favorite = r.row.favorite_flag > 0 || favored.contains(db::strip_md_suffixes(r.row.id));
+    const std::optional<int64_t> changed_at = r.row.changed_unix != 0
+                                                  ? std::optional<int64_t>(r.row.changed_unix)
+                                                  : parse_updated_at(r.row.updated_at);
+    r.score = relevance_score(r.row.access_count, r.row.edit_count, changed_at, r.favorite, now);
+    ranked.push_back(std::move(r));
+  }
   if (exclude_favorites)
     std::erase_if(ranked, [](const RankedRow& r) { return r.favorite; });
   std::vector<std::size_t> order(ranked.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (ranked[a].score != ranked[b].score) return ranked[a].score > ranked[b].score;
-    return ranked[a].title < ranked[b].title;
+    return ranked[a].row.title < ranked[b].row.title;
   });
 
-  auto detail = conn->prepare(kPageDetailQuery);
+  auto detail = db::PageDetailReader::prepare(*conn);
   std::vector<PageSummary> pages;
   for (std::size_t index : order) {
     if (limit && pages.size() >= *limit) break;
-    RankedRow& row = ranked[index];
+    RankedRow& ranked_row = ranked[index];
+    db::PageRankRow& row = ranked_row.row;
     PageSummary page;
-    page.id = db::strip_md_suffixes(row.stored_id);
+    page.id = db::strip_md_suffixes(row.id);
     if (files_required && !find_page_file(root, page.id)) continue;
     std::string content;
     if (detail) {
-      if (auto read = db::query_row(*detail, {row.stored_id}, [&](db::Row& r) {
-            page.cover_image = r.optional_text(0);
-            page.cover_width = r.optional_text(1);
-            return r.text(2);
-          }))
-        content = std::move(*read);
+      if (auto read = detail->read(row.id)) {
+        page.cover_image = std::move(read->cover_image);
+        page.cover_width = std::move(read->cover_width);
+        content = std::move(read->content_start);
+      }
     }
     page.title = std::move(row.title);
     page.snippet = format::page_snippet(content);
@@ -221,8 +199,8 @@ Result<std::vector<PageSummary>> list_ranked_pages(
     page.updated_at = std::move(row.updated_at);
     page.access_count = row.access_count;
     page.edit_count = row.edit_count;
-    page.is_favorite = row.favorite;
-    page.score = row.score;
+    page.is_favorite = ranked_row.favorite;
+    page.score = ranked_row.score;
     pages.push_back(std::move(page));
   }
   return pages;
