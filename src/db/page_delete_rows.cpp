@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/sql_value.h"
+#include "db/transaction.h"
 
 namespace kestry::db {
 namespace {
@@ -16,7 +17,7 @@ std::string subtree_condition(std::string_view column) {
 
 }  // namespace
 
-void delete_page_subtree_rows(const Connection& conn, const std::string& id) {
+DbStatus delete_page_subtree_rows(const Connection& conn, const std::string& id) {
   const Params below = {id, id + "/"};
   for (const std::string& sql :
        {"DELETE FROM pages WHERE " + subtree_condition("id"),
@@ -26,8 +27,9 @@ void delete_page_subtree_rows(const Connection& conn, const std::string& id) {
         "DELETE FROM item_pages WHERE " + subtree_condition("page_id"),
         "DELETE FROM item_tags WHERE item_type = 'page' AND " + subtree_condition("item_id"),
         "DELETE FROM _note_shadows WHERE " + subtree_condition("relative_path")}) {
-    (void)conn.execute(sql, below);
+    if (auto kept = execute_undoing_failure(conn, sql, below); !kept) return kept;
   }
+  return {};
 }
 
 }  // namespace kestry::db

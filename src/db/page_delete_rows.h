@@ -5,7 +5,8 @@
 // A page B lies below a page A when B's id starts with A's id and "/", compared exactly
 // (letter case included, no character taken as a wildcard).
 //
-// Thread-safety: run on the caller's connection under `workspace_write_lock`.
+// Thread-safety: run on the caller's connection under `workspace_write_lock`, inside the
+// caller's transaction.
 #pragma once
 
 #include <string>
@@ -15,7 +16,8 @@
 
 namespace kestry::db {
 
-// A statement that fails is passed over and the rest go on.
-void delete_page_subtree_rows(const Connection& conn, const std::string& id);
+// Each statement is undone on its own when it fails, and the rest go on; an error only when
+// SQLite ended the caller's transaction, and then nothing further runs.
+DbStatus delete_page_subtree_rows(const Connection& conn, const std::string& id);
 
 }  // namespace kestry::db

@@ -38,65 +38,84 @@ constexpr const char* kMoveChildPage =
 
 // Points the planner and the page's tags at the new id. The page row under `to` must exist
 // first: tasks and events refer to it.
-void repoint_links(const Connection& conn, const std::string& from, const std::string& to) {
-  (void)conn.execute("UPDATE tasks SET page_id = ?1 WHERE page_id = ?2", {to, from});
-  (void)conn.execute("UPDATE events SET page_id = ?1 WHERE page_id = ?2", {to, from});
-  (void)conn.execute("UPDATE item_pages SET page_id = ?1 WHERE page_id = ?2", {to, from});
-  (void)conn.execute(
-      "UPDATE OR IGNORE item_tags SET item_id = ?1 WHERE item_id = ?2 AND item_type = 'page'",
-      {to, from});
+DbStatus repoint_links(const Connection& conn, const std::string& from, const std::string& to) {
+  for (const char* sql :
+       {"UPDATE tasks SET page_id = ?1 WHERE page_id = ?2",
+        "UPDATE events SET page_id = ?1 WHERE page_id = ?2",
+        "UPDATE item_pages SET page_id = ?1 WHERE page_id = ?2",
+        "UPDATE OR IGNORE item_tags SET item_id = ?1 WHERE item_id = ?2 AND item_type = 'page'"}) {
+    if (auto kept = execute_undoing_failure(conn, sql, {to, from}); !kept) return kept;
+  }
+  return {};
 }
 
-// False when the old row could not be removed; the caller then rolls the move back.
-bool drop_old_page(const Connection& conn, const std::string& from) {
-  (void)conn.execute("DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'", {from});
-  if (!conn.execute("DELETE FROM pages WHERE id = ?1", {from})) return false;
+// False when the old row could not be removed (the caller then abandons the page's move); an
+// error when SQLite ended the transaction meanwhile.
+DbResult<bool> drop_old_page(const Connection& conn, const std::string& from) {
+  if (auto kept = execute_undoing_failure(
+          conn, "DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'", {from});
+      !kept)
+    return kept.error();
+  if (!conn.execute("DELETE FROM pages WHERE id = ?1", {from})) {
+    if (auto open = transaction_still_open(conn); !open) return open.error();
+    return false;
+  }
   delete_page_fts_row(conn, from);
+  if (auto open = transaction_still_open(conn); !open) return open.error();
   return true;
 }
 
-// Moves one page row in one transaction, so a failure leaves it where it was.
-void move_child_page(const Connection& conn, const std::string& from, const std::string& to) {
-  auto tx = Transaction::begin(conn);
-  if (!tx) return;
-  auto moved = conn.execute(kMoveChildPage, {to, page_title_of(to), page_parent_of(to), from});
-  if (!moved) return;
-  repoint_links(conn, from, to);
-  if (!drop_old_page(conn, from)) return;
-  auto content = query_row_first_text(conn, "SELECT content FROM pages WHERE id = ?", {to});
-  if (content) refresh_page_fts(conn, to, *content);
-  (void)tx->commit();
-}
+// A page's unit whose essential write failed: its savepoint, left unreleased, undoes it; an
+// error only when SQLite ended the transaction with the failure.
+DbStatus abandon_unit(const Connection& conn) { return transaction_still_open(conn); }
 
-void move_renamed_page(const Connection& conn, const std::string& from, const std::string& to) {
-  auto tx = Transaction::begin(conn);
-  if (!tx) return;
+DbStatus move_renamed_page(const Connection& conn, const std::string& from, const std::string& to) {
+  auto unit = Savepoint::begin(conn);
+  if (!unit) return unit.error();
   auto row = query_page_full_row(conn, from);
   if (!row) {
-    repoint_links(conn, from, to);
-    (void)tx->commit();
-    return;
+    if (auto open = transaction_still_open(conn); !open) return open;
+    if (auto kept = repoint_links(conn, from, to); !kept) return kept;
+    return unit->release();
   }
   auto written =
       conn.execute(kWriteRenamedPage, {to, page_title_of(to), row->content, page_parent_of(to),
                                        row->cover_image, row->cover_width, row->access_count,
                                        row->last_accessed_at, row->edit_count, row->is_favorite});
-  if (!written) return;
-  repoint_links(conn, from, to);
-  if (!drop_old_page(conn, from)) return;
+  if (!written) return abandon_unit(conn);
+  if (auto kept = repoint_links(conn, from, to); !kept) return kept;
+  auto dropped = drop_old_page(conn, from);
+  if (!dropped) return dropped.error();
+  if (!*dropped) return abandon_unit(conn);
   refresh_page_fts(conn, to, row->content);
-  (void)tx->commit();
+  return unit->release();
+}
+
+DbStatus move_child_page(const Connection& conn, const std::string& from, const std::string& to) {
+  auto unit = Savepoint::begin(conn);
+  if (!unit) return unit.error();
+  auto moved = conn.execute(kMoveChildPage, {to, page_title_of(to), page_parent_of(to), from});
+  if (!moved) return abandon_unit(conn);
+  if (auto kept = repoint_links(conn, from, to); !kept) return kept;
+  auto dropped = drop_old_page(conn, from);
+  if (!dropped) return dropped.error();
+  if (!*dropped) return abandon_unit(conn);
+  auto content = query_row_first_text(conn, "SELECT content FROM pages WHERE id = ?", {to});
+  if (content) refresh_page_fts(conn, to, *content);
+  return unit->release();
 }
 
 }  // namespace
 
 DbStatus rename_page_rows(const Connection& conn, const std::string& from, const std::string& to) {
-  move_renamed_page(conn, from, to);
+  if (auto moved = move_renamed_page(conn, from, to); !moved) return moved;
   auto below = query_list_strict(conn, "SELECT id FROM pages WHERE substr(id, 1, length(?1)) = ?1",
                                  {from + "/"}, [](Row& row) { return row.text(0); });
   if (!below) return below.error();
-  for (const std::string& child : *below)
-    move_child_page(conn, child, to + child.substr(from.size()));
+  for (const std::string& child : *below) {
+    if (auto moved = move_child_page(conn, child, to + child.substr(from.size())); !moved)
+      return moved;
+  }
   return {};
 }
 

@@ -7,6 +7,9 @@
 // "workspace-invalidated" and answered "Workspace directory or .kestry does not exist on
 // disk". Each runs as one unit under `db::workspace_write_lock`, keeping the rows, the files
 // and folders on disk, the full-text index, the planner's links and the sync log in step.
+// Delete and rename change the rows of the whole subtree in one transaction, and the files only
+// after its commit: a failure that ends the transaction is answered with its text and leaves
+// rows and files as they were, while a statement failing alone is undone alone and passed over.
 //
 // The other commands answer their empty result (null, false or an empty list) without an
 // error when no initialised workspace is configured; only `read_page` reports a configured

@@ -8,6 +8,7 @@
 #include "db/local_op_log.h"
 #include "db/page_delete_rows.h"
 #include "db/page_id.h"
+#include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_workspace.h"
@@ -49,12 +50,20 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   auto conn = db::open_workspace_db(*root);
   if (!conn) return fail(conn.message());
 
+  // The rows of the whole subtree go in one commit or not at all; the files only once they
+  // have gone, so that a failed delete leaves the pages as they were.
+  {
+    auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
+    if (!tx) return fail(tx.message());
+    if (auto removed = db::delete_page_subtree_rows(*conn, id); !removed)
+      return fail(removed.message());
+    if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  }
+
   remove_entry(*folder);
   std::error_code ignored;
   if (entry_exists(*note_file)) fs::remove(*note_file, ignored);
   if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
-
-  db::delete_page_subtree_rows(*conn, id);
 
   (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});
   db::mark_vault_dirty();

@@ -9,6 +9,7 @@
 #include "db/page_id.h"
 #include "db/page_rename_rows.h"
 #include "db/page_rows.h"
+#include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "workspace/pages/page_workspace.h"
@@ -68,12 +69,19 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
       return fail("A page named '" + to + "' already exists in this directory");
   }
 
+  // The rows of the whole subtree move in one commit or not at all; the files only once they
+  // have, so that a failed rename leaves the pages where they were.
+  {
+    auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
+    if (!tx) return fail(tx.message());
+    if (auto moved = db::rename_page_rows(*conn, from, to); !moved) return fail(moved.message());
+    if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  }
+
   if (is_existing_directory(old_folder)) move_entry(old_folder, new_folder);
   if (entry_exists(old_file)) move_entry(old_file, new_file);
   std::error_code ignored;
   if (entry_exists(stray_file)) fs::remove(stray_file, ignored);
-
-  if (auto moved = db::rename_page_rows(*conn, from, to); !moved) return fail(moved.message());
 
   (void)db::record_local_op(*root, *conn, db::RenameNoteOrFolderOp{from, to});
   db::mark_vault_dirty();

@@ -102,6 +102,61 @@ TEST_F(PageCommands, DeleteTakesThePageAndEverythingBelowItExactly) {
   EXPECT_EQ(op_kinds().back(), "deleteNoteOrFolder");
 }
 
+TEST_F(PageCommands, AFolderDeleteTakesAllItsRowsOrNone) {
+  // A trigger makes one statement of the delete fail part-way through. A failure the delete
+  // passes over undoes that statement whole and nothing else; one that ends the transaction
+  // undoes the whole delete, files included, and is answered.
+  const Rows all = {"Folder/a", "Folder/b", "Folder/c", "Keep"};
+  struct Case {
+    std::string trigger;
+    std::string answer;
+    Rows pages;
+    Rows indexed;
+    Rows linked;
+  };
+  const std::vector<Case> cases = {
+      {"", "ok null", {"Keep"}, {"Keep"}, {}},
+      {"CREATE TRIGGER stop BEFORE DELETE ON pages WHEN old.id = 'Folder/b' "
+       "BEGIN SELECT RAISE(FAIL, 'stop'); END",
+       "ok null", all, {"Keep"}, {}},
+      {"CREATE TRIGGER stop BEFORE DELETE ON item_pages BEGIN SELECT RAISE(ROLLBACK, 'stop'); END",
+       "error The transaction was rolled back by SQLite", all, all, {"Folder/a", "Folder/c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    for (const std::string& id : all) ASSERT_EQ(save(id, "text"), "ok null") << id;
+    sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Folder/a');"
+        "INSERT INTO item_pages (item_id, item_type, page_id) VALUES ('t', 'task', 'Folder/c');");
+    if (!c.trigger.empty()) sql(c.trigger);
+
+    EXPECT_EQ(remove("Folder"), c.answer);
+    EXPECT_EQ(ids(), c.pages);
+    EXPECT_EQ(rows(root_, "SELECT id FROM pages_fts ORDER BY id"), c.indexed);
+    EXPECT_EQ(rows(root_, "SELECT page_id FROM tasks WHERE page_id IS NOT NULL UNION "
+                          "SELECT page_id FROM item_pages ORDER BY 1"),
+              c.linked);
+    EXPECT_EQ(fs::exists(root_ / "Folder" / "a.md"), c.answer != "ok null");
+
+    sql("DROP TRIGGER IF EXISTS stop; DELETE FROM pages; DELETE FROM pages_fts; "
+        "DELETE FROM tasks; DELETE FROM item_pages;");
+    fs::remove_all(root_ / "Folder");
+  }
+}
+
+TEST_F(PageCommands, ARenameThatLosesItsTransactionMovesNothing) {
+  ASSERT_EQ(save("Folder/a", "text"), "ok null");
+  ASSERT_EQ(save("Folder/b", "text"), "ok null");
+  sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Folder/b');"
+      "CREATE TRIGGER stop BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ROLLBACK, 'stop'); END");
+  db::clear_journaled_local_ops();
+  EXPECT_EQ(rename("Folder", "Moved"), "error The transaction was rolled back by SQLite");
+  EXPECT_EQ(ids(), (Rows{"Folder/a", "Folder/b"}));
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM tasks"), Rows{"Folder/b"});
+  EXPECT_TRUE(fs::exists(root_ / "Folder" / "a.md"));
+  EXPECT_FALSE(fs::exists(root_ / "Moved"));
+  EXPECT_TRUE(op_kinds().empty());
+}
+
 TEST_F(PageCommands, DeletingAPageRemovesItsFilesAndKeepsItsTasks) {
   ASSERT_EQ(save("Plan", "text"), "ok null");
   test::write_file_text(root_ / "Plan.md.md", "stray");
