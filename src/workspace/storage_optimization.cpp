@@ -25,7 +25,7 @@ uint64_t file_size_or_zero(const std::filesystem::path& path) {
 
 Json to_json(const StorageOptimizationReport& r) {
   Json out = Json::object();
-  out["migratedNotesCount"] = r.migrated_notes_count;
+  out["migratedNotesCount"] = r.migrated_pages_count;
   out["vacuumed"] = r.vacuumed;
   out["initialSizeBytes"] = r.initial_size_bytes;
   out["finalSizeBytes"] = r.final_size_bytes;
@@ -49,7 +49,7 @@ Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
     if (moved == content) continue;
     (void)db::set_page_content(*conn, id, moved);
     db::refresh_page_fts(*conn, id, moved);
-    ++report.migrated_notes_count;
+    ++report.migrated_pages_count;
   }
 
   for (const auto& [id, data] : db::list_inline_image_rows(*conn)) {

@@ -14,7 +14,7 @@
 namespace kestry::workspace {
 
 struct StorageOptimizationReport {
-  uint64_t migrated_notes_count = 0;
+  uint64_t migrated_pages_count = 0;
   bool vacuumed = true;
   uint64_t initial_size_bytes = 0;
   uint64_t final_size_bytes = 0;

@@ -40,7 +40,7 @@ TEST_F(StorageOptimization, PicturesMoveOutAndTheChangedPagesAreCounted) {
   auto report = migrate_inline_images_and_vacuum(ws.path());
   ASSERT_TRUE(report) << report.message();
   const std::string ref = "blob_ref:" + sha256_hex(kImage);
-  EXPECT_EQ(report->migrated_notes_count, 1u);
+  EXPECT_EQ(report->migrated_pages_count, 1u);
   EXPECT_TRUE(report->vacuumed);
   EXPECT_GT(report->final_size_bytes, 0u);
   EXPECT_EQ(report->saved_bytes, report->initial_size_bytes > report->final_size_bytes
@@ -59,7 +59,7 @@ TEST_F(StorageOptimization, APictureThatCannotBeStoredStays) {
   inject_file_fault_for_tests(FileStep::write, ENOSPC);
   auto report = migrate_inline_images_and_vacuum(ws.path());
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->migrated_notes_count, 0u);
+  EXPECT_EQ(report->migrated_pages_count, 0u);
   EXPECT_EQ(text("SELECT content FROM pages WHERE id = 'a'"), kImage);
 }
 

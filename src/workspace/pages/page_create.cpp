@@ -39,13 +39,13 @@ Status create_page_entry(const std::optional<std::string>& workspace,
 
   auto target = resolve_vault_path(root, is_folder ? id : id + ".md");
   if (!target) return target.error();
-  auto note_file = resolve_vault_path(root, id + ".md");
-  if (!note_file) return note_file.error();
+  auto page_file = resolve_vault_path(root, id + ".md");
+  if (!page_file) return page_file.error();
   auto folder = resolve_vault_path(root, id);
   if (!folder) return folder.error();
 
   const std::string taken = "An item named '" + id + "' already exists in this directory";
-  if (entry_exists(*note_file) || is_existing_directory(*folder)) return fail(taken);
+  if (entry_exists(*page_file) || is_existing_directory(*folder)) return fail(taken);
 
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
@@ -62,7 +62,7 @@ Status create_page_entry(const std::optional<std::string>& workspace,
   }
 
   std::error_code ignored;
-  fs::create_directories(note_file->parent_path(), ignored);
+  fs::create_directories(page_file->parent_path(), ignored);
   const bool welcome = db::page_title_of(id) == kWelcomeTitle;
   const std::string content(welcome ? welcome_page_html() : "");
   const std::string_view mirror_text = welcome ? welcome_page_markdown() : "";

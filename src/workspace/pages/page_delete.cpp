@@ -42,8 +42,8 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   if (db::names_workspace_root(id)) return fail(kRootPageMessage);
   auto folder = resolve_vault_path(*root, id);
   if (!folder) return folder.error();
-  auto note_file = resolve_vault_path(*root, id + ".md");
-  if (!note_file) return note_file.error();
+  auto page_file = resolve_vault_path(*root, id + ".md");
+  if (!page_file) return page_file.error();
   auto stray_file = resolve_vault_path(*root, id + ".md.md");
   if (!stray_file) return stray_file.error();
 
@@ -62,7 +62,7 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
 
   remove_entry(*folder);
   std::error_code ignored;
-  if (entry_exists(*note_file)) fs::remove(*note_file, ignored);
+  if (entry_exists(*page_file)) fs::remove(*page_file, ignored);
   if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
 
   (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});

@@ -61,7 +61,7 @@ TEST_F(PageShortcuts, ReadingFromAVanishedWorkspaceSaysSoEveryTime) {
   EXPECT_EQ(events().size(), 2u);
 }
 
-TEST_F(PageShortcuts, ReadNoteTurnsAWelcomeFileIntoAPage) {
+TEST_F(PageShortcuts, ReadingTurnsAWelcomeFileIntoAPage) {
   const Json page = value("read_note", Json{{"relativePath", "Welcome.md"}});
   EXPECT_TRUE(page["content"].get<std::string>().starts_with(
       "# Welcome to Kestry: Your Interactive Crash Course 🎓\n"));
