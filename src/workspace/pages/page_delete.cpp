@@ -50,8 +50,8 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   auto conn = db::open_workspace_db(*root);
   if (!conn) return fail(conn.message());
 
-  // The rows of the whole subtree go in one commit or not at all; the files only once they
-  // have gone, so that a failed delete leaves the pages as they were.
+  // The rows of the whole subtree go in one commit, and the files only once it is made: a
+  // delete whose transaction fails leaves the pages as they were, on disk too.
   {
     auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
     if (!tx) return fail(tx.message());

@@ -69,8 +69,8 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
       return fail("A page named '" + to + "' already exists in this directory");
   }
 
-  // The rows of the whole subtree move in one commit or not at all; the files only once they
-  // have, so that a failed rename leaves the pages where they were.
+  // The rows of the whole subtree move in one commit, and the files only once it is made: a
+  // rename whose transaction fails leaves the pages where they were, on disk too.
   {
     auto tx = db::Transaction::begin(*conn, db::TransactionMode::kImmediate);
     if (!tx) return fail(tx.message());
