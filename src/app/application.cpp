@@ -11,6 +11,7 @@ CommandTable build_command_table() {
   CommandTable table;
   register_app_commands(table);
   register_workspace_commands(table);
+  register_page_commands(table);
   register_planner_commands(table);
   register_sync_commands(table);
   register_vault_commands(table);

@@ -17,4 +17,12 @@ void seed_note_shadows(const Connection& conn) {
   }
 }
 
+void seed_note_shadow(const Connection& conn, const std::string& id, const std::string& base_hash,
+                      const std::string& base_content) {
+  (void)conn.execute(
+      "INSERT OR IGNORE INTO _note_shadows (relative_path, base_hash, base_content, updated_hlc)\n"
+      "             VALUES (?1, ?2, ?3, '000000000000-0000-prev')",
+      {id, base_hash, base_content});
+}
+
 }  // namespace kestry::db

@@ -42,4 +42,12 @@ DbResult<PageFullRow> query_page_full_row(const Connection& conn, const std::str
   return query_row(conn, kPageFullRowQuery, {id}, read_page_full_row);
 }
 
+bool page_row_exists(const Connection& conn, const std::string& id) {
+  return query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id}).ok();
+}
+
+std::vector<std::string> list_page_ids(const Connection& conn) {
+  return query_text_list(conn, "SELECT id FROM pages", {});
+}
+
 }  // namespace kestry::db

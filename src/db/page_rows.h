@@ -1,4 +1,5 @@
-// Row readers of a page's stored content and of the full page row a rename carries over.
+// Row readers of a page's stored content and of the full page row a rename carries over, and
+// the questions asked of the page rows as a whole.
 //
 // Thread-safety: run on the caller's connection.
 #pragma once
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/json.h"
 #include "db/connection.h"
@@ -56,5 +58,11 @@ PageFullRow read_page_full_row(Row& row);
 
 // The row, "Query returned no rows", or another database error.
 DbResult<PageFullRow> query_page_full_row(const Connection& conn, const std::string& id);
+
+// Whether a row has the id; a failing query counts as "no".
+bool page_row_exists(const Connection& conn, const std::string& id);
+
+// Every page id, rows that cannot be read left out; nothing when the query fails.
+std::vector<std::string> list_page_ids(const Connection& conn);
 
 }  // namespace kestry::db

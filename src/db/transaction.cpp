@@ -3,6 +3,12 @@
 #include <sqlite3.h>
 
 namespace kestry::db {
+namespace {
+
+// Every savepoint has this name: a rollback or release names the innermost one.
+constexpr const char* kSavepointName = "kestry_unit";
+
+}  // namespace
 
 DbResult<Transaction> Transaction::begin(const Connection& conn, TransactionMode mode) {
   auto begun = conn.execute_batch(mode == TransactionMode::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -10,8 +16,7 @@ DbResult<Transaction> Transaction::begin(const Connection& conn, TransactionMode
   return Transaction(conn);
 }
 
-DbStatus execute_best_effort(const Connection& conn, std::string_view sql, const Params& params) {
-  (void)conn.execute(sql, params);
+DbStatus transaction_still_open(const Connection& conn) {
   if (!conn.in_transaction()) {
     return DbError::sqlite(SQLITE_ABORT, SQLITE_ABORT,
                            "The transaction was rolled back by SQLite");
@@ -19,8 +24,46 @@ DbStatus execute_best_effort(const Connection& conn, std::string_view sql, const
   return {};
 }
 
+DbStatus execute_best_effort(const Connection& conn, std::string_view sql, const Params& params) {
+  (void)conn.execute(sql, params);
+  return transaction_still_open(conn);
+}
+
+DbStatus execute_undoing_failure(const Connection& conn, std::string_view sql,
+                                 const Params& params) {
+  auto unit = Savepoint::begin(conn);
+  if (!unit) return unit.error();
+  if (conn.execute(sql, params)) return unit->release();
+  return transaction_still_open(conn);  // the savepoint undoes the statement as it goes
+}
+
 Transaction::~Transaction() {
   if (open_ && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
+}
+
+DbResult<Savepoint> Savepoint::begin(const Connection& conn) {
+  auto begun = conn.execute_batch(std::string("SAVEPOINT ") + kSavepointName);
+  if (!begun) return begun.error();
+  return Savepoint(conn);
+}
+
+Savepoint::~Savepoint() {
+  // A transaction SQLite ended has taken its savepoints with it.
+  if (!open_ || !conn_->in_transaction()) return;
+  (void)conn_->execute_batch(std::string("ROLLBACK TO ") + kSavepointName + "; RELEASE " +
+                             kSavepointName);
+}
+
+DbStatus Savepoint::release() {
+  if (!open_) return DbError::sqlite(SQLITE_MISUSE, SQLITE_MISUSE, "Savepoint already ended");
+  if (auto still_open = transaction_still_open(*conn_); !still_open) {
+    open_ = false;
+    return still_open;
+  }
+  auto released = conn_->execute_batch(std::string("RELEASE ") + kSavepointName);
+  if (!released) return released;  // still open: the destructor rolls it back
+  open_ = false;
+  return {};
 }
 
 DbStatus Transaction::commit() {

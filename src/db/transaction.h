@@ -5,8 +5,12 @@
 //   ... writes ...
 //   return tx->commit();
 //
-// SQLite ends a transaction by itself after some errors (disk full, I/O); `commit` then fails
-// instead of committing nothing, so a caller never mistakes the lost work for success.
+// SQLite ends a transaction by itself after some errors (disk full, I/O, busy, out of memory);
+// `commit` then fails instead of committing nothing, so a caller never mistakes the lost work
+// for success.
+//
+// Inside a transaction, a `Savepoint` makes a unit of work that is undone on its own: a write
+// whose failure the caller accepts leaves the rest of the transaction standing.
 #pragma once
 
 #include "db/connection.h"
@@ -21,6 +25,15 @@ enum class TransactionMode { deferred, immediate };
 // that failure, so later writes cannot run outside it unnoticed.
 DbStatus execute_best_effort(const Connection& conn, std::string_view sql,
                              const Params& params = {});
+
+// After a failure the caller accepts: an error when SQLite ended the transaction with it.
+DbStatus transaction_still_open(const Connection& conn);
+
+// As `execute_best_effort`, with the statement in a savepoint of its own, so that a failing
+// statement leaves nothing of what it had changed before it failed (a trigger's RAISE(FAIL) or
+// an OR FAIL conflict would keep those rows).
+DbStatus execute_undoing_failure(const Connection& conn, std::string_view sql,
+                                 const Params& params = {});
 
 class Transaction {
  public:
@@ -38,6 +51,28 @@ class Transaction {
 
  private:
   explicit Transaction(const Connection& conn) : conn_(&conn), open_(true) {}
+  const Connection* conn_;
+  bool open_;
+};
+
+// A savepoint that is rolled back to (and let go) unless it is released. Savepoints nest; one
+// begun outside a transaction begins one.
+class Savepoint {
+ public:
+  static DbResult<Savepoint> begin(const Connection& conn);
+
+  Savepoint(Savepoint&& other) noexcept : conn_(other.conn_), open_(other.open_) {
+    other.open_ = false;
+  }
+  Savepoint& operator=(Savepoint&&) = delete;
+  Savepoint(const Savepoint&) = delete;
+  ~Savepoint();
+
+  // Keeps the unit's changes in the surrounding transaction.
+  DbStatus release();
+
+ private:
+  explicit Savepoint(const Connection& conn) : conn_(&conn), open_(true) {}
   const Connection* conn_;
   bool open_;
 };

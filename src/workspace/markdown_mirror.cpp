@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
-#include "db/path_guard.h"
 #include "db/vault_setup.h"
 #include "workspace/mirroring_mode.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace {
 namespace {
@@ -31,7 +31,7 @@ bool is_mirroring_on(const std::string& root) {
 
 std::optional<int64_t> write_mirror_file(const std::string& root, const std::string& id,
                                          std::string_view text) {
-  auto path = db::resolve_vault_path(root, id + ".md");
+  auto path = resolve_vault_path(root, id + ".md");
   if (!path) return std::nullopt;
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);

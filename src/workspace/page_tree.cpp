@@ -8,7 +8,7 @@
 #include "common/unicode.h"
 #include "config/config_store.h"
 #include "db/master_key_cell.h"
-#include "db/query.h"
+#include "db/page_rows.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
@@ -140,7 +140,7 @@ Json build_workspace_tree(const std::string& root) {
 
   std::vector<std::string> page_ids;
   if (auto conn = db::open_workspace_db(root)) {
-    page_ids = db::query_text_list(*conn, "SELECT id FROM pages", {});
+    page_ids = db::list_page_ids(*conn);
   }
   std::vector<std::string> folders;
   std::string base = root;

@@ -11,6 +11,7 @@
 #include "common/unicode.h"
 #include "db/vault_persist.h"
 #include "db/workspace_location.h"
+#include "platform/shell.h"
 
 namespace kestry::workspace {
 namespace {

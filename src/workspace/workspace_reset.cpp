@@ -9,11 +9,12 @@
 
 #include "config/config_store.h"
 #include "db/local_op_log.h"
-#include "db/page_create.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
+#include "db/workspace_clearing.h"
 #include "db/workspace_db.h"
-#include "workspace/note_commands.h"
+#include "workspace/pages/page_create.h"
+#include "workspace/pages/page_workspace.h"
 #include "workspace/welcome_page.h"
 
 namespace kestry::workspace {
@@ -21,17 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kEmptyTables[] = {
-    "DELETE FROM pages",     "DELETE FROM pages_fts", "DELETE FROM tasks",
-    "DELETE FROM events",    "DELETE FROM tags",      "DELETE FROM item_tags",
-    "DELETE FROM _note_shadows"};
-
 Json success() { return Json{{"success", true}}; }
 
 // Empties the tables and records `op`, under the write lock. Answers the workspace root.
 Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persist) {
   const auto config = config::app_config_snapshot();
-  if (!config->workspace_path) return fail(kNoWorkspaceMessage);
+  if (!config->workspace_path) return fail(pages::kNoWorkspaceMessage);
   const std::string root = *config->workspace_path;
 
   std::lock_guard lock(db::workspace_write_lock());
@@ -40,9 +36,8 @@ Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persi
   {
     auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
     if (!tx) return fail(tx.message());
-    for (const char* sql : kEmptyTables) {
-      if (auto done = conn->execute(sql); !done) return fail(done.message());
-    }
+    if (auto emptied = db::delete_workspace_content_rows(*conn); !emptied)
+      return fail(emptied.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
   }
   (void)db::record_local_op(root, *conn, op);
@@ -84,7 +79,7 @@ Result<Json> reset_database() {
   auto root = empty_workspace_tables(db::ResetWorkspaceOp{}, /*persist=*/false);
   if (!root) return root.error();
   remove_user_entries(*root);
-  (void)db::create_page(*root, std::string(kWelcomeTitle), false);
+  (void)pages::create_page_entry(*root, std::string(kWelcomeTitle), false);
   (void)db::persist_vault_now();
   return success();
 }

@@ -39,7 +39,7 @@ TEST_F(BootstrapState, AnIntactWorkspaceAndALockedOne) {
   make_workspace();
   ASSERT_EQ(call("create_note", Json{{"relativePath", "Plan"}, {"isFolder", false}}), "ok null");
   Json state = value("get_bootstrap_state");
-  EXPECT_EQ(dump_json(state["tree"]), R"(["Plan"])");
+  EXPECT_EQ(dump_json(state["tree"]), R"(["Plan","Welcome"])");
   EXPECT_EQ(state["isWorkspaceInitialized"], true);
 
   db::install_vault_setup(std::make_shared<db::test::FakeVaultSetUp>());

@@ -18,7 +18,6 @@ namespace {
 // name  mode  key:kind ...   kinds: text text? bool bool? texts texts? u32? u64? json json?;
 // any other kind is the name of a record.
 constexpr const char* kExpected = R"(
-check_page_exists sync relativePath:text
 clear_app_cache sync
 close_app sync
 close_splashscreen async
@@ -27,33 +26,26 @@ get_bootstrap_state sync
 get_efficiency_mode sync
 get_installed_modules sync
 get_onboarding_mode sync
-get_ranked_pages sync favorites:texts? excludeFavorites:bool? limit:u64?
 get_settings sync
 get_startup_metrics sync
 get_system_theme sync
 get_user_profile sync
 initialize_vault sync workspacePath:text? vaultPath:text?
 install_module sync moduleId:text
-read_note sync relativePath:text
-record_page_access sync relativePath:text
 save_settings sync settings:AppConfig
 save_user_profile_command sync profile:UserProfile
 set_efficiency_mode sync enabled:bool
 set_window_title sync title:text
-sync_page_favorites sync favorites:texts
 uninstall_module sync moduleId:text
-verify_recent_pages sync pageIds:texts
 add_dictionary_word sync word:text
 check_workspace_folder_status sync path:text
 close_onboarding_window sync
 cmd_clear_database_pages sync
 cmd_reset_database sync
 complete_onboarding sync
-create_note sync relativePath:text isFolder:bool
 create_workspace_at_path sync parentDirectory:text workspaceName:text
 delete_custom_dictionary sync id:text
 delete_image sync imageId:text
-delete_note sync relativePath:text
 export_to_pdf sync payload:PdfExportPayload
 export_vault_zip sync
 export_workspace_to_markdown sync targetDir:text?
@@ -75,15 +67,23 @@ is_workspace_initialized sync workspacePath:text? vaultPath:text?
 open_onboarding_modal sync
 optimize_workspace_storage sync
 remove_dictionary_word sync word:text
-rename_note sync oldRelativePath:text newRelativePath:text
 save_image sync filename:text mimeType:text data:text width:u32? height:u32? sizeBytes:u64?
-save_note sync relativePath:text content:text? metadata:json?
 select_export_folder sync
 select_parent_directory sync defaultPath:text?
 select_vault_folder sync
 select_workspace_folder sync
-set_page_favorite sync relativePath:text isFavorite:bool
 validate_workspace_path sync path:text
+check_page_exists sync relativePath:text
+create_note sync relativePath:text isFolder:bool
+delete_note sync relativePath:text
+get_ranked_pages sync favorites:texts? excludeFavorites:bool? limit:u64?
+read_note sync relativePath:text
+record_page_access sync relativePath:text
+rename_note sync oldRelativePath:text newRelativePath:text
+save_note sync relativePath:text content:text? metadata:json?
+set_page_favorite sync relativePath:text isFavorite:bool
+sync_page_favorites sync favorites:texts
+verify_recent_pages sync pageIds:texts
 add_item_page sync itemId:text itemType:text pageId:text
 add_item_tag sync itemId:text itemType:text tagId:text
 create_calendar sync calendar:CreateCalendarPayload

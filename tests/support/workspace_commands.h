@@ -43,6 +43,14 @@ class WorkspaceCommands : public testing::Test {
     if (mirroring) set_mirroring(root, "normal");
     return root;
   }
+  // A new workspace holds the built-in Welcome page; tests about other pages take it out, file
+  // and row, without a command (so no event and no synced operation).
+  void drop_welcome_page(const Path& root) {
+    std::filesystem::remove(root / "Welcome.md");
+    auto conn = db::open_workspace_db(root.string());
+    ASSERT_TRUE(conn) << conn.message();
+    ASSERT_TRUE(conn->execute("DELETE FROM pages WHERE id = 'Welcome'"));
+  }
   void set_mirroring(const Path& root, const std::string& mode) {
     ASSERT_TRUE(workspace::set_markdown_mirroring_mode(root.string(), mode));
   }

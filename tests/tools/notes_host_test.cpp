@@ -210,7 +210,9 @@ TEST(NotesHostRefusals, SystemFoldersDottedNamesAndTheDataFolder) {
   EXPECT_EQ(s.value(favorite), nullptr);
   EXPECT_TRUE(fs::is_regular_file(root / ".kestry" / "workspace.json"));
   EXPECT_TRUE(fs::is_regular_file(root / ".kestry" / "kestry.db"));
-  EXPECT_TRUE(page_rows(root).empty());
+  const auto left = page_rows(root);
+  EXPECT_EQ(left.size(), 1u) << "only the new workspace's Welcome";
+  EXPECT_TRUE(left.contains("Welcome"));
   EXPECT_FALSE(fs::exists(root / "kestry.md"));
 }
 
@@ -233,7 +235,7 @@ TEST(NotesHostBootstrap, NoWorkspaceThenAnIntactOneThenAVanishedOne) {
   EXPECT_EQ(none["userProfile"], nullptr);
   EXPECT_TRUE(first.events_before(empty).empty());
   const Json ok = first.value(intact);
-  EXPECT_EQ(dump_json(ok["tree"]), R"(["A"])");
+  EXPECT_EQ(dump_json(ok["tree"]), R"(["A","Welcome"])");
   EXPECT_EQ(ok["isWorkspaceInitialized"], true);
 
   fs::remove_all(root);

@@ -83,9 +83,9 @@ TEST_F(PageTree, TheCommandsTellWhenTheWorkspaceIsGone) {
   EXPECT_EQ(call("get_workspace_tree"), "ok []");
   EXPECT_TRUE(events().empty());
   const fs::path root = make_workspace();
-  EXPECT_EQ(call("get_vault_tree"), "ok []") << "Welcome.md has no row yet";
+  EXPECT_EQ(call("get_vault_tree"), R"(ok ["Welcome"])") << "the new workspace's first page";
   ASSERT_EQ(call("create_note", Json{{"relativePath", "Box"}, {"isFolder", true}}), "ok null");
-  EXPECT_EQ(call("get_workspace_tree"), R"(ok [["Box"]])");
+  EXPECT_EQ(call("get_workspace_tree"), R"(ok [["Box"],"Welcome"])");
   fs::remove_all(root / ".kestry");
   EXPECT_EQ(call("get_workspace_tree"), "ok []");
   ASSERT_EQ(events().size(), 1u);

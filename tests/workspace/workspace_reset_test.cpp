@@ -54,7 +54,7 @@ TEST_F(WorkspaceReset, NeedsAWorkspace) {
 TEST_F(WorkspaceReset, ClearingEmptiesThePagesAndThePlannerOnly) {
   const fs::path root = make_workspace("clear", true);
   fill(root);
-  EXPECT_EQ(counts(root), Rows{"11111111 1111"});
+  EXPECT_EQ(counts(root), Rows{"21111111 1111"});
   EXPECT_EQ(call("cmd_clear_database_pages"), R"(ok {"success":true})");
   EXPECT_EQ(counts(root), Rows{"00000000 1111"});
   EXPECT_TRUE(fs::exists(root / "Page.md")) << "files stay";
@@ -71,7 +71,7 @@ TEST_F(WorkspaceReset, AFailingDeleteChangesNothing) {
         "are kept'); END"));
   }
   EXPECT_EQ(call("cmd_clear_database_pages"), "error events are kept");
-  EXPECT_EQ(counts(root), Rows{"11111111 1111"});
+  EXPECT_EQ(counts(root), Rows{"21111111 1111"});
   EXPECT_TRUE(op_kinds().empty());
 }
 

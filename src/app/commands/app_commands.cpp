@@ -1,5 +1,5 @@
 // The application's own commands: version, onboarding mode, settings, modules, the start-up
-// and window commands, efficiency mode, the cache, the user profile and the page shortcuts.
+// and window commands, efficiency mode, the cache and the user profile.
 #include "app/commands/registration.h"
 
 #include "app/app_cache.h"
@@ -9,7 +9,6 @@
 #include "app/main_window.h"
 #include "app/markdown_indexing_start.h"
 #include "app/modules.h"
-#include "app/page_commands.h"
 #include "app/settings.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -31,8 +30,6 @@ Result<UserProfile> read_user_profile(const Json& value) {
 void register_app_commands(CommandTable& t) {
   using namespace arg;
 
-  t.sync("check_page_exists", arguments(text("relativePath")), "boolean",
-         [](AppHandle&, std::string path) { return check_page_exists(path); });
   t.sync("clear_app_cache", arguments(), "unsigned 64-bit integer",
          [](AppHandle& app) { return clear_app_cache(app.platform.web_view); });
   t.sync("close_app", arguments(), "null",
@@ -53,14 +50,6 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle&) -> Result<Json> { return installed_modules(); });
   t.sync("get_onboarding_mode", arguments(), "text",
          [](AppHandle&) -> Result<Json> { return Json("standalone"); });
-  t.sync("get_ranked_pages",
-         arguments(optional_text_list("favorites"), optional_boolean("excludeFavorites"),
-                   optional_u64("limit")),
-         "list of PageSummary",
-         [](AppHandle&, std::optional<std::vector<std::string>> favorites,
-            std::optional<bool> exclude, std::optional<uint64_t> limit) {
-           return get_ranked_pages(favorites, exclude, limit);
-         });
   t.sync("get_settings", arguments(), "AppConfig",
          [](AppHandle&) -> Result<Json> { return get_settings(); });
   t.sync("get_startup_metrics", arguments(), "StartupMetrics or null",
@@ -83,10 +72,6 @@ void register_app_commands(CommandTable& t) {
          });
   t.sync("install_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return install_module(id); });
-  t.sync("read_note", arguments(text("relativePath")), "PageContent or null",
-         [](AppHandle& app, std::string path) { return read_note(app, path); });
-  t.sync("record_page_access", arguments(text("relativePath")), "null",
-         [](AppHandle&, std::string path) { return record_page_access(path); });
   t.sync("save_settings",
          arguments(record("settings", "AppConfig", &config::app_config_from_value)), "AppConfig",
          [](AppHandle& app, config::AppConfig request) { return save_settings(app, request); });
@@ -101,14 +86,8 @@ void register_app_commands(CommandTable& t) {
          [](AppHandle& app, std::string title) {
            return set_window_title(app.platform.shell, title);
          });
-  t.sync("sync_page_favorites", arguments(text_list("favorites")), "null",
-         [](AppHandle&, std::vector<std::string> favorites) {
-           return sync_page_favorites(favorites);
-         });
   t.sync("uninstall_module", arguments(text("moduleId")), "JSON value",
          [](AppHandle&, std::string id) { return uninstall_module(id); });
-  t.sync("verify_recent_pages", arguments(text_list("pageIds")), "list of texts",
-         [](AppHandle&, std::vector<std::string> ids) { return verify_recent_pages(ids); });
 }
 
 }  // namespace kestry::app

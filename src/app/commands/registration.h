@@ -8,6 +8,7 @@ namespace kestry::app {
 
 void register_app_commands(CommandTable& table);
 void register_workspace_commands(CommandTable& table);
+void register_page_commands(CommandTable& table);
 void register_planner_commands(CommandTable& table);
 void register_sync_commands(CommandTable& table);
 void register_vault_commands(CommandTable& table);

@@ -1,16 +1,15 @@
-// The workspace folder, notes and files: page tree, notes, images, dictionaries, exports,
+// The workspace folder and its files: page tree, images, dictionaries, exports, storage,
 // onboarding and the folder pickers.
 #include "app/commands/registration.h"
 
 #include "app/app_handle.h"
 #include "common/path_presence.h"
 #include "config/config_store.h"
-#include "db/storage_optimization.h"
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
 #include "workspace/activation.h"
-#include "workspace/note_commands.h"
 #include "workspace/page_tree.h"
+#include "workspace/storage_optimization.h"
 #include "workspace/workspace_folder.h"
 #include "workspace/workspace_reset.h"
 #include "workspace/workspace_setup.h"
@@ -80,20 +79,12 @@ void register_workspace_commands(CommandTable& t) {
     if (!saved) return saved.error();
     return Json(nullptr);
   });
-  t.sync("create_note", arguments(text("relativePath"), boolean("isFolder")), "null",
-         [](AppHandle& app, std::string path, bool is_folder) {
-           return null_or(workspace::create_note(app, path, is_folder));
-         });
   t.sync("create_workspace_at_path", arguments(text("parentDirectory"), text("workspaceName")),
          "text", [](AppHandle& app, std::string parent, std::string name) {
            return text_or(workspace::create_workspace_at_path(app.platform.shell, parent, name));
          });
   t.unbuilt(sync, "delete_custom_dictionary", arguments(text("id")), "JSON value");
   t.unbuilt(sync, "delete_image", arguments(text("imageId")), "boolean");
-  t.sync("delete_note", arguments(text("relativePath")), "null",
-         [](AppHandle& app, std::string path) {
-           return null_or(workspace::delete_note(app, path));
-         });
   t.unbuilt(sync, "export_to_pdf", arguments(record("payload", "PdfExportPayload")), "text");
   t.unbuilt(sync, "export_vault_zip", arguments(), "text");
   t.unbuilt(sync, "export_workspace_to_markdown", arguments(optional_text("targetDir")),
@@ -137,28 +128,16 @@ void register_workspace_commands(CommandTable& t) {
          [](AppHandle&) -> Result<Json> { return Json(nullptr); });
   t.sync("optimize_workspace_storage", arguments(), "StorageOptimizationReport",
          [](AppHandle&) -> Result<Json> {
-           auto report =
-               db::migrate_inline_images_and_vacuum(config::app_config_snapshot()->workspace_path);
+           auto report = workspace::migrate_inline_images_and_vacuum(
+               config::app_config_snapshot()->workspace_path);
            if (!report) return report.error();
-           return db::to_json(*report);
+           return workspace::to_json(*report);
          });
   t.unbuilt(sync, "remove_dictionary_word", arguments(text("word")), "JSON value");
-  t.sync("rename_note", arguments(text("oldRelativePath"), text("newRelativePath")), "null",
-         [](AppHandle& app, std::string from, std::string to) {
-           return null_or(workspace::rename_note(app, from, to));
-         });
   t.unbuilt(sync, "save_image",
             arguments(text("filename"), text("mimeType"), text("data"), optional_u32("width"),
                       optional_u32("height"), optional_u64("sizeBytes")),
             "ImageRecord");
-  t.sync("save_note",
-         arguments(text("relativePath"), optional_text("content"),
-                   optional_json_value("metadata")),
-         "null",
-         [](AppHandle& app, std::string path, std::optional<std::string> content,
-            std::optional<Json> metadata) {
-           return null_or(workspace::save_note(app, path, content, metadata));
-         });
   t.unbuilt(sync, "select_export_folder", arguments(), "text or null");
   t.sync_deferred("select_parent_directory", arguments(optional_text("defaultPath")),
                   "text or null",
@@ -169,10 +148,6 @@ void register_workspace_commands(CommandTable& t) {
                   });
   t.sync_deferred("select_vault_folder", arguments(), "text or null", pick_workspace_folder);
   t.sync_deferred("select_workspace_folder", arguments(), "text or null", pick_workspace_folder);
-  t.sync("set_page_favorite", arguments(text("relativePath"), boolean("isFavorite")), "null",
-         [](AppHandle&, std::string path, bool favorite) {
-           return null_or(workspace::set_page_favorite(path, favorite));
-         });
   t.sync("validate_workspace_path", arguments(text("path")), "text",
          [](AppHandle&, std::string path) {
            return text_or(workspace::validate_workspace_dir(path));

@@ -1,0 +1,99 @@
+#include "workspace/pages/page_create.h"
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/path_presence.h"
+#include "common/time.h"
+#include "db/local_op_log.h"
+#include "db/page_fts.h"
+#include "db/page_id.h"
+#include "db/page_rows.h"
+#include "db/page_writes.h"
+#include "db/transaction.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
+#include "workspace/markdown_mirror.h"
+#include "workspace/pages/page_workspace.h"
+#include "workspace/path_guard.h"
+#include "workspace/welcome_page.h"
+
+namespace kestry::workspace::pages {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+Status create_page_entry(const std::optional<std::string>& workspace,
+                         const std::string& relative_path, bool is_folder) {
+  std::lock_guard lock(db::workspace_write_lock());
+  const std::string id = db::strip_md_suffixes(relative_path);
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  const auto resolved = db::resolve_workspace(workspace);
+  if (!resolved) return fail(kNoWorkspaceMessage);
+  const std::string& root = *resolved;
+
+  auto target = resolve_vault_path(root, is_folder ? id : id + ".md");
+  if (!target) return target.error();
+  auto page_file = resolve_vault_path(root, id + ".md");
+  if (!page_file) return page_file.error();
+  auto folder = resolve_vault_path(root, id);
+  if (!folder) return folder.error();
+
+  const std::string taken = "An item named '" + id + "' already exists in this directory";
+  if (entry_exists(*page_file) || is_existing_directory(*folder)) return fail(taken);
+
+  auto conn = db::open_workspace_db(workspace);
+  if (!conn) return fail(conn.message());
+  if (db::page_row_exists(*conn, id))
+    return fail("A page named '" + id + "' already exists in this directory");
+
+  if (is_folder) {
+    std::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec) return fail(describe_os_error(ec));
+    (void)db::record_local_op(root, *conn, db::CreateFolderOp{id});
+    db::mark_vault_dirty();
+    return {};
+  }
+
+  std::error_code ignored;
+  fs::create_directories(page_file->parent_path(), ignored);
+  const bool welcome = db::page_title_of(id) == kWelcomeTitle;
+  const std::string content(welcome ? welcome_page_html() : "");
+  const std::string_view mirror_text = welcome ? welcome_page_markdown() : "";
+  int64_t changed_at = unix_millis_now();
+  if (changed_at < 0) changed_at = 0;
+
+  // The row, its index row and the mirror's time stamp in one commit.
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+  db::clear_page_id_for_new_page(*conn, id);
+  if (auto inserted = db::insert_page_row(*conn, db::NewPageRow{.id = id,
+                                                                 .content = content,
+                                                                 .cover_image = std::nullopt,
+                                                                 .cover_width = "restricted"});
+      !inserted)
+    return fail(inserted.message());
+  db::refresh_page_fts(*conn, id, content);
+
+  if (is_mirroring_on(root)) {
+    if (auto modified = write_mirror_file(root, id, mirror_text)) {
+      (void)db::touch_page_row(*conn, id);
+      changed_at = *modified;
+    }
+  }
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+
+  (void)db::record_local_op(
+      root, *conn,
+      db::UpsertNoteOp{id, content, std::nullopt, std::nullopt, "restricted", changed_at});
+  db::mark_vault_dirty();
+  return {};
+}
+
+}  // namespace kestry::workspace::pages

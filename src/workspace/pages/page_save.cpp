@@ -1,0 +1,110 @@
+#include "workspace/pages/page_store.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/sha256.h"
+#include "common/time.h"
+#include "db/local_op_log.h"
+#include "db/note_shadows.h"
+#include "db/page_fts.h"
+#include "db/page_id.h"
+#include "db/page_tags.h"
+#include "db/page_writes.h"
+#include "db/transaction.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "db/workspace_location.h"
+#include "format/cover_front_matter.h"
+#include "format/html_to_markdown.h"
+#include "workspace/blob_store.h"
+#include "workspace/markdown_mirror.h"
+#include "workspace/pages/page_file.h"
+
+namespace kestry::workspace::pages {
+namespace {
+
+constexpr std::string_view kInlineImagePrefix = "data:image/";
+
+std::optional<std::string> apply(const CoverChange& change, std::optional<std::string> stored) {
+  switch (change.kind) {
+    case CoverChange::Kind::set: return change.value;
+    case CoverChange::Kind::clear: return std::nullopt;
+    case CoverChange::Kind::keep: break;
+  }
+  return stored;
+}
+
+}  // namespace
+
+Status save_page_content(const std::optional<std::string>& workspace,
+                         const std::string& relative_path,
+                         const std::optional<std::string>& content, const CoverChange& cover_image,
+                         const CoverChange& cover_width) {
+  std::string id = db::strip_md_suffixes(relative_path);
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(workspace);
+  if (!conn) return fail(conn.message());
+  const std::string root = db::resolve_workspace(workspace).value_or("");
+  id = db::resolve_renamed_path(*conn, id);
+
+  std::optional<db::PageContent> stored;
+  if (auto row = db::query_page_content_row(*conn, id)) stored = std::move(*row);
+  const bool has_row = stored.has_value();
+  if (!has_row && !content) {
+    // A page that so far lives only as its Markdown file: its text is the stored content.
+    if (auto file = find_page_file(root, id)) {
+      if (auto text = read_page_file_text(*file)) {
+        PageFromFile page = page_from_file_text(*text);
+        stored = db::PageContent{std::move(page.content), std::move(page.cover_image),
+                                 std::move(page.cover_width), std::nullopt};
+      }
+    }
+  }
+
+  const std::string new_content = externalize_inline_images(
+      root, content ? *content : (stored ? stored->content : std::string()));
+  std::optional<std::string> new_cover =
+      apply(cover_image, stored ? stored->cover_image : std::nullopt);
+  if (new_cover && new_cover->starts_with(kInlineImagePrefix)) {
+    if (auto ref = store_content_blob(root, *new_cover)) new_cover = std::move(*ref);
+  }
+  const std::string new_width =
+      apply(cover_width, stored ? stored->cover_width : std::nullopt).value_or("restricted");
+  int64_t changed_at = std::max<int64_t>(unix_millis_now(), 0);
+
+  // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
+  // index row never disagree, and a save costs one commit. The mirror file is written inside
+  // it, after the row, so that its time can be stamped on the row before the commit.
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+  std::optional<std::string> base_hash;
+  if (has_row) {
+    base_hash = sha256_hex(stored->content);
+    db::seed_note_shadow(*conn, id, *base_hash, stored->content);
+  }
+  if (auto written = db::upsert_saved_page_row(*conn, id, new_content, new_cover, new_width);
+      !written)
+    return fail(written.message());
+  db::sync_page_tags(*conn, id, new_content);
+  db::refresh_page_fts(*conn, id, new_content);
+
+  if (!root.empty() && is_mirroring_on(root)) {
+    const std::string text = format::build_cover_front_matter(format::html_to_markdown(new_content),
+                                                              new_cover, new_width);
+    if (auto modified = write_mirror_file(root, id, text)) {
+      (void)db::touch_page_row(*conn, id);
+      changed_at = *modified;
+    }
+  }
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+
+  (void)db::record_local_op(
+      root, *conn, db::UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});
+  db::mark_vault_dirty();
+  return {};
+}
+
+}  // namespace kestry::workspace::pages

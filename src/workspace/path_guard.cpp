@@ -1,0 +1,95 @@
+#include "workspace/path_guard.h"
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace kestry::workspace {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kAbsolute = "Absolute path components are not permitted in vault paths";
+constexpr const char* kTraversal = "Directory traversal (..) is not permitted in vault paths";
+constexpr const char* kEscape = "Resolved path escapes workspace directory";
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::vector<std::string_view> split_components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+bool starts_with_components(const fs::path& path, const fs::path& prefix) {
+  auto p = path.begin();
+  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
+    if (q->empty()) continue;  // a trailing separator of the prefix
+    if (p == path.end() || *p != *q) return false;
+  }
+  return true;
+}
+
+enum class Presence { kPresent, kAbsent, kUnreadable };
+
+// Whether the entry itself exists, without following a final link.
+Presence presence(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(p, ec);
+  if (status.type() == fs::file_type::not_found) return Presence::kAbsent;
+  if (!ec) return Presence::kPresent;
+  if (ec.value() == ENOENT || ec.value() == ENOTDIR) return Presence::kAbsent;
+  return Presence::kUnreadable;  // a loop on the way, no permission, ...
+}
+
+}  // namespace
+
+Result<fs::path> resolve_vault_path(const std::string& root, const std::string& relative) {
+  std::string_view rel(relative);
+  while (!rel.empty() && is_separator(rel.front())) rel.remove_prefix(1);
+
+  const std::vector<std::string_view> parts = split_components(rel);
+  if (!parts.empty() && parts.front().size() >= 2 && is_ascii_letter(parts.front()[0]) &&
+      parts.front()[1] == ':')
+    return fail(kAbsolute);
+  for (std::string_view part : parts) {
+    if (part == "..") return fail(kTraversal);
+  }
+
+  std::string joined_rel(rel);
+  for (char& c : joined_rel) {
+    if (c == '\\') c = '/';
+  }
+  const fs::path joined = joined_rel.empty() ? fs::path(root) : fs::path(root) / joined_rel;
+
+  std::error_code ec;
+  const fs::path canonical_root = fs::canonical(root, ec);
+  if (ec) return joined;
+
+  // The deepest existing part of the joined path decides; nothing below the root's own
+  // components is left out of the check.
+  fs::path probe = joined.lexically_normal();
+  const fs::path normal_root = fs::path(root).lexically_normal();
+  for (;;) {
+    const Presence found = presence(probe);
+    if (found == Presence::kUnreadable) return fail(kEscape);
+    if (found == Presence::kPresent) break;
+    if (probe == normal_root || !probe.has_relative_path() || probe.parent_path() == probe)
+      return joined;
+    probe = probe.parent_path();
+  }
+  const fs::path canonical = fs::canonical(probe, ec);
+  if (ec) return fail(kEscape);  // a dangling link or a loop
+  if (!starts_with_components(canonical, canonical_root)) return fail(kEscape);
+  return joined;
+}
+
+}  // namespace kestry::workspace

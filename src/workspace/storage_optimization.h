@@ -1,0 +1,35 @@
+// Storage optimisation: inline pictures ("data:image/..." texts) in page content and image rows
+// move into the blob store, the changed pages are re-indexed, and the database is compacted.
+//
+// Thread-safety: takes `workspace_write_lock` itself.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+#include "common/result.h"
+
+namespace kestry::workspace {
+
+struct StorageOptimizationReport {
+  uint64_t migrated_pages_count = 0;
+  bool vacuumed = true;
+  uint64_t initial_size_bytes = 0;
+  uint64_t final_size_bytes = 0;
+  uint64_t saved_bytes = 0;  // initial minus final, 0 when the file did not shrink
+
+  bool operator==(const StorageOptimizationReport&) const = default;
+};
+
+// Keys: migratedNotesCount, vacuumed, initialSizeBytes, finalSizeBytes, savedBytes.
+Json to_json(const StorageOptimizationReport& report);
+
+// Fails only when the database cannot be opened. With no workspace given, the blob store has
+// no folder to write to and every text stays as it is. Sizes are of the database file (0 when
+// it cannot be examined), measured after the write-ahead log has been folded back into it.
+Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
+    const std::optional<std::string>& workspace);
+
+}  // namespace kestry::workspace

@@ -1,0 +1,271 @@
+// The page commands that change pages, against a real workspace: what moves on disk and in the rows, what is
+// refused, and what is handed to sync.
+#include "workspace/pages/page_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/page_fts.h"
+#include "db/page_id.h"
+#include "support/workspace_commands.h"
+
+namespace kestry::workspace::pages {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+class PageCommands : public test::WorkspaceCommands {
+ protected:
+  void SetUp() override {
+    WorkspaceCommands::SetUp();
+    root_ = make_workspace("notes", /*mirroring=*/true);
+    drop_welcome_page(root_);
+    db::clear_journaled_local_ops();
+  }
+  std::string create(const std::string& path, bool folder = false) {
+    return call("create_note", Json{{"relativePath", path}, {"isFolder", folder}});
+  }
+  std::string save(const std::string& path, Json content, Json metadata = nullptr) {
+    return call("save_note",
+                Json{{"relativePath", path}, {"content", content}, {"metadata", metadata}});
+  }
+  std::string remove(const std::string& path) {
+    return call("delete_note", Json{{"relativePath", path}});
+  }
+  std::string rename(const std::string& from, const std::string& to) {
+    return call("rename_note", Json{{"oldRelativePath", from}, {"newRelativePath", to}});
+  }
+  Rows ids() { return rows(root_, "SELECT id FROM pages ORDER BY id"); }
+  void sql(const std::string& statement) {
+    auto conn = db::open_workspace_db(root_.string());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute_batch(statement)) << statement;
+  }
+  fs::path root_;
+};
+
+TEST_F(PageCommands, TheWorkspaceIsTestedFirst) {
+  fs::remove_all(root_ / ".kestry");
+  EXPECT_EQ(create("a"), "error Workspace directory or .kestry does not exist on disk");
+  EXPECT_EQ(event_names(), Rows{"workspace-invalidated"});
+  EXPECT_EQ(events()[0].payload["exists"], true);
+  (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
+  EXPECT_EQ(save("a", "x"), "error No active workspace configured");
+  EXPECT_EQ(remove("a"), "error No active workspace configured");
+  EXPECT_EQ(rename("a", "b"), "error No active workspace configured");
+  EXPECT_EQ(call("set_page_favorite", Json{{"relativePath", "a"}, {"isFavorite", true}}),
+            "ok null");
+}
+
+TEST_F(PageCommands, SaveReadsItsCoverChangesFromMetadata) {
+  ASSERT_EQ(save("p", "x", Json{{"coverImage", "c.png"}, {"coverWidth", "wide"}}), "ok null");
+  const auto covers = [&] {
+    return rows(root_, "SELECT COALESCE(cover_image, 'NULL') || '|' || cover_width FROM pages");
+  };
+  EXPECT_EQ(covers(), Rows{"c.png|wide"});
+  ASSERT_EQ(save("p", nullptr, Json{{"coverWidth", 3}, {"other", "x"}}), "ok null");
+  EXPECT_EQ(covers(), Rows{"c.png|wide"});
+  ASSERT_EQ(save("p", nullptr, Json::array({"a", "b"})), "ok null");
+  EXPECT_EQ(covers(), Rows{"c.png|wide"});
+  ASSERT_EQ(save("p", nullptr, Json{{"coverImage", nullptr}, {"coverWidth", nullptr}}), "ok null");
+  EXPECT_EQ(covers(), Rows{"NULL|restricted"});
+  EXPECT_EQ(rows(root_, "SELECT edit_count || '' FROM pages"), Rows{"4"});
+}
+
+TEST_F(PageCommands, DeleteTakesThePageAndEverythingBelowItExactly) {
+  for (const char* id : {"Notes/a", "Notes/b/c", "Notes2", "NotesArchive/x", "notes/lower", "a-b/y",
+                         "a_b/z"})
+    ASSERT_EQ(save(id, "text"), "ok null") << id;
+  sql("INSERT INTO tasks (id, title, page_id) VALUES ('t1', 'T', 'Notes/a');"
+      "INSERT INTO events (id, title, start_time, end_time, page_id) VALUES "
+      "('e1', 'E', 's', 'e', 'Notes/b/c');"
+      "INSERT INTO item_pages (item_id, item_type, page_id) VALUES ('t1', 'task', 'Notes/a'), "
+      "('t2', 'task', 'Notes2');"
+      "INSERT INTO tags (id, name) VALUES ('g', 'g');"
+      "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('g', 'Notes/a', 'page');"
+      "INSERT OR IGNORE INTO _note_shadows VALUES ('Notes/a', 'h', 'c', 'x');");
+  ASSERT_EQ(remove("Notes"), "ok null");
+  EXPECT_FALSE(fs::exists(root_ / "Notes"));
+  EXPECT_EQ(ids(), (Rows{"Notes2", "NotesArchive/x", "a-b/y", "a_b/z", "notes/lower"}));
+  EXPECT_EQ(rows(root_, "SELECT COALESCE(page_id, 'NULL') FROM tasks"), Rows{"NULL"});
+  EXPECT_EQ(rows(root_, "SELECT COALESCE(page_id, 'NULL') FROM events"), Rows{"NULL"});
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM item_pages"), Rows{"Notes2"});
+  EXPECT_TRUE(rows(root_, "SELECT item_id FROM item_tags").empty());
+  EXPECT_TRUE(rows(root_, "SELECT relative_path FROM _note_shadows WHERE relative_path GLOB 'Notes/*'").empty());
+  EXPECT_EQ(rows(root_, "SELECT id FROM pages_fts WHERE id GLOB 'Notes/*'").size(), 0u);
+
+  ASSERT_EQ(remove("a_b"), "ok null");
+  EXPECT_EQ(ids(), (Rows{"Notes2", "NotesArchive/x", "a-b/y", "notes/lower"}));
+  EXPECT_EQ(op_kinds().back(), "deleteNoteOrFolder");
+}
+
+TEST_F(PageCommands, AFolderDeleteTakesAllItsRowsOrNone) {
+  // A trigger makes one statement of the delete fail part-way through. A failure the delete
+  // passes over undoes that statement whole and nothing else; one that ends the transaction
+  // undoes the whole delete, files included, and is answered.
+  const Rows all = {"Folder/a", "Folder/b", "Folder/c", "Keep"};
+  struct Case {
+    std::string trigger;
+    std::string answer;
+    Rows pages;
+    Rows indexed;
+    Rows linked;
+  };
+  const std::vector<Case> cases = {
+      {"", "ok null", {"Keep"}, {"Keep"}, {}},
+      {"CREATE TRIGGER stop BEFORE DELETE ON pages WHEN old.id = 'Folder/b' "
+       "BEGIN SELECT RAISE(FAIL, 'stop'); END",
+       "ok null", all, {"Keep"}, {}},
+      {"CREATE TRIGGER stop BEFORE DELETE ON item_pages BEGIN SELECT RAISE(ROLLBACK, 'stop'); END",
+       "error The transaction was rolled back by SQLite", all, all, {"Folder/a", "Folder/c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    for (const std::string& id : all) ASSERT_EQ(save(id, "text"), "ok null") << id;
+    sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Folder/a');"
+        "INSERT INTO item_pages (item_id, item_type, page_id) VALUES ('t', 'task', 'Folder/c');");
+    if (!c.trigger.empty()) sql(c.trigger);
+
+    EXPECT_EQ(remove("Folder"), c.answer);
+    EXPECT_EQ(ids(), c.pages);
+    EXPECT_EQ(rows(root_, "SELECT id FROM pages_fts ORDER BY id"), c.indexed);
+    EXPECT_EQ(rows(root_, "SELECT page_id FROM tasks WHERE page_id IS NOT NULL UNION "
+                          "SELECT page_id FROM item_pages ORDER BY 1"),
+              c.linked);
+    EXPECT_EQ(fs::exists(root_ / "Folder" / "a.md"), c.answer != "ok null");
+
+    sql("DROP TRIGGER IF EXISTS stop; DELETE FROM pages; DELETE FROM pages_fts; "
+        "DELETE FROM tasks; DELETE FROM item_pages;");
+    fs::remove_all(root_ / "Folder");
+  }
+}
+
+TEST_F(PageCommands, ARenameThatLosesItsTransactionMovesNothing) {
+  ASSERT_EQ(save("Folder/a", "text"), "ok null");
+  ASSERT_EQ(save("Folder/b", "text"), "ok null");
+  sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Folder/b');"
+      "CREATE TRIGGER stop BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ROLLBACK, 'stop'); END");
+  db::clear_journaled_local_ops();
+  EXPECT_EQ(rename("Folder", "Moved"), "error The transaction was rolled back by SQLite");
+  EXPECT_EQ(ids(), (Rows{"Folder/a", "Folder/b"}));
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM tasks"), Rows{"Folder/b"});
+  EXPECT_TRUE(fs::exists(root_ / "Folder" / "a.md"));
+  EXPECT_FALSE(fs::exists(root_ / "Moved"));
+  EXPECT_TRUE(op_kinds().empty());
+}
+
+TEST_F(PageCommands, DeletingAPageRemovesItsFilesAndKeepsItsTasks) {
+  ASSERT_EQ(save("Plan", "text"), "ok null");
+  test::write_file_text(root_ / "Plan.md.md", "stray");
+  sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Plan')");
+  ASSERT_EQ(remove("Plan.md"), "ok null");
+  EXPECT_FALSE(fs::exists(root_ / "Plan.md"));
+  EXPECT_FALSE(fs::exists(root_ / "Plan.md.md"));
+  EXPECT_EQ(rows(root_, "SELECT title || '|' || COALESCE(page_id, 'NULL') FROM tasks"), Rows{"T|NULL"});
+}
+
+TEST_F(PageCommands, RenamesAFolderIntoAnotherWithEverythingThatPointsAtIt) {
+  ASSERT_EQ(create("Work", true), "ok null");
+  ASSERT_EQ(save("Work", "the page of the folder"), "ok null");
+  ASSERT_EQ(save("Work/x", "<p>findable words</p>"), "ok null");
+  ASSERT_EQ(save("Work/deep/y", "#tagged"), "ok null");
+  ASSERT_EQ(save("Workshop", "other"), "ok null");
+  sql("INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'Work/x');"
+      "INSERT INTO events (id, title, start_time, end_time, page_id) VALUES ('e', 'E', 's', 'e', "
+      "'Work/deep/y');"
+      "INSERT INTO item_pages (item_id, item_type, page_id) VALUES ('t', 'task', 'Work/x');"
+      "UPDATE pages SET access_count = 7, is_favorite = 1 WHERE id = 'Work/x';");
+
+  ASSERT_EQ(rename("Work", "Archive/Work"), "ok null");
+  EXPECT_TRUE(fs::is_regular_file(root_ / "Archive" / "Work" / "x.md"));
+  EXPECT_TRUE(fs::is_regular_file(root_ / "Archive" / "Work.md"));
+  EXPECT_FALSE(fs::exists(root_ / "Work"));
+  EXPECT_EQ(ids(), (Rows{"Archive/Work", "Archive/Work/deep/y", "Archive/Work/x", "Workshop"}));
+  EXPECT_EQ(rows(root_, "SELECT title || '|' || parent_id || '|' || access_count || '|' || "
+                        "is_favorite FROM pages WHERE id = 'Archive/Work/x'"),
+            Rows{"x|Archive/Work|7|1"});
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM tasks"), Rows{"Archive/Work/x"});
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM events"), Rows{"Archive/Work/deep/y"});
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM item_pages"), Rows{"Archive/Work/x"});
+  EXPECT_EQ(rows(root_, "SELECT item_id FROM item_tags"), Rows{"Archive/Work/deep/y"});
+  auto hits = db::search_pages_fts(root_.string(), "findable", 5);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].id, "Archive/Work/x");
+  EXPECT_EQ(op_kinds().back(), "renameNoteOrFolder");
+}
+
+TEST_F(PageCommands, RenameRefusalsComeBeforeAnythingMoves) {
+  ASSERT_EQ(save("A", "a"), "ok null");
+  ASSERT_EQ(save("B", "b"), "ok null");
+  sql("INSERT INTO pages (id, title) VALUES ('RowOnly', 'RowOnly')");
+  test::write_file_text(root_ / "FileOnly.md", "");
+  db::clear_journaled_local_ops();
+  EXPECT_EQ(rename("A", "B"), "error An item named 'B' already exists in this directory");
+  EXPECT_EQ(rename("A", "FileOnly"), "error An item named 'FileOnly' already exists in this directory");
+  EXPECT_EQ(rename("A", "RowOnly"), "error A page named 'RowOnly' already exists in this directory");
+  EXPECT_EQ(rename("A", "A/inside"), std::string("error ") + kMoveIntoItselfMessage);
+  EXPECT_EQ(rename("A", ""), std::string("error ") + kRootPageMessage);
+  EXPECT_EQ(rename(".", "x"), std::string("error ") + kRootPageMessage);
+  EXPECT_EQ(remove("./"), std::string("error ") + kRootPageMessage);
+  EXPECT_EQ(remove(""), std::string("error ") + kRootPageMessage);
+  EXPECT_EQ(rename("A", ".kestry/A"), std::string("error ") + db::kDataFolderPageMessage);
+  EXPECT_EQ(remove(".kestry"), std::string("error ") + db::kDataFolderPageMessage);
+  EXPECT_EQ(rename("A", "../out"), "error Directory traversal (..) is not permitted in vault paths");
+  EXPECT_TRUE(fs::is_directory(root_ / ".kestry"));
+  EXPECT_TRUE(fs::exists(root_ / "A.md"));
+  EXPECT_EQ(ids(), (Rows{"A", "B", "RowOnly"}));
+  EXPECT_TRUE(op_kinds().empty());
+
+  EXPECT_EQ(rename("A", "A.md"), "ok null");
+  EXPECT_TRUE(op_kinds().empty()) << "the same id: nothing moved or recorded";
+}
+
+TEST_F(PageCommands, CaseOnlyRenamesAreStillCheckedForOtherFiles) {
+  ASSERT_EQ(save("Plan", "upper"), "ok null");
+  ASSERT_EQ(rename("Plan", "plan"), "ok null");
+  EXPECT_EQ(ids(), Rows{"plan"});
+  EXPECT_TRUE(fs::exists(root_ / "plan.md"));
+  ASSERT_EQ(save("Plan", "another"), "ok null");
+  EXPECT_EQ(rename("Plan", "plan"), "error An item named 'plan' already exists in this directory");
+  EXPECT_EQ(test::read_file_text(root_ / "plan.md"), "upper");
+}
+
+TEST_F(PageCommands, RenameOntoTheSameFileUpdatesTheRowInPlace) {
+  // Two names of one file (as a change of letter case is on a file system that ignores case):
+  // the collision test is skipped, and the row already under the new id is updated, never
+  // replaced, so the tasks that point at it keep their page.
+  ASSERT_EQ(save("Doc", "moved"), "ok null");
+  sql("INSERT INTO pages (id, title, content) VALUES ('DOC', 'DOC', 'old');"
+      "INSERT INTO tasks (id, title, page_id) VALUES ('t', 'T', 'DOC')");
+  fs::create_hard_link(root_ / "Doc.md", root_ / "DOC.md");
+  ASSERT_EQ(rename("Doc", "DOC"), "ok null");
+  EXPECT_EQ(ids(), Rows{"DOC"});
+  EXPECT_EQ(rows(root_, "SELECT content FROM pages"), Rows{"moved"});
+  EXPECT_EQ(rows(root_, "SELECT COALESCE(page_id, 'NULL') FROM tasks"), Rows{"DOC"});
+}
+
+TEST_F(PageCommands, FavouritesByCleanedPathAndFromFiles) {
+  ASSERT_EQ(save("Notes/Plan", "x"), "ok null");
+  const auto favorite = [&](const std::string& path, bool flag) {
+    return call("set_page_favorite", Json{{"relativePath", path}, {"isFavorite", flag}});
+  };
+  ASSERT_EQ(favorite(" \\Notes\\Plan.md/ ", true), "ok null");
+  EXPECT_EQ(rows(root_, "SELECT is_favorite || '' FROM pages WHERE id = 'Notes/Plan'"), Rows{"1"});
+  test::write_file_text(root_ / "Loose.md", "---\ncoverImage: \"c.png\"\n---\n\nfrom disk");
+  ASSERT_EQ(favorite("Loose", true), "ok null");
+  EXPECT_EQ(rows(root_, "SELECT content || '|' || cover_image || '|' || cover_width || '|' || "
+                        "is_favorite FROM pages WHERE id = 'Loose'"),
+            Rows{"from disk|c.png|restricted|1"});
+  EXPECT_EQ(favorite(" / ", true), "ok null");
+  EXPECT_EQ(favorite(".kestry/workspace", true), "ok null");
+  EXPECT_EQ(favorite("nothing", true), "ok null");
+  EXPECT_EQ(ids(), (Rows{"Loose", "Notes/Plan"}));
+  EXPECT_TRUE(op_kinds().size() == 1u) << "favourites are not synced";
+}
+
+}  // namespace
+}  // namespace kestry::workspace::pages

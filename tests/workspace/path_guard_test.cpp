@@ -1,0 +1,119 @@
+// The page path guard: refused components, the join, and escapes through symbolic links.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+#include "workspace/path_guard.h"
+
+namespace kestry::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAbsolute = "Absolute path components are not permitted in vault paths";
+constexpr const char* kTraversal = "Directory traversal (..) is not permitted in vault paths";
+constexpr const char* kEscape = "Resolved path escapes workspace directory";
+
+class PathGuard : public testing::Test {
+ protected:
+  void SetUp() override {
+    root = workspace.path() / "ws";
+    fs::create_directories(root / "Notes");
+    fs::create_directories(outside.path() / "secret");
+  }
+  // The joined path relative to the root, or the error text prefixed with "!".
+  std::string resolve(const std::string& relative) {
+    auto r = resolve_vault_path(root.string(), relative);
+    if (!r) return "!" + r.message();
+    return r->lexically_relative(root).generic_string();
+  }
+  kestry::test::TempDir workspace{"kestry-guard"};
+  kestry::test::TempDir outside{"kestry-outside"};
+  fs::path root;
+};
+
+TEST_F(PathGuard, RefusedComponentsAndTheJoin) {
+  struct Case {
+    const char* relative;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Notes/a.md", "Notes/a.md"},
+      {"/Notes/a.md", "Notes/a.md"},
+      {"\\Notes\\a.md", "Notes/a.md"},  // "\" separates, and is a "/" on disk here
+      {"\\\\srv\\s", "srv/s"},          // a share prefix loses its separators first
+      {"//srv/s", "srv/s"},
+      {"a//b", "a/b"},
+      {"./a", "./a"},
+      {"", "."},
+      {"new/deeper/page.md", "new/deeper/page.md"},
+      {"a:b", std::string("!") + kAbsolute},  // drive-relative: a letter and a colon
+      {"ab:c", "ab:c"},                       // not a drive letter
+      {"x/C:y", "x/C:y"},
+      {"C:\\Windows\\win.ini", std::string("!") + kAbsolute},
+      {"C:x", std::string("!") + kAbsolute},
+      {"c:", std::string("!") + kAbsolute},
+      {"/C:/x", std::string("!") + kAbsolute},
+      {"..", std::string("!") + kTraversal},
+      {"a/../b", std::string("!") + kTraversal},
+      {"a\\..\\b", std::string("!") + kTraversal},
+      {"a/..", std::string("!") + kTraversal},
+      {"...", "..."},
+      {"a/..b", "a/..b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve(c.relative), c.expected) << c.relative;
+}
+
+TEST_F(PathGuard, ResultIsTheJoinedPathNotItsCanonicalForm) {
+  fs::create_symlink(root / "Notes", root / "alias");
+  auto r = resolve_vault_path(root.string(), "alias/x.md");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, root / "alias/x.md");
+}
+
+TEST_F(PathGuard, SymbolicLinksThatLeaveTheWorkspace) {
+  fs::create_directory_symlink(outside.path() / "secret", root / "out");
+  fs::create_symlink(outside.path() / "secret" / "absent.md", root / "dangling.md");
+  fs::create_symlink(root / "loop_b", root / "loop_a");
+  fs::create_symlink(root / "loop_a", root / "loop_b");
+  fs::create_symlink(outside.path() / "missing-dir", root / "dead");
+  fs::create_directory_symlink(root / "Notes", root / "inside");
+
+  struct Case {
+    const char* relative;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"out", std::string("!") + kEscape},
+      {"out/existing-or-not.md", std::string("!") + kEscape},  // target need not exist yet
+      {"out/new/deeper.md", std::string("!") + kEscape},
+      {"dangling.md", std::string("!") + kEscape},
+      {"loop_a", std::string("!") + kEscape},
+      {"loop_a/x.md", std::string("!") + kEscape},
+      {"dead/x.md", std::string("!") + kEscape},
+      {"inside/x.md", "inside/x.md"},  // a link that stays inside is fine
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve(c.relative), c.expected) << c.relative;
+}
+
+TEST_F(PathGuard, AFileUsedAsAFolderIsNoEscape) {
+  { std::ofstream(root / "Notes" / "a.md") << "x"; }
+  EXPECT_EQ(resolve("Notes/a.md/child"), "Notes/a.md/child");
+}
+
+TEST_F(PathGuard, AMissingRootGivesTheJoinedPath) {
+  auto r = resolve_vault_path((root / "gone").string(), "x.md");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, root / "gone" / "x.md");
+}
+
+TEST_F(PathGuard, ARootReachedThroughALinkIsStillItsOwnInside) {
+  fs::create_directory_symlink(root, workspace.path() / "root-link");
+  auto r = resolve_vault_path((workspace.path() / "root-link").string(), "Notes/a.md");
+  ASSERT_TRUE(r) << r.message();
+}
+
+}  // namespace
+}  // namespace kestry::workspace
