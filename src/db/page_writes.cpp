@@ -47,6 +47,21 @@ DbResult<int64_t> insert_page_row_if_missing(const Connection& conn, const NewPa
   return conn.execute(std::string(kInsertPage) + std::string(kKeepExisting), new_row_params(row));
 }
 
+DbResult<bool> insert_indexed_page_row(const Connection& conn, const std::string& id,
+                                       const std::string& content,
+                                       const std::optional<std::string>& cover_image,
+                                       const std::string& cover_width) {
+  auto added = conn.execute(
+      "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
+      "updated_at, access_count, last_accessed_at, edit_count)\n"
+      "                             VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, "
+      "CURRENT_TIMESTAMP, 0, CURRENT_TIMESTAMP, 0)\n"
+      "                             ON CONFLICT(id) DO NOTHING",
+      {id, page_title_of(id), content, page_parent_of(id), cover_image, cover_width});
+  if (!added) return added.error();
+  return *added > 0;
+}
+
 DbResult<int64_t> upsert_saved_page_row(const Connection& conn, const std::string& id,
                                         const std::string& content,
                                         const std::optional<std::string>& cover_image,

@@ -30,6 +30,13 @@ DbResult<int64_t> insert_page_row(const Connection& conn, const NewPageRow& row)
 // Leaves a row that has the id as it is (and answers 0 rows).
 DbResult<int64_t> insert_page_row_if_missing(const Connection& conn, const NewPageRow& row);
 
+// The row the Markdown indexing pass gives a file without a page: opened now but not counted,
+// and a row that has the id kept as it is. Answers whether a row was added.
+DbResult<bool> insert_indexed_page_row(const Connection& conn, const std::string& id,
+                                       const std::string& content,
+                                       const std::optional<std::string>& cover_image,
+                                       const std::string& cover_width);
+
 // The row as saved: content and covers replaced, change time now and one more edit counted; a
 // new row starts at one edit. Counters, favourite flag and creation time of a row stay.
 DbResult<int64_t> upsert_saved_page_row(const Connection& conn, const std::string& id,

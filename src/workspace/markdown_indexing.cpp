@@ -7,7 +7,8 @@
 #include <system_error>
 
 #include "common/unicode.h"
-#include "db/indexed_page_rows.h"
+#include "db/page_rows.h"
+#include "db/page_writes.h"
 #include "db/workspace_db.h"
 #include "format/cover_front_matter.h"
 #include "format/normalize_markdown.h"
@@ -32,20 +33,22 @@ std::optional<std::string> read_utf8_file(const fs::path& file) {
   return text;
 }
 
-db::IndexedPageRow row_for_file(const fs::path& file, std::string id) {
-  db::IndexedPageRow row;
-  const auto slash = id.rfind('/');
-  row.title = slash == std::string::npos ? id : id.substr(slash + 1);
-  if (slash != std::string::npos) row.parent_id = id.substr(0, slash);
-  row.id = std::move(id);
-  row.cover_width = "restricted";
+// The content and covers of a file's new row: an unreadable file gets an empty page.
+struct IndexedFile {
+  std::string content;
+  std::optional<std::string> cover_image;
+  std::string cover_width = "restricted";
+};
+
+IndexedFile read_indexed_file(const fs::path& file) {
+  IndexedFile read;
   if (auto text = read_utf8_file(file)) {
     auto parsed = format::parse_cover_front_matter(*text);
-    row.content = format::normalize_markdown(parsed.body);
-    row.cover_image = std::move(parsed.cover_image);
-    if (parsed.cover_width) row.cover_width = std::move(*parsed.cover_width);
+    read.content = format::normalize_markdown(parsed.body);
+    read.cover_image = std::move(parsed.cover_image);
+    if (parsed.cover_width) read.cover_width = std::move(*parsed.cover_width);
   }
-  return row;
+  return read;
 }
 
 }  // namespace
@@ -77,9 +80,11 @@ Status index_markdown_files(const fs::path& dir, const fs::path& root,
       continue;
     }
     if (!is_indexed_file_name(name) || !entry.is_regular_file(kind_ec)) continue;
-    std::string id = indexed_page_id(root, entry.path());
-    if (id.empty() || db::indexed_page_exists(conn, id)) continue;
-    auto added = db::insert_indexed_page_row(conn, row_for_file(entry.path(), std::move(id)));
+    const std::string id = indexed_page_id(root, entry.path());
+    if (id.empty() || db::page_row_exists(conn, id)) continue;
+    const IndexedFile file = read_indexed_file(entry.path());
+    auto added =
+        db::insert_indexed_page_row(conn, id, file.content, file.cover_image, file.cover_width);
     if (added && *added) ++inserted;
   }
   return {};
