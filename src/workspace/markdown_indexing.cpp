@@ -1,17 +1,13 @@
 #include "workspace/markdown_indexing.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
-#include "common/unicode.h"
 #include "db/page_rows.h"
 #include "db/page_writes.h"
 #include "db/workspace_db.h"
-#include "format/cover_front_matter.h"
-#include "format/normalize_markdown.h"
+#include "workspace/pages/page_file.h"
 
 namespace kestry::workspace {
 namespace fs = std::filesystem;
@@ -23,32 +19,6 @@ bool ends_with(std::string_view text, std::string_view tail) {
 
 bool is_indexed_file_name(const std::string& name) {
   return name.size() >= 3 && ends_with(name, ".md") && !ends_with(name, ".md.md");
-}
-
-std::optional<std::string> read_utf8_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
-  return text;
-}
-
-// The content and covers of a file's new row: an unreadable file gets an empty page.
-struct IndexedFile {
-  std::string content;
-  std::optional<std::string> cover_image;
-  std::string cover_width = "restricted";
-};
-
-IndexedFile read_indexed_file(const fs::path& file) {
-  IndexedFile read;
-  if (auto text = read_utf8_file(file)) {
-    auto parsed = format::parse_cover_front_matter(*text);
-    read.content = format::normalize_markdown(parsed.body);
-    read.cover_image = std::move(parsed.cover_image);
-    if (parsed.cover_width) read.cover_width = std::move(*parsed.cover_width);
-  }
-  return read;
 }
 
 }  // namespace
@@ -82,9 +52,11 @@ Status index_markdown_files(const fs::path& dir, const fs::path& root,
     if (!is_indexed_file_name(name) || !entry.is_regular_file(kind_ec)) continue;
     const std::string id = indexed_page_id(root, entry.path());
     if (id.empty() || db::page_row_exists(conn, id)) continue;
-    const IndexedFile file = read_indexed_file(entry.path());
-    auto added =
-        db::insert_indexed_page_row(conn, id, file.content, file.cover_image, file.cover_width);
+    // An unreadable file still gets its page, an empty one.
+    const auto text = pages::read_page_file_text(entry.path());
+    const auto file = text ? pages::page_from_file_text(*text) : pages::PageFromFile{};
+    auto added = db::insert_indexed_page_row(conn, id, file.content, file.cover_image,
+                                             file.cover_width.value_or("restricted"));
     if (added && *added) ++inserted;
   }
   return {};
