@@ -54,7 +54,7 @@ describe('theme controller', () => {
     bridge.emit('kestry-theme-changed', 'light');
     for (const fn of mediaListeners) fn();
     expect(workspace.theme).toBe('dark');
-    expect(bridge.callNames()).not.toContain('invoke:get_system_theme');
+    expect(bridge.commandNames()).not.toContain('get_system_theme');
     stop();
   });
 });

@@ -1,6 +1,5 @@
 // Favourite pages, kept per workspace under its normalised path: in memory, in three local
 // storage keys, in the native configuration and as a mark on the page rows.
-import { invoke } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { readStoredJson, writeStoredJson } from '../storage';
 import { normalizeWorkspacePath } from './paths';
@@ -85,18 +84,14 @@ export abstract class WorkspaceFavorites extends WorkspaceTreeView {
       writeStoredJson('kestry_workspace_favorites', this.workspaceFavorites);
       writeStoredJson(`kestry_workspace_favorites_${key}`, favorites);
       writeStoredJson('kestry_favorites', favorites);
-      await invoke('save_settings', { settings: { favorites, workspaceFavorites: this.workspaceFavorites } }).catch(
-        (error) => console.error('Failed to save favorites settings:', error),
-      );
+      await kestryAPI
+        .writeSettings({ favorites, workspaceFavorites: this.workspaceFavorites })
+        .catch((error) => console.error('Failed to save favorites settings:', error));
     } else {
       writeStoredJson('kestry_favorites', favorites);
-      await invoke('save_settings', { settings: { favorites } }).catch((error) =>
-        console.error('Failed to save favorites settings:', error),
-      );
+      await kestryAPI.writeSettings({ favorites }).catch((error) => console.error('Failed to save favorites settings:', error));
     }
-    await invoke('sync_page_favorites', { favorites }).catch((error) =>
-      console.error('Failed to sync page favorites to DB:', error),
-    );
+    await kestryAPI.syncPageFavorites(favorites);
   }
 
   validateFavoritesAgainstTree(): void {

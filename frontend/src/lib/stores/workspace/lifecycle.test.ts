@@ -38,8 +38,7 @@ function start(state: BootstrapState | (() => never), commands: Record<string, (
   return new WorkspaceStore();
 }
 
-const commandNames = () => bridge.calls.filter((c) => c.kind === 'invoke').map((c) => c.name);
-
+const commandNames = () => bridge.commandNames();
 
 describe('start-up outcomes', () => {
   it('loads an unlocked workspace from the bootstrap state', async () => {

@@ -2,7 +2,7 @@
 // native configuration: the air gap, updates, Markdown mirroring, the local models and the
 // purge of all pages.
 import { setMode } from 'mode-watcher';
-import { errorText, invoke } from '$lib/client/bridge';
+import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AiModelStatus } from '$lib/client/types';
 import { isPlainObject, removeStored, writeStored, writeStoredJson } from '../storage';
@@ -47,9 +47,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     }
     const networkProhibited = options.networkProhibited ?? true;
     this.isNetworkCut = networkProhibited;
-    await invoke('save_settings', { settings: { networkProhibited } }).catch((error) =>
-      console.error('Error setting network security cut:', error),
-    );
+    await kestryAPI.writeSettings({ networkProhibited }).catch((error) => console.error('Error setting network security cut:', error));
     if (options.enabledModels) this.enabledModels = { ...this.enabledModels, ...options.enabledModels };
 
     const path = await kestryAPI.validateWorkspacePath(await this.onboardingPath(options));
@@ -125,7 +123,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
   private async onboardingPath(options: OnboardingOptions): Promise<string> {
     const given = options.workspacePath || options.vaultPath || '';
     if (given && given !== 'Documents') return cleanWorkspaceSelectedPath(given);
-    return invoke<string>('get_default_workspace_path').catch(() => 'Documents/Kestry');
+    return kestryAPI.readDefaultWorkspacePath().catch(() => 'Documents/Kestry');
   }
 
   // ---- Settings ----
@@ -134,7 +132,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     this.isNetworkCut = value;
     writeStoredJson('kestry_network_cut', value);
     try {
-      await invoke('save_settings', { settings: { networkProhibited: value } });
+      await kestryAPI.writeSettings({ networkProhibited: value });
       await this.refreshNetworkSecurity();
     } catch (error) {
       console.error('Error saving network isolation setting:', error);
@@ -154,9 +152,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
 
   async setAutoUpdatesEnabled(value: boolean): Promise<void> {
     this.autoUpdatesEnabled = value;
-    await invoke('save_settings', { settings: { autoUpdatesEnabled: value } }).catch((error) =>
-      console.error('Error saving auto updates setting:', error),
-    );
+    await kestryAPI.writeSettings({ autoUpdatesEnabled: value }).catch((error) => console.error('Error saving auto updates setting:', error));
   }
 
   async setMarkdownGenerationFrequency(value: string): Promise<void> {
@@ -169,9 +165,9 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
       };
       writeStoredJson('kestry_workspace_markdown_mirroring', this.workspaceMarkdownMirroring);
     }
-    await invoke('save_settings', {
-      settings: { markdownGenerationFrequency: value, workspaceMarkdownMirroring: this.workspaceMarkdownMirroring },
-    }).catch((error) => console.error('Error saving markdown generation frequency:', error));
+    await kestryAPI
+      .writeSettings({ markdownGenerationFrequency: value, workspaceMarkdownMirroring: this.workspaceMarkdownMirroring })
+      .catch((error) => console.error('Error saving markdown generation frequency:', error));
   }
 
   exportWorkspaceToMarkdown(targetDir?: string | null): Promise<number> {
@@ -221,9 +217,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     for (const stored of PURGED_KEYS) removeStored(stored);
     writeStoredJson('kestry_workspace_favorites', this.workspaceFavorites);
     if (key) removeStored(`kestry_workspace_favorites_${key}`);
-    await invoke('save_settings', { settings: { favorites: [], workspaceFavorites: this.workspaceFavorites } }).catch(
-      () => {},
-    );
+    await kestryAPI.writeSettings({ favorites: [], workspaceFavorites: this.workspaceFavorites }).catch(() => {});
     await this.refreshTree();
     this.goHome();
     return result;

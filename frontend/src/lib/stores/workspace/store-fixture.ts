@@ -72,8 +72,8 @@ export function fakeWorkspace(options: FixtureOptions = {}): Omit<Running, 'stor
   return {
     bridge,
     notes,
-    commands: () => bridge.calls.filter((c) => c.kind === 'invoke').map((c) => c.name),
-    argsOf: (name) => bridge.calls.filter((c) => c.kind === 'invoke' && c.name === name).map((c) => c.args),
+    commands: () => bridge.commandNames(),
+    argsOf: (name) => bridge.argsOf(name),
   };
 }
 
