@@ -7,9 +7,9 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { workspace } from '$lib/stores/workspace';
 import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
 import { PRIMARY_PANE_ID } from '$lib/stores/workspace/split-tree.svelte';
-import { tableTools } from '$lib/planner/tableTools.svelte';
-import { entityMarkdownHtml } from '../format/entityElements';
-import { FLASH_CLASS } from '../extensions/flashHighlight';
+import { tableTools } from '$lib/planner/table-tools.svelte';
+import { entityMarkdownHtml } from '../format/entity-elements';
+import { FLASH_CLASS } from '../extensions/flash-highlight';
 import PageEditor from './PageEditor.svelte';
 
 const entity = (id: string, entityType: 'task' | 'event', title: string, block: boolean) =>
