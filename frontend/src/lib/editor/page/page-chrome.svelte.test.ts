@@ -6,7 +6,7 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { workspace } from '$lib/stores/workspace';
 import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
-import { PRIMARY_PANE_ID } from '$lib/stores/workspace/split-tree.svelte';
+import { PRIMARY_PANE_ID } from '$lib/panes/split-tree.svelte';
 import { tableTools } from '$lib/planner/table-tools.svelte';
 import { entityMarkdownHtml } from '../format/entity-elements';
 import { FLASH_CLASS } from '../extensions/flash-highlight';

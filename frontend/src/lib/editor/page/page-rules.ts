@@ -1,5 +1,5 @@
 // Small rules of the editor page, kept apart from the component so they can be checked alone.
-import { lastSegment, parentOf, withoutMd } from '$lib/stores/workspace/tree-rules';
+import { lastSegment, parentOf, withoutMd } from '$lib/tree/tree-rules';
 
 /** How long after a load or switch changes are still ignored. */
 export const LOAD_SETTLE_MS = 150;

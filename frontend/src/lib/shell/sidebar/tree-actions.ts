@@ -2,7 +2,7 @@
 // fails, what failed and why (the item stays, so the user can try again).
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
 import { workspace } from '$lib/stores/workspace';
-import { lastSegment, withoutMd } from '$lib/stores/workspace/tree-rules';
+import { lastSegment, withoutMd } from '$lib/tree/tree-rules';
 
 const ONE_DETAIL = 'This item will be permanently removed from your workspace.';
 

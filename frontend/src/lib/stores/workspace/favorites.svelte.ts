@@ -2,8 +2,8 @@
 // storage keys, in the native configuration and as a mark on the page rows.
 import { kestryAPI } from '$lib/client/kestry-api';
 import { readStoredJson, writeStoredJson } from '../storage';
-import { normalizeWorkspacePath } from './paths';
-import { favoriteKey } from './tree-rules';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import { favoriteKey } from '$lib/tree/tree-rules';
 import { WorkspaceTreeView } from './tree-view.svelte';
 
 const isNonEmptyList = (value: unknown): value is string[] =>

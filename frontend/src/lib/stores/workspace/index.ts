@@ -16,4 +16,4 @@ export {
   getPageNameFromPath,
   normalizeVaultPath,
   normalizeWorkspacePath,
-} from './paths';
+} from '$lib/workspace/paths';

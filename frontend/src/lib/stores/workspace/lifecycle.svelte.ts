@@ -6,10 +6,10 @@ import { isFallbackStatus } from '$lib/client/fallbacks';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AirGapStatus, AppConfig, SecurityStatus, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
 import { isPlainObject, readStored, readStoredJson, removeStored, writeStored } from '../storage';
-import { normalizeWorkspacePath } from './paths';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
 import { sanitizeCachedAiStatus } from './state.svelte';
-import { HOME_PATH, joinPath } from './tab-paths';
-import { withoutMd } from './tree-rules';
+import { HOME_PATH, joinPath } from '$lib/panes/tab-paths';
+import { withoutMd } from '$lib/tree/tree-rules';
 import { WorkspaceFolders } from './workspace-folders.svelte';
 
 const SESSION_KEYS = [

@@ -5,11 +5,11 @@
 import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { writeStoredJson } from '../storage';
-import { normalizeWorkspacePath } from './paths';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
 import { WorkspacePanes } from './panes.svelte';
-import { dropStashedEdit, rekeyStashedEdits, stashEdit, stashedEdits } from './save-stash';
+import { dropStashedEdit, rekeyStashedEdits, stashEdit, stashedEdits } from '$lib/notes/save-stash';
 import type { DocumentEntry } from './state.svelte';
-import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH, isPageTab, joinPath } from './tab-paths';
+import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH, isPageTab, joinPath } from '$lib/panes/tab-paths';
 import {
   entryName,
   favoriteKey,
@@ -18,7 +18,7 @@ import {
   nameKey,
   renamedPath,
   withoutMd,
-} from './tree-rules';
+} from '$lib/tree/tree-rules';
 import type { WorkspaceTree } from '$lib/client/types';
 
 export const SAVE_DELAY_MS = 4_000;

@@ -4,11 +4,11 @@ import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { dialogs } from '../dialog-queue.svelte';
 import { SAVE_DELAY_MS, WorkspaceNoteContent } from './note-content.svelte';
-import { normalizeWorkspacePath } from './paths';
-import { dropStashedEdit, rekeyStashedEdits } from './save-stash';
-import { isAtOrUnder } from './tab-paths';
-import { importableFile, importedPageName, refusedFilesMessage } from './imported-files';
-import { joinTreePath, lastSegment, parentOf, topMostPaths, withoutMd } from './tree-rules';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import { dropStashedEdit, rekeyStashedEdits } from '$lib/notes/save-stash';
+import { isAtOrUnder } from '$lib/panes/tab-paths';
+import { importableFile, importedPageName, refusedFilesMessage } from '$lib/pages/imported-files';
+import { joinTreePath, lastSegment, parentOf, topMostPaths, withoutMd } from '$lib/tree/tree-rules';
 
 const takenText = (name: string) => `An item named "${name}" already exists in this directory.`;
 

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNotes } from '$lib/client/fake-notes';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { quietStoreTests, runningStore } from './store-fixture';
-import { STASH_KEY } from './save-stash';
+import { STASH_KEY } from '$lib/notes/save-stash';
 
 quietStoreTests();
 afterEach(() => {

@@ -3,7 +3,7 @@
 // according to the start-up behaviour.
 import { isPlainObject, readStored, readStoredJson, removeStored, writeStored, writeStoredJson } from '../storage';
 import { WorkspacePlannerCaches } from './planner-caches.svelte';
-import { activeTab, shownTab, type OpenOptions, type PaneLeaf, type PaneSplit, type SplitPosition } from './split-tree.svelte';
+import { activeTab, shownTab, type OpenOptions, type PaneLeaf, type PaneSplit, type SplitPosition } from '$lib/panes/split-tree.svelte';
 import {
   CALENDAR_PATH,
   HOME_PATH,
@@ -13,7 +13,7 @@ import {
   isSpecialPath,
   joinPath,
   type Tab,
-} from './tab-paths';
+} from '$lib/panes/tab-paths';
 
 const SAVED_TAB_KEYS = [
   'kestry_last_tabs',

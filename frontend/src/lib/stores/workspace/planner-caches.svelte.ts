@@ -2,9 +2,9 @@
 // that tells embedded task and event cards about changes made elsewhere.
 import { kestryAPI } from '$lib/client/kestry-api';
 import { toLocalDateKey } from '../dates';
-import { isSpecialPath, joinPath } from './tab-paths';
+import { isSpecialPath, joinPath } from '$lib/panes/tab-paths';
 import { WorkspaceTags } from './tags.svelte';
-import { withoutMd } from './tree-rules';
+import { withoutMd } from '$lib/tree/tree-rules';
 
 export interface EntityNotice {
   type: 'task' | 'event';

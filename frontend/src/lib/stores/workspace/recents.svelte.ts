@@ -3,9 +3,9 @@
 import { kestryAPI } from '$lib/client/kestry-api';
 import { isPlainObject, readStoredJson, writeStoredJson } from '../storage';
 import { WorkspaceFavorites } from './favorites.svelte';
-import { normalizeWorkspacePath } from './paths';
-import { BLANK_PREFIX, HOME_PATH, isAtOrUnder, isSpecialPath, joinPath } from './tab-paths';
-import { renamedPath, withoutMd } from './tree-rules';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import { BLANK_PREFIX, HOME_PATH, isAtOrUnder, isSpecialPath, joinPath } from '$lib/panes/tab-paths';
+import { renamedPath, withoutMd } from '$lib/tree/tree-rules';
 
 export const MAX_RECENTS = 20;
 

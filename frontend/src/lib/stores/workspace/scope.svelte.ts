@@ -3,8 +3,8 @@
 import { writeStoredJson } from '../storage';
 import { WorkspaceRecents } from './recents.svelte';
 import type { SidebarScope } from './state.svelte';
-import { joinPath } from './tab-paths';
-import { withoutMd } from './tree-rules';
+import { joinPath } from '$lib/panes/tab-paths';
+import { withoutMd } from '$lib/tree/tree-rules';
 
 const toggled = (list: string[], id: string) => (list.includes(id) ? list.filter((x) => x !== id) : [...list, id]);
 

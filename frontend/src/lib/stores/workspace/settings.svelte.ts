@@ -7,7 +7,7 @@ import { kestryAPI } from '$lib/client/kestry-api';
 import type { AiModelStatus } from '$lib/client/types';
 import { isPlainObject, removeStored, writeStored, writeStoredJson } from '../storage';
 import { WorkspaceLifecycle, modelDevice } from './lifecycle.svelte';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from './paths';
+import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
 
 export interface OnboardingOptions {
   theme?: 'light' | 'dark' | 'system';

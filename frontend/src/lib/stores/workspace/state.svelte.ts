@@ -6,11 +6,11 @@ import type { AiModelStatus, AirGapStatus, SecurityStatus, WorkspaceTree } from 
 import { DEFAULT_TAG_ITEMS, type TagItem } from '../presets';
 import { readStored } from '../storage';
 import { loadStoredPreferences } from './stored-preferences';
-import { getPageNameFromPath } from './paths';
-import { treeFolderPaths } from './tree-paths';
-import { doesItemExistInTree, favoriteKey } from './tree-rules';
-import { SplitTree, shownTab } from './split-tree.svelte';
-import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from './tab-paths';
+import { getPageNameFromPath } from '$lib/workspace/paths';
+import { treeFolderPaths } from '$lib/tree/tree-paths';
+import { doesItemExistInTree, favoriteKey } from '$lib/tree/tree-rules';
+import { SplitTree, shownTab } from '$lib/panes/split-tree.svelte';
+import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/panes/tab-paths';
 
 export type StartupBehavior = 'remember' | 'home' | 'timeout';
 export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { WorkspaceStore } from './index';
-import { cleanWorkspaceSelectedPath, getPageNameFromPath, normalizeWorkspacePath } from './paths';
+import { cleanWorkspaceSelectedPath, getPageNameFromPath, normalizeWorkspacePath } from '$lib/workspace/paths';
 import { sanitizeCachedAiStatus } from './state.svelte';
 
 beforeEach(() => localStorage.clear());

@@ -6,7 +6,7 @@ import { DEFAULT_TAG_ITEMS, PRESET_LIGHT_COLORS, type TagItem } from '../presets
 import { readStoredJson, writeStoredJson } from '../storage';
 import { WorkspaceScope } from './scope.svelte';
 import type { WorkspaceTag } from './state.svelte';
-import { withoutMd } from './tree-rules';
+import { withoutMd } from '$lib/tree/tree-rules';
 
 const TAG_IN_TEXT = /(?:^|[\s([{])#([a-zA-Z\u00C0-\u024F_][a-zA-Z0-9_\-/]*)/g;
 

@@ -5,8 +5,8 @@ import type { WorkspaceTree } from '$lib/client/types';
 import { removeStored, writeStored, writeStoredJson } from '../storage';
 import { WorkspaceDialogs } from './dialogs.svelte';
 import type { NewPageLocation } from './state.svelte';
-import { BLANK_PREFIX, isSpecialPath } from './tab-paths';
-import { treeFolderPaths } from './tree-paths';
+import { BLANK_PREFIX, isSpecialPath } from '$lib/panes/tab-paths';
+import { treeFolderPaths } from '$lib/tree/tree-paths';
 import {
   doesItemExistAtLevel,
   doesItemExistInTree,
@@ -20,7 +20,7 @@ import {
   parentOf,
   sortTreeItems,
   withoutMd,
-} from './tree-rules';
+} from '$lib/tree/tree-rules';
 
 export const collisionText = (name: string) => `"${name}" already exists at this level`;
 

@@ -6,8 +6,8 @@ import { isPlainObject, writeStoredJson } from '../storage';
 import { joinWorkspacePath } from '../workspace-paths';
 import { sanitizeFolderName } from '../folder-names';
 import { WorkspaceNoteFiles } from './note-files.svelte';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from './paths';
-import { treeFolderPaths } from './tree-paths';
+import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
+import { treeFolderPaths } from '$lib/tree/tree-paths';
 
 const existingFilesQuestion = (path: string) => ({
   title: 'Existing Files in Folder',

@@ -1,6 +1,6 @@
 // Which files dropped on the page tree are read as pages: Markdown and plain text only, and
 // only up to a size that a note can hold comfortably.
-import type { DialogOptions } from '../dialog-queue.svelte';
+import type { DialogOptions } from '$lib/stores/dialog-queue.svelte';
 
 export const IMPORTABLE_EXTENSIONS = ['.md', '.markdown', '.txt'];
 export const MAX_IMPORT_BYTES = 5 * 1024 * 1024;

@@ -2,7 +2,7 @@
 // a network drive, a sync tool moving the folder) or when the window closed. They wait in
 // local storage under the workspace's normalised path and the page id, and are written again
 // only when that same workspace is open.
-import { isPlainObject, readStoredJson, writeStoredJson } from '../storage';
+import { isPlainObject, readStoredJson, writeStoredJson } from '$lib/stores/storage';
 
 export const STASH_KEY = 'kestry_unsaved_edits';
 

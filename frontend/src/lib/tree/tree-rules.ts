@@ -2,7 +2,7 @@
 // an array is a folder whose first element is its name): what the sidebar shows, in which
 // order, which names are taken, and how paths follow a rename.
 import type { WorkspaceTree, WorkspaceTreeEntry } from '$lib/client/types';
-import { PINNED_VIEWS, isAtOrUnder } from './tab-paths';
+import { PINNED_VIEWS, isAtOrUnder } from '$lib/panes/tab-paths';
 
 export const withoutMd = (name: string) => name.replace(/\.md$/i, '');
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { WorkspaceTree } from '$lib/client/types';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from './paths';
+import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
 import {
   doesItemExistInTree,
   filterTreeItems,
