@@ -58,7 +58,7 @@ describe('the sidebar', () => {
     show(LeftSidebar);
     byTitle('Settings')!.click();
     byTitle('Send Feedback or Report a Bug')!.click();
-    expect([workspace.showSettingsModal, workspace.showFeedbackModal]).toEqual([false, false]);
+    expect([workspace.dialogs.showSettingsModal, workspace.dialogs.showFeedbackModal]).toEqual([false, false]);
   });
 
   it('shows the "No pages matching" box for a filter that matches nothing', async () => {
@@ -108,7 +108,7 @@ describe('the workspace folder dialogs', () => {
   });
 
   it('keeps Escape for a question of the dialog queue', () => {
-    workspace.showCreateWorkspaceModal = true;
+    workspace.dialogs.showCreateWorkspaceModal = true;
     show(CreateWorkspaceModal, { isOpen: true });
     void dialogs.confirm({ message: 'Open the existing workspace?' });
     press('Escape');
@@ -116,7 +116,7 @@ describe('the workspace folder dialogs', () => {
     dialogs.handleCancel();
     press('Escape');
     expect(document.querySelector('#kestry-workspace-name')).toBeNull();
-    expect(workspace.showCreateWorkspaceModal).toBe(false);
+    expect(workspace.dialogs.showCreateWorkspaceModal).toBe(false);
   });
 
   it('cannot be left at start-up; after a folder change Escape returns to the previous workspace', async () => {
@@ -124,14 +124,14 @@ describe('the workspace folder dialogs', () => {
     show(UninitializedWorkspaceModal);
     expect(byTitle('Cancel and return to previous workspace')).toBeNull();
     press('Escape');
-    expect(workspace.showUninitializedModal).toBe(true);
+    expect(workspace.dialogs.showUninitializedModal).toBe(true);
     unmount(mounted.pop()!);
 
     workspace.promptUninitializedWorkspace('/home/ann/Empty', 'change', '/home/ann/Notes');
     show(UninitializedWorkspaceModal);
     expect(document.body.textContent).toContain('/home/ann/Empty');
     press('Escape');
-    await vi.waitFor(() => expect(workspace.showUninitializedModal).toBe(false));
+    await vi.waitFor(() => expect(workspace.dialogs.showUninitializedModal).toBe(false));
     expect(workspace.workspacePath).toBe('/home/ann/Notes');
   });
 });

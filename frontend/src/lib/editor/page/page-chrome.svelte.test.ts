@@ -48,7 +48,7 @@ beforeEach(async () => {
   workspace.savingPaths = {};
   await workspace.initWorkspace();
   workspace.splitTree.reset();
-  workspace.closeImageModal();
+  workspace.dialogs.closeImageModal();
   tableTools.clear();
 });
 afterEach(() => {
@@ -164,8 +164,8 @@ describe('window requests', () => {
     const [editor] = await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     editor.commands.insertContentAt(0, { type: 'kestryImage', attrs: { src: 'old.png', width: '50%', alignment: 'left' } });
     send('kestry-replace-image', { getPos: () => 0, node: editor.state.doc.child(0) });
-    expect(workspace.showImageModal).toBe(true);
-    workspace.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
+    expect(workspace.dialogs.showImageModal).toBe(true);
+    workspace.dialogs.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
     expect(editor.state.doc.child(0).attrs).toMatchObject({
       src: 'data:image/png;base64,AA==',
       alt: 'Chart',

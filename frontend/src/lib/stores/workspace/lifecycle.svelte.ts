@@ -77,7 +77,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       writeStored('kestry_has_completed_onboarding', String(this.hasCompletedOnboarding));
 
       if (!this.hasCompletedOnboarding) {
-        this.showOnboarding = true;
+        this.dialogs.showOnboarding = true;
         this.isWorkspaceReady = false;
       } else if (!path) {
         this.promptUninitializedWorkspace('', 'startup');
@@ -107,7 +107,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     const path = givenPath || (await kestryAPI.getWorkspacePath());
     if (!path) {
       if (this.hasCompletedOnboarding) this.promptUninitializedWorkspace('', 'startup');
-      else this.showOnboarding = true;
+      else this.dialogs.showOnboarding = true;
       return;
     }
     this.workspacePath = path;

@@ -52,9 +52,8 @@ describe('start-up outcomes', () => {
       previousValidWorkspacePath: '/home/ann/Notes',
       username: 'Ann',
       autoLockMinutes: 10,
-      showOnboarding: false,
-      showUninitializedModal: false,
     });
+    expect(store.dialogs).toMatchObject({ showOnboarding: false, showUninitializedModal: false });
     expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
     expect(store.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
@@ -73,7 +72,7 @@ describe('start-up outcomes', () => {
     const store = start(bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }));
     const flush = vi.spyOn(store, 'flushAllPendingSaves');
     await store.initWorkspace();
-    expect([store.showOnboarding, store.isWorkspaceReady, store.isAppReady]).toEqual([true, false, true]);
+    expect([store.dialogs.showOnboarding, store.isWorkspaceReady, store.isAppReady]).toEqual([true, false, true]);
     expect(localStorage.getItem('kestry_has_completed_onboarding')).toBe('false');
     bridge.handle('close_app', () => new Promise(() => {}));
     void kestryAPI.appClose();
@@ -87,12 +86,8 @@ describe('start-up outcomes', () => {
   ])('prompts for a folder when %s', async (_case, state, prompted) => {
     const store = start(state);
     await store.initWorkspace();
-    expect(store).toMatchObject({
-      showUninitializedModal: true,
-      uninitializedPath: prompted,
-      uninitializedContext: 'startup',
-      isWorkspaceReady: false,
-    });
+    expect(store).toMatchObject({ uninitializedPath: prompted, uninitializedContext: 'startup', isWorkspaceReady: false });
+    expect(store.dialogs.showUninitializedModal).toBe(true);
   });
 
   it('loads nothing behind a locked vault', async () => {
@@ -164,12 +159,8 @@ describe('run-long wiring', () => {
     localStorage.setItem('kestry_last_tabs', '[]');
     store.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
     bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
-    expect(store).toMatchObject({
-      workspacePath: null,
-      isWorkspaceReady: false,
-      showUninitializedModal: true,
-      uninitializedPath: '/home/ann/Notes',
-    });
+    expect(store).toMatchObject({ workspacePath: null, isWorkspaceReady: false, uninitializedPath: '/home/ann/Notes' });
+    expect(store.dialogs.showUninitializedModal).toBe(true);
     expect(store.tree).toEqual([]);
     expect(store.pendingSaves.size).toBe(0);
     expect(localStorage.getItem('kestry_last_tabs')).toBeNull();

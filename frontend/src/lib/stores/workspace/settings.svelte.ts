@@ -62,7 +62,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     }
 
     this.hasCompletedOnboarding = true;
-    this.showOnboarding = false;
+    this.dialogs.showOnboarding = false;
     writeStored('kestry_has_completed_onboarding', 'true');
     await kestryAPI.saveSettings({
       hasCompletedOnboarding: true,
@@ -87,8 +87,8 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
 
   async resetOnboarding(): Promise<void> {
     this.hasCompletedOnboarding = false;
-    this.showOnboarding = true;
-    this.showSettingsModal = false;
+    this.dialogs.showOnboarding = true;
+    this.dialogs.showSettingsModal = false;
     writeStored('kestry_has_completed_onboarding', 'false');
     await kestryAPI.saveSettings({ hasCompletedOnboarding: false });
   }

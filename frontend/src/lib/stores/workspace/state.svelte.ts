@@ -11,10 +11,11 @@ import { treeFolderPaths } from '$lib/tree/tree-paths';
 import { doesItemExistInTree, favoriteKey } from '$lib/tree/tree-rules';
 import { SplitTree, shownTab } from '$lib/panes/split-tree.svelte';
 import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/panes/tab-paths';
+import { HostedDialogs } from '$lib/workspace/dialogs.svelte';
+import { PanelLayout } from '$lib/workspace/layout.svelte';
 
 export type StartupBehavior = 'remember' | 'home' | 'timeout';
 export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';
-export type ToolSize = 'sm' | 'lg' | string;
 
 export interface DocumentEntry {
   content: string;
@@ -35,54 +36,6 @@ export interface SidebarScope {
   isPinned: boolean;
   manualSelections: { pageIds: string[]; folderIds: string[]; tagIds: string[] };
 }
-
-export const DEFAULT_VISIBLE_TOOLS: Record<string, boolean> = {
-  oskel: true,
-  outline: true,
-  calendar: true,
-  today_events: true,
-  upcoming_events: true,
-  tasks: true,
-  columns: false,
-  presets: false,
-  table: true,
-};
-export const DEFAULT_TOOLS_ORDER = [
-  'table',
-  'oskel',
-  'outline',
-  'calendar',
-  'today_events',
-  'upcoming_events',
-  'tasks',
-  'columns',
-  'presets',
-];
-export const DEFAULT_TOOLS_SIZES: Record<string, ToolSize> = {
-  table: 'sm',
-  oskel: 'lg',
-  outline: 'sm',
-  calendar: 'lg',
-  today_events: 'sm',
-  upcoming_events: 'sm',
-  tasks: 'sm',
-  columns: 'sm',
-  presets: 'lg',
-};
-export const DEFAULT_TOOLS_CONTEXT_RULES: Record<string, string[]> = {
-  oskel: ['all'],
-  tasks: ['all'],
-  calendar: ['all'],
-  today_events: ['all'],
-  upcoming_events: ['all'],
-  outline: ['editor'],
-  columns: ['editor'],
-  presets: ['editor'],
-  table: ['editor'],
-};
-
-export const LEFT_SIDEBAR_WIDTH = { min: 160, max: 500, initial: 256 };
-export const TOOLS_WIDTH = { min: 180, max: 750, initial: 288 };
 
 export function defaultSidebarScope(): SidebarScope {
   return {
@@ -237,33 +190,8 @@ export abstract class WorkspaceState {
   modelDevices = $state<Record<string, string>>({ oskel: 'auto', toval: 'auto' });
   aiStatus = $state<AiModelStatus>({ oskelAvailable: false, tovalAvailable: false, networkProhibited: false });
 
-  // Onboarding and dialogs
+  // Onboarding
   hasCompletedOnboarding = $state(readStored('kestry_has_completed_onboarding') === 'true');
-  showOnboarding = $state(false);
-  showPrintModal = $state(false);
-  showSettingsModal = $state(false);
-  showImageModal = $state(false);
-  showMigrationModal = $state(false);
-  showFeedbackModal = $state(false);
-  showUninitializedModal = $state(false);
-  showCreateWorkspaceModal = $state(false);
-  showTaskModal = $state(false);
-  showEventModal = $state(false);
-  migrationReturnToSettings = $state(false);
-  settingsInitialTab = $state('general');
-  activeTaskModalId = $state<string | null>(null);
-  activeEventModalId = $state<string | null>(null);
-  imageModalCallback = $state<((image: unknown) => void) | null>(null);
-
-  // Layout
-  isLeftSidebarCollapsed = $state(false);
-  leftSidebarWidth = $state(LEFT_SIDEBAR_WIDTH.initial);
-  isToolsOpen = $state(true);
-  toolsWidth = $state(TOOLS_WIDTH.initial);
-  visibleTools = $state<Record<string, boolean>>({ ...DEFAULT_VISIBLE_TOOLS });
-  toolsOrder = $state<string[]>([...DEFAULT_TOOLS_ORDER]);
-  toolsSizes = $state<Record<string, ToolSize>>({ ...DEFAULT_TOOLS_SIZES });
-  toolsContextRules = $state<Record<string, unknown>>(structuredClone(DEFAULT_TOOLS_CONTEXT_RULES));
 
   // Start-up and new pages
   startupBehavior = $state<StartupBehavior>('remember');
@@ -287,23 +215,13 @@ export abstract class WorkspaceState {
   readonly isTovalInstalled = $derived(this.aiStatus.tovalAvailable === true && this.enabledModels.toval !== false);
   readonly hasBothModelsInstalled = $derived(this.isOskelInstalled && this.isTovalInstalled);
   readonly canUseLocalAi = $derived(this.isOskelInstalled || this.isTovalInstalled);
-  readonly isAnyModalOpen = $derived(
-    this.showSettingsModal ||
-      this.showMigrationModal ||
-      this.showFeedbackModal ||
-      this.showPrintModal ||
-      this.showImageModal ||
-      this.showCreateWorkspaceModal ||
-      this.showTaskModal ||
-      this.showEventModal,
-  );
   readonly displayedFavorites = $derived(
     this.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => doesItemExistInTree(this.tree, favoriteKey(id))) : [],
   );
   readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.tree).some((path) => this.expandedFolders[path]));
   readonly currentPageTitle = $derived.by(() => {
     const vaultLocked = this.workspaceSecurityStatus.isSetup && this.workspaceSecurityStatus.isLocked;
-    if (vaultLocked || this.showUninitializedModal || this.isLoading) return 'Kestry';
+    if (vaultLocked || this.dialogs.showUninitializedModal || this.isLoading) return 'Kestry';
     const focused = this.splitTree.focusedLeaf;
     const others = this.splitTree.leaves.length > 1 ? this.splitTree.leaves.filter((p) => p !== focused) : [];
     for (const pane of [focused, ...others]) {
@@ -312,6 +230,9 @@ export abstract class WorkspaceState {
     }
     return 'Kestry';
   });
+
+  readonly layout = new PanelLayout();
+  readonly dialogs = new HostedDialogs();
 
   constructor() {
     loadStoredPreferences(this);
@@ -349,21 +270,6 @@ export abstract class WorkspaceState {
   }
   get isCheckingVault() {
     return this.isCheckingWorkspaceSecurity;
-  }
-  get isRightSidebarOpen() {
-    return this.isToolsOpen;
-  }
-  get rightSidebarWidth() {
-    return this.toolsWidth;
-  }
-  get visibleWidgets() {
-    return this.visibleTools;
-  }
-  get widgetOrder() {
-    return this.toolsOrder;
-  }
-  get widgetSizes() {
-    return this.toolsSizes;
   }
 }
 

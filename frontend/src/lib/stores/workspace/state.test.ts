@@ -14,15 +14,15 @@ describe('stored preferences', () => {
     ['501', 256],
   ])('a stored left sidebar width of %j gives %d', (stored, width) => {
     localStorage.setItem('kestry_left_sidebar_width', stored);
-    expect(new WorkspaceStore().leftSidebarWidth).toBe(width);
+    expect(new WorkspaceStore().layout.leftSidebarWidth).toBe(width);
   });
 
   it('clamps and stores a new sidebar width', () => {
     const store = new WorkspaceStore();
-    store.setLeftSidebarWidth(900);
+    store.layout.setLeftSidebarWidth(900);
     expect(localStorage.getItem('kestry_left_sidebar_width')).toBe('500');
-    store.setToolsWidth(10);
-    expect(store.toolsWidth).toBe(180);
+    store.layout.setToolsWidth(10);
+    expect(store.layout.toolsWidth).toBe(180);
     expect(localStorage.getItem('kestry_right_sidebar_width')).toBe('180');
   });
 
@@ -30,11 +30,11 @@ describe('stored preferences', () => {
     localStorage.setItem('kestry_right_sidebar_widgets', JSON.stringify({ schedule: false }));
     localStorage.setItem('kestry_right_sidebar_widget_order', JSON.stringify(['tasks', 'bogus', 'oskel']));
     const store = new WorkspaceStore();
-    expect(store.visibleTools.tasks).toBe(false);
-    expect('today_events' in store.visibleTools).toBe(false);
-    expect('upcoming_events' in store.visibleTools).toBe(false);
-    expect(store.toolsOrder.slice(0, 2)).toEqual(['tasks', 'oskel']);
-    expect(store.toolsOrder).toHaveLength(7);
+    expect(store.layout.visibleTools.tasks).toBe(false);
+    expect('today_events' in store.layout.visibleTools).toBe(false);
+    expect('upcoming_events' in store.layout.visibleTools).toBe(false);
+    expect(store.layout.toolsOrder.slice(0, 2)).toEqual(['tasks', 'oskel']);
+    expect(store.layout.toolsOrder).toHaveLength(7);
   });
 
   it('brings an older scope record into today’s form', () => {
@@ -69,13 +69,13 @@ describe('stored preferences', () => {
 
   it('allows tools in views by their rules', () => {
     const store = new WorkspaceStore();
-    expect(store.isToolAllowedInView('outline', 'home')).toBe(false);
-    expect(store.isToolAllowedInView('outline', 'editor')).toBe(true);
-    expect(store.isToolAllowedInView('oskel', 'home')).toBe(true);
-    store.setToolContextRule('outline', 'all');
-    expect(store.isToolAllowedInView('outline', 'home')).toBe(true);
-    store.setToolContextRule('outline', 'tracker');
-    expect(store.isToolAllowedInView('outline', 'home')).toBe(false);
+    expect(store.layout.isToolAllowedInView('outline', 'home')).toBe(false);
+    expect(store.layout.isToolAllowedInView('outline', 'editor')).toBe(true);
+    expect(store.layout.isToolAllowedInView('oskel', 'home')).toBe(true);
+    store.layout.setToolContextRule('outline', 'all');
+    expect(store.layout.isToolAllowedInView('outline', 'home')).toBe(true);
+    store.layout.setToolContextRule('outline', 'tracker');
+    expect(store.layout.isToolAllowedInView('outline', 'home')).toBe(false);
     expect(JSON.parse(localStorage.getItem('kestry_tools_context_rules')!).outline).toBe('tracker');
   });
 
@@ -87,11 +87,11 @@ describe('stored preferences', () => {
 
   it('derives the open-dialog flag and the installed personas', () => {
     const store = new WorkspaceStore();
-    expect(store.isAnyModalOpen).toBe(false);
-    store.openTaskModal('t1');
-    expect(store.isAnyModalOpen).toBe(true);
-    store.closeTaskModal();
-    expect(store.activeTaskModalId).toBeNull();
+    expect(store.dialogs.isAnyModalOpen).toBe(false);
+    store.dialogs.openTaskModal('t1');
+    expect(store.dialogs.isAnyModalOpen).toBe(true);
+    store.dialogs.closeTaskModal();
+    expect(store.dialogs.activeTaskModalId).toBeNull();
     store.aiStatus = { oskelAvailable: true, tovalAvailable: true, networkProhibited: false };
     store.enabledModels = { ...store.enabledModels, toval: false };
     expect([store.isOskelInstalled, store.isTovalInstalled, store.canUseLocalAi]).toEqual([true, false, true]);
@@ -99,11 +99,11 @@ describe('stored preferences', () => {
 
   it('reopens the settings after an import started from them', () => {
     const store = new WorkspaceStore();
-    store.openSettings('general');
-    store.openMigration({ fromSettings: true });
-    expect([store.showSettingsModal, store.showMigrationModal]).toEqual([false, true]);
-    store.closeMigration();
-    expect([store.showSettingsModal, store.settingsInitialTab]).toEqual([true, 'editor-workspace']);
+    store.dialogs.openSettings('general');
+    store.dialogs.openMigration({ fromSettings: true });
+    expect([store.dialogs.showSettingsModal, store.dialogs.showMigrationModal]).toEqual([false, true]);
+    store.dialogs.closeMigration();
+    expect([store.dialogs.showSettingsModal, store.dialogs.settingsInitialTab]).toEqual([true, 'editor-workspace']);
   });
 });
 

@@ -1,18 +1,11 @@
 // Reading the store's preferences from local storage when the store is created. Each value is
 // checked for its shape; anything unreadable is skipped and the default stays.
 import { preferredColorScheme } from '$lib/client/api-app';
-import { isPlainObject, readStored, readStoredInteger, readStoredJson } from '../storage';
+import { isPlainObject, isStringList, readStored, readStoredInteger, readStoredJson } from '../storage';
 import type { SidebarScope, WorkspaceState, WorkspaceTag } from './state.svelte';
-import { LEFT_SIDEBAR_WIDTH, TOOLS_WIDTH } from './state.svelte';
 
 /** The theme-mode component's storage key (mode-watcher's default). */
 export const MODE_STORAGE_KEY = 'mode-watcher-mode';
-
-const OLDER_TOOL_IDS = ['table', 'oskel', 'outline', 'calendar', 'tasks', 'columns', 'presets'];
-
-function isStringList(value: unknown): value is string[] {
-  return Array.isArray(value) && value.every((item) => typeof item === 'string');
-}
 
 function storedTheme(): 'light' | 'dark' {
   const mode = readStored(MODE_STORAGE_KEY) || readStored('kestry_theme');
@@ -64,41 +57,6 @@ export function loadStoredPreferences(state: WorkspaceState): void {
   const favorites = readStoredJson('kestry_favorites');
   if (isStringList(favorites)) state.favorites = favorites;
 
-  // 2. The tool panel's older keys.
-  const olderVisible = readStoredJson('kestry_right_sidebar_widgets');
-  if (isPlainObject(olderVisible)) {
-    const visible: Record<string, boolean> = {
-      oskel: true,
-      outline: true,
-      calendar: true,
-      tasks: true,
-      columns: false,
-      presets: false,
-      table: true,
-      ...(olderVisible as Record<string, boolean>),
-    };
-    if (!('tasks' in olderVisible) && typeof olderVisible.schedule === 'boolean') visible.tasks = olderVisible.schedule;
-    delete visible.schedule;
-    state.visibleTools = visible;
-  }
-  const olderOrder = readStoredJson('kestry_right_sidebar_widget_order');
-  if (isStringList(olderOrder) && olderOrder.length > 0) {
-    const known = olderOrder.filter((id, i) => OLDER_TOOL_IDS.includes(id) && olderOrder.indexOf(id) === i);
-    state.toolsOrder = [...known, ...OLDER_TOOL_IDS.filter((id) => !known.includes(id))];
-  }
-  const olderSizes = readStoredJson('kestry_right_sidebar_widget_sizes');
-  if (isPlainObject(olderSizes)) {
-    state.toolsSizes = {
-      oskel: 'lg',
-      outline: 'sm',
-      calendar: 'lg',
-      tasks: 'sm',
-      columns: 'sm',
-      presets: 'lg',
-      ...(olderSizes as Record<string, string>),
-    };
-  }
-
   // 3. Hidden pages and the air-gap mirror.
   const hidden = readStoredJson('kestry_hidden_pages');
   if (isStringList(hidden)) state.hiddenPages = hidden;
@@ -118,32 +76,6 @@ export function loadStoredPreferences(state: WorkspaceState): void {
       if (device === 'gpu' || device === 'cpu' || device === 'auto') state.modelDevices[persona] = device;
     }
   }
-
-  // 6. Panels open or closed.
-  const collapsed = readStoredJson('kestry_left_sidebar_collapsed');
-  if (typeof collapsed === 'boolean') state.isLeftSidebarCollapsed = collapsed;
-  const toolsOpen = readStoredJson('kestry_tools_open') ?? readStoredJson('kestry_right_sidebar_open');
-  if (typeof toolsOpen === 'boolean') state.isToolsOpen = toolsOpen;
-
-  // 7. Panel widths, only within their bounds.
-  const leftWidth = readStoredInteger('kestry_left_sidebar_width');
-  if (leftWidth !== null && leftWidth >= LEFT_SIDEBAR_WIDTH.min && leftWidth <= LEFT_SIDEBAR_WIDTH.max) {
-    state.leftSidebarWidth = leftWidth;
-  }
-  const toolsWidth = readStoredInteger('kestry_tools_width') ?? readStoredInteger('kestry_right_sidebar_width');
-  if (toolsWidth !== null && toolsWidth >= TOOLS_WIDTH.min && toolsWidth <= TOOLS_WIDTH.max) state.toolsWidth = toolsWidth;
-
-  // 8. Tool order, visibility, sizes and where each tool may show. The older keys were read in
-  // step 2 already, completed with the tools they lack; reading them again unchanged here would
-  // drop those tools again.
-  const order = readStoredJson('kestry_tools_order');
-  if (isStringList(order) && order.length > 0) state.toolsOrder = order;
-  const visible = readStoredJson('kestry_tools_visible');
-  if (isPlainObject(visible)) state.visibleTools = { ...state.visibleTools, ...(visible as Record<string, boolean>) };
-  const sizes = readStoredJson('kestry_tools_sizes');
-  if (isPlainObject(sizes)) state.toolsSizes = { ...state.toolsSizes, ...(sizes as Record<string, string>) };
-  const rules = readStoredJson('kestry_tools_context_rules');
-  if (isPlainObject(rules)) state.toolsContextRules = { ...state.toolsContextRules, ...rules };
 
   // 9. Start-up and new pages.
   const behavior = readStored('kestry_startup_behavior');

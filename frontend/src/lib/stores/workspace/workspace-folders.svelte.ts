@@ -54,8 +54,8 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.documents = {};
     this.splitTree.reset();
     this.clearTreeSelection();
-    this.showOnboarding = false;
-    this.showUninitializedModal = false;
+    this.dialogs.showOnboarding = false;
+    this.dialogs.showUninitializedModal = false;
 
     const settings = await kestryAPI.getSettings();
     if (isPlainObject(settings.workspaceMarkdownMirroring)) {
@@ -90,7 +90,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.uninitializedContext = context;
     this.previousValidWorkspacePath = context === 'change' ? previous : null;
     this.isWorkspaceReady = false;
-    this.showUninitializedModal = true;
+    this.dialogs.showUninitializedModal = true;
     this.isLoading = false;
   }
 
@@ -99,7 +99,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (this.uninitializedContext !== 'change' || !previous) return;
     if (!(await kestryAPI.isWorkspaceInitialized(previous))) return;
     this.workspacePath = previous;
-    this.showUninitializedModal = false;
+    this.dialogs.showUninitializedModal = false;
     this.uninitializedPath = '';
     this.isWorkspaceReady = true;
   }
@@ -133,8 +133,8 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       });
       if (!open) throw new Error('An Kestry workspace already exists at this location. Please choose a different name or folder.');
       await this.switchWorkspace(target);
-      this.showCreateWorkspaceModal = false;
-      this.showUninitializedModal = false;
+      this.dialogs.showCreateWorkspaceModal = false;
+      this.dialogs.showUninitializedModal = false;
       return target;
     }
     if (status?.exists && !status.isEmpty && !(await dialogs.confirm(existingFilesQuestion(target)))) {
@@ -145,8 +145,8 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       const created = await kestryAPI.createWorkspaceAtPath(parent, cleanName);
       this.markMirroringOff(created);
       this.previousValidWorkspacePath = created;
-      this.showCreateWorkspaceModal = false;
-      this.showUninitializedModal = false;
+      this.dialogs.showCreateWorkspaceModal = false;
+      this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(created);
       this.isWorkspaceReady = true;
       return created;
@@ -164,12 +164,12 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
     if (await kestryAPI.isWorkspaceInitialized(path)) {
       this.previousValidWorkspacePath = path;
-      this.showUninitializedModal = false;
+      this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(path);
       return;
     }
     this.uninitializedPath = path;
-    this.showUninitializedModal = true;
+    this.dialogs.showUninitializedModal = true;
     throw new Error(`The folder "${path}" is not an Kestry workspace. Create a new workspace or select a different folder.`);
   }
 
@@ -212,7 +212,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       await kestryAPI.initializeNewWorkspace(path);
       this.markMirroringOff(path);
       this.previousValidWorkspacePath = path;
-      this.showUninitializedModal = false;
+      this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(path);
       this.isWorkspaceReady = true;
     } catch (error) {

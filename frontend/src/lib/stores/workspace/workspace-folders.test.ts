@@ -45,11 +45,11 @@ describe('creating a workspace', () => {
 
   it('opens the workspace already in the folder when asked to', async () => {
     const { store, result, commands } = await creating({ exists: true, isEmpty: false, hasKestry: true });
-    store.showCreateWorkspaceModal = true;
+    store.dialogs.showCreateWorkspaceModal = true;
     await vi.waitFor(() => expect(dialogs.active).not.toBeNull());
     dialogs.handleConfirm();
     expect(await result).toBe('/home/ann/Documents/Books');
-    expect([store.workspacePath, store.showCreateWorkspaceModal]).toEqual(['/home/ann/Documents/Books', false]);
+    expect([store.workspacePath, store.dialogs.showCreateWorkspaceModal]).toEqual(['/home/ann/Documents/Books', false]);
     expect(commands()).not.toContain('create_workspace_at_path');
   });
 });
@@ -73,14 +73,10 @@ describe('switching workspaces', () => {
       'The folder "/home/ann/Empty" is not an Kestry workspace. Create a new workspace or select a different folder.',
     );
     await store.switchWorkspace('/home/ann/Empty');
-    expect(store).toMatchObject({
-      showUninitializedModal: true,
-      uninitializedContext: 'change',
-      previousValidWorkspacePath: '/home/ann/Notes',
-      isWorkspaceReady: false,
-    });
+    expect(store).toMatchObject({ uninitializedContext: 'change', previousValidWorkspacePath: '/home/ann/Notes', isWorkspaceReady: false });
+    expect(store.dialogs.showUninitializedModal).toBe(true);
     await store.closeUninitializedModal();
-    expect([store.showUninitializedModal, store.isWorkspaceReady, store.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
+    expect([store.dialogs.showUninitializedModal, store.isWorkspaceReady, store.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
   });
 });
 

@@ -1,15 +1,36 @@
 // The sidebars and the tools panel: open or closed, widths, which tools show, in what order,
 // at what size and in which views. Each change is stored at once (the tool keys under their
 // current and their older names, which older builds still read).
-import { writeStored, writeStoredJson } from '../storage';
-import { LEFT_SIDEBAR_WIDTH, TOOLS_WIDTH, WorkspaceState, type ToolSize } from './state.svelte';
-
-const DEFAULT_EDITOR_TOOLS = ['outline', 'columns', 'presets', 'table'];
+import { writeStored, writeStoredJson } from '$lib/stores/storage';
+import {
+  DEFAULT_EDITOR_TOOLS,
+  DEFAULT_TOOLS_CONTEXT_RULES,
+  DEFAULT_TOOLS_ORDER,
+  DEFAULT_TOOLS_SIZES,
+  DEFAULT_VISIBLE_TOOLS,
+  LEFT_SIDEBAR_WIDTH,
+  TOOLS_WIDTH,
+  type ToolSize,
+} from './layout-defaults';
+import { readStoredLayout } from './stored-layout';
 
 const clamp = (value: number, { min, max }: { min: number; max: number }) =>
   Math.min(max, Math.max(min, Math.round(Number.isFinite(value) ? value : min)));
 
-export abstract class WorkspaceLayout extends WorkspaceState {
+export class PanelLayout {
+  isLeftSidebarCollapsed = $state(false);
+  leftSidebarWidth = $state(LEFT_SIDEBAR_WIDTH.initial);
+  isToolsOpen = $state(true);
+  toolsWidth = $state(TOOLS_WIDTH.initial);
+  visibleTools = $state<Record<string, boolean>>({ ...DEFAULT_VISIBLE_TOOLS });
+  toolsOrder = $state<string[]>([...DEFAULT_TOOLS_ORDER]);
+  toolsSizes = $state<Record<string, ToolSize>>({ ...DEFAULT_TOOLS_SIZES });
+  toolsContextRules = $state<Record<string, unknown>>(structuredClone(DEFAULT_TOOLS_CONTEXT_RULES));
+
+  constructor() {
+    readStoredLayout(this);
+  }
+
   toggleLeftSidebar(): void {
     this.setLeftSidebarCollapsed(!this.isLeftSidebarCollapsed);
   }
@@ -86,7 +107,22 @@ export abstract class WorkspaceLayout extends WorkspaceState {
     return true;
   }
 
-  // Older names.
+  // Older names kept by the screens.
+  get isRightSidebarOpen() {
+    return this.isToolsOpen;
+  }
+  get rightSidebarWidth() {
+    return this.toolsWidth;
+  }
+  get visibleWidgets() {
+    return this.visibleTools;
+  }
+  get widgetOrder() {
+    return this.toolsOrder;
+  }
+  get widgetSizes() {
+    return this.toolsSizes;
+  }
   toggleRightSidebar() {
     this.toggleTools();
   }
