@@ -132,6 +132,6 @@ describe('the workspace folder dialogs', () => {
     expect(document.body.textContent).toContain('/home/ann/Empty');
     press('Escape');
     await vi.waitFor(() => expect(workspace.dialogs.showUninitializedModal).toBe(false));
-    expect(workspace.workspacePath).toBe('/home/ann/Notes');
+    expect(workspace.session.workspacePath).toBe('/home/ann/Notes');
   });
 });

@@ -23,7 +23,7 @@ function withoutTransitions(change: () => void): void {
 }
 
 export function applyTheme(theme: Theme): void {
-  workspace.theme = theme;
+  workspace.settings.theme = theme;
   const root = document.documentElement;
   if (root.classList.contains('dark') === (theme === 'dark') && root.style.colorScheme === theme) return;
   withoutTransitions(() => {

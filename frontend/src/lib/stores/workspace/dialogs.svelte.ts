@@ -1,5 +1,4 @@
-// Temporary page titles and the theme.
-import { setMode } from 'mode-watcher';
+// Temporary page titles.
 import { WorkspaceState } from './state.svelte';
 
 export abstract class WorkspaceDialogs extends WorkspaceState {
@@ -12,13 +11,5 @@ export abstract class WorkspaceDialogs extends WorkspaceState {
     this.temporaryTitles = rest;
   }
 
-  /** Switches the stored theme mode between light and dark, from the theme now shown. */
-  toggleTheme(): void {
-    setMode(this.theme === 'dark' ? 'light' : 'dark');
-  }
 
-  applyTheme(): void {
-    if (typeof document === 'undefined') return;
-    document.documentElement.classList.toggle('dark', this.theme === 'dark');
-  }
 }

@@ -77,8 +77,8 @@ export abstract class WorkspaceFavorites extends WorkspaceTreeView {
 
   async saveFavorites(): Promise<void> {
     const favorites = [...this.favorites];
-    if (this.workspacePath) {
-      const key = normalizeWorkspacePath(this.workspacePath);
+    if (this.session.workspacePath) {
+      const key = normalizeWorkspacePath(this.session.workspacePath);
       this.workspaceFavorites = { ...this.workspaceFavorites, [key]: favorites };
       this.favoritesWorkspaceKey = key;
       writeStoredJson('kestry_workspace_favorites', this.workspaceFavorites);
@@ -95,7 +95,7 @@ export abstract class WorkspaceFavorites extends WorkspaceTreeView {
   }
 
   validateFavoritesAgainstTree(): void {
-    if (!this.workspacePath) {
+    if (!this.session.workspacePath) {
       this.favorites = [];
       return;
     }

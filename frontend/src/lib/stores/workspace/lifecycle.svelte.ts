@@ -2,12 +2,10 @@
 // the uninitialised-folder prompt, the lock screen or the workspace itself; and the run-long
 // wiring that keeps the store in step with the native side afterwards.
 import { releaseNativeEvents } from '$lib/client/bridge';
-import { isFallbackStatus } from '$lib/client/fallbacks';
 import { kestryAPI } from '$lib/client/kestry-api';
-import type { AirGapStatus, AppConfig, SecurityStatus, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
+import type { AppConfig, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
 import { isPlainObject, readStored, readStoredJson, removeStored, writeStored } from '../storage';
 import { normalizeWorkspacePath } from '$lib/workspace/paths';
-import { sanitizeCachedAiStatus } from './state.svelte';
 import { HOME_PATH, joinPath } from '$lib/panes/tab-paths';
 import { withoutMd } from '$lib/tree/tree-rules';
 import { WorkspaceFolders } from './workspace-folders.svelte';
@@ -34,33 +32,31 @@ function usableName(name: unknown): string {
   return trimmed && trimmed.toLowerCase() !== 'user' ? trimmed : '';
 }
 
-export function modelDevice(value: unknown): string {
-  return value === 'gpu' || value === 'cpu' ? value : 'auto';
-}
-
 export abstract class WorkspaceLifecycle extends WorkspaceFolders {
   private wiringInstalled = false;
 
   async initWorkspace(): Promise<void> {
     if (this.isInitializing || this.isInitialized) return;
     this.isInitializing = true;
-    this.isLoading = true;
-    this.isCheckingWorkspaceSecurity = true;
+    this.session.isLoading = true;
+    this.security.isCheckingWorkspaceSecurity = true;
     try {
       const bootstrap = await kestryAPI.getBootstrapState();
       const settings: AppConfig = bootstrap?.settings ?? {};
-      const cached = sanitizeCachedAiStatus(readStoredJson('kestry_ai_status_cache'));
-      if (cached) this.aiStatus = cached;
-      if (bootstrap?.authStatus) this.takeSecurityStatus(bootstrap.authStatus);
-      this.username = usableName(bootstrap?.userProfile?.firstName) || usableName(settings.username);
-      this.applySettings(settings);
+      this.models.takeCachedStatus();
+      if (bootstrap?.authStatus) this.security.takeSecurityStatus(bootstrap.authStatus);
+      this.session.username = usableName(bootstrap?.userProfile?.firstName) || usableName(settings.username);
+      this.settings.applySettings(settings);
+      this.models.applySettings(settings);
+      if (isPlainObject(settings.workspaceFavorites)) {
+        this.workspaceFavorites = { ...this.workspaceFavorites, ...settings.workspaceFavorites };
+      }
 
       const path = settings.workspacePath || settings.vaultPath || null;
-      this.workspacePath = path;
+      this.session.workspacePath = path;
       if (path) {
         const key = normalizeWorkspacePath(path);
-        this.markdownGenerationFrequency =
-          this.workspaceMarkdownMirroring[key] || settings.markdownGenerationFrequency || 'none';
+        this.settings.chooseMirroringFor(path, settings);
         const stored = this.workspaceFavorites[key];
         if (!(Array.isArray(stored) && stored.length > 0) && Array.isArray(settings.favorites) && settings.favorites.length > 0) {
           this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...settings.favorites] };
@@ -78,27 +74,26 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
 
       if (!this.hasCompletedOnboarding) {
         this.dialogs.showOnboarding = true;
-        this.isWorkspaceReady = false;
+        this.session.isWorkspaceReady = false;
       } else if (!path) {
         this.promptUninitializedWorkspace('', 'startup');
       } else if (!bootstrap.isWorkspaceInitialized) {
         this.promptUninitializedWorkspace(path, 'startup');
       } else {
-        this.previousValidWorkspacePath = path;
-        const status = this.workspaceSecurityStatus;
+        this.session.previousValidWorkspacePath = path;
         // A locked vault loads nothing: the lock screen shows until an unlock loads the workspace.
-        if (!status.isSetup || !status.isLocked) await this.loadWorkspaceData(path, bootstrap.tree ?? undefined);
-        this.isWorkspaceReady = true;
+        if (!this.security.isLocked) await this.loadWorkspaceData(path, bootstrap.tree ?? undefined);
+        this.session.isWorkspaceReady = true;
       }
     } catch (error) {
       console.error('Error initializing workspace:', error);
-      this.isWorkspaceReady = false;
+      this.session.isWorkspaceReady = false;
     } finally {
-      this.isCheckingWorkspaceSecurity = false;
-      this.isLoading = false;
+      this.security.isCheckingWorkspaceSecurity = false;
+      this.session.isLoading = false;
       this.isInitializing = false;
       this.isInitialized = true;
-      this.isAppReady = true;
+      this.session.isAppReady = true;
       this.installRunLongWiring();
     }
   }
@@ -110,7 +105,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       else this.dialogs.showOnboarding = true;
       return;
     }
-    this.workspacePath = path;
+    this.session.workspacePath = path;
     this.loadFavoritesForWorkspace(path);
     if (Array.isArray(givenTree)) {
       this.tree = givenTree;
@@ -169,10 +164,10 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     this.isScopedDataLoaded = false;
     this.calendars = [];
     for (const key of SESSION_KEYS) removeStored(key);
-    const prompted = path || this.workspacePath || '';
-    this.workspacePath = null;
-    this.previousValidWorkspacePath = null;
-    this.isWorkspaceReady = false;
+    const prompted = path || this.session.workspacePath || '';
+    this.session.workspacePath = null;
+    this.session.previousValidWorkspacePath = null;
+    this.session.isWorkspaceReady = false;
     this.promptUninitializedWorkspace(prompted, 'startup');
     void kestryAPI.saveSettings({ workspacePath: null, favorites: [] });
   }
@@ -180,10 +175,10 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
   /** Outside changes, as the watcher, the focus refresh or a sync report them. */
   async handleWorkspaceChanged(change: WorkspaceChange): Promise<void> {
     if (!change.isInitialized) {
-      this.handleWorkspaceMissing(change.workspacePath || this.workspacePath);
+      this.handleWorkspaceMissing(change.workspacePath || this.session.workspacePath);
       return;
     }
-    if (change.workspacePath && normalizeWorkspacePath(change.workspacePath) !== normalizeWorkspacePath(this.workspacePath)) {
+    if (change.workspacePath && normalizeWorkspacePath(change.workspacePath) !== normalizeWorkspacePath(this.session.workspacePath)) {
       if (await kestryAPI.isWorkspaceInitialized(change.workspacePath)) await this.switchWorkspace(change.workspacePath);
       else await this.promptForFolder(change.workspacePath);
       return;
@@ -201,46 +196,6 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     if (change.tasksOrEventsChanged) void this.loadScopedData();
   }
 
-  /** The vault status; a status that could not be read changes nothing, so a lock screen stays. */
-  async refreshWorkspaceSecurityStatus(): Promise<SecurityStatus> {
-    const status = await kestryAPI.checkWorkspaceStatus();
-    if (isFallbackStatus(status)) return this.workspaceSecurityStatus;
-    this.takeSecurityStatus(status);
-    return status;
-  }
-
-  takeNetworkStatus(status: AirGapStatus): void {
-    this.networkSecurity = status;
-    if (typeof status.isNetworkCutEnforced === 'boolean') this.isNetworkCut = status.isNetworkCutEnforced;
-  }
-
-  protected takeSecurityStatus(status: SecurityStatus): void {
-    this.workspaceSecurityStatus = status;
-    writeStored('kestry_workspace_security_setup', status.isSetup ? 'true' : 'false');
-    if (typeof status.autoLockMinutes === 'number') this.autoLockMinutes = status.autoLockMinutes;
-  }
-
-  private applySettings(settings: AppConfig): void {
-    if (typeof settings.networkProhibited === 'boolean') this.isNetworkCut = settings.networkProhibited;
-    if (typeof settings.autoUpdatesEnabled === 'boolean') this.autoUpdatesEnabled = settings.autoUpdatesEnabled;
-    if (typeof settings.markdownGenerationFrequency === 'string') {
-      this.markdownGenerationFrequency = settings.markdownGenerationFrequency;
-    }
-    if (isPlainObject(settings.enabledModels)) this.enabledModels = { ...this.enabledModels, ...settings.enabledModels };
-    if (isPlainObject(settings.modelDevices)) {
-      this.modelDevices = { oskel: modelDevice(settings.modelDevices.oskel), toval: modelDevice(settings.modelDevices.toval) };
-    }
-    if (isPlainObject(settings.workspaceFavorites)) {
-      this.workspaceFavorites = { ...this.workspaceFavorites, ...settings.workspaceFavorites };
-    }
-    if (isPlainObject(settings.workspaceMarkdownMirroring)) {
-      this.workspaceMarkdownMirroring = { ...this.workspaceMarkdownMirroring, ...settings.workspaceMarkdownMirroring };
-    }
-  }
-
-  /** The idle auto-lock check; the vault screens build it. */
-  setupIdleAutoLockTimer(): void {}
-
   private installRunLongWiring(): void {
     if (this.wiringInstalled || typeof window === 'undefined') return;
     this.wiringInstalled = true;
@@ -254,21 +209,21 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     window.addEventListener('beforeunload', persist);
     window.addEventListener('pagehide', persist);
     window.addEventListener('focus', () => {
-      const path = this.workspacePath;
-      if (!this.isWorkspaceReady || !path) return;
+      const path = this.session.workspacePath;
+      if (!this.session.isWorkspaceReady || !path) return;
       void kestryAPI.isWorkspaceInitialized(path).then((initialised) => {
-        if (!initialised && this.workspacePath === path) this.handleWorkspaceMissing(path);
+        if (!initialised && this.session.workspacePath === path) this.handleWorkspaceMissing(path);
       });
     });
     void kestryAPI.onSaveAndExitRequested(() => void this.flushAllPendingSaves());
     kestryAPI.registerWorkspaceFlushHook(() => this.flushBeforeExit());
-    this.setupIdleAutoLockTimer();
+    this.security.setupIdleAutoLockTimer();
     kestryAPI.onWorkspaceInvalidated((payload) => this.handleWorkspaceMissing(payload?.workspacePath));
     kestryAPI.onWorkspaceChanged((change) => {
       this.handleWorkspaceChanged(change).catch((error) => console.error('Error applying workspace changes:', error));
     });
     kestryAPI
-      .onNetworkSecurityStatusChanged((status) => this.takeNetworkStatus(status))
+      .onNetworkSecurityStatusChanged((status) => this.settings.takeNetworkStatus(status))
       .catch((error) => console.error('Error setting onNetworkSecurityStatusChanged listener:', error));
     // Every subscription is in place: the native side may deliver what it queued meanwhile.
     releaseNativeEvents();

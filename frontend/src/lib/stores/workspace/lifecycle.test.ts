@@ -44,15 +44,15 @@ describe('start-up outcomes', () => {
   it('loads an unlocked workspace from the bootstrap state', async () => {
     const store = start(bootstrap());
     await store.initWorkspace();
-    expect(store).toMatchObject({
+    expect(store.session).toMatchObject({
       isWorkspaceReady: true,
       isAppReady: true,
       isLoading: false,
       workspacePath: '/home/ann/Notes',
       previousValidWorkspacePath: '/home/ann/Notes',
       username: 'Ann',
-      autoLockMinutes: 10,
     });
+    expect(store.security.autoLockMinutes).toBe(10);
     expect(store.dialogs).toMatchObject({ showOnboarding: false, showUninitializedModal: false });
     expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
     expect(store.activePath).toEqual(['__home__']);
@@ -72,7 +72,7 @@ describe('start-up outcomes', () => {
     const store = start(bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }));
     const flush = vi.spyOn(store, 'flushAllPendingSaves');
     await store.initWorkspace();
-    expect([store.dialogs.showOnboarding, store.isWorkspaceReady, store.isAppReady]).toEqual([true, false, true]);
+    expect([store.dialogs.showOnboarding, store.session.isWorkspaceReady, store.session.isAppReady]).toEqual([true, false, true]);
     expect(localStorage.getItem('kestry_has_completed_onboarding')).toBe('false');
     bridge.handle('close_app', () => new Promise(() => {}));
     void kestryAPI.appClose();
@@ -86,14 +86,15 @@ describe('start-up outcomes', () => {
   ])('prompts for a folder when %s', async (_case, state, prompted) => {
     const store = start(state);
     await store.initWorkspace();
-    expect(store).toMatchObject({ uninitializedPath: prompted, uninitializedContext: 'startup', isWorkspaceReady: false });
+    expect(store).toMatchObject({ uninitializedPath: prompted, uninitializedContext: 'startup' });
+    expect(store.session.isWorkspaceReady).toBe(false);
     expect(store.dialogs.showUninitializedModal).toBe(true);
   });
 
   it('loads nothing behind a locked vault', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
     await store.initWorkspace();
-    expect(store.isWorkspaceReady).toBe(true);
+    expect(store.session.isWorkspaceReady).toBe(true);
     expect(store.tree).toEqual([]);
     expect(commandNames()).not.toContain('get_scoped_tasks');
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('true');
@@ -111,7 +112,7 @@ describe('start-up outcomes', () => {
       throw 'database is busy';
     });
     await store.initWorkspace();
-    expect([store.isWorkspaceReady, store.isAppReady, store.isLoading]).toEqual([false, true, false]);
+    expect([store.session.isWorkspaceReady, store.session.isAppReady, store.session.isLoading]).toEqual([false, true, false]);
     expect(logged.errors()).toHaveBeenCalledWith('Error initializing workspace:', 'database is busy');
     expect(bridge.isReady()).toBe(true);
   });
@@ -159,7 +160,8 @@ describe('run-long wiring', () => {
     localStorage.setItem('kestry_last_tabs', '[]');
     store.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
     bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
-    expect(store).toMatchObject({ workspacePath: null, isWorkspaceReady: false, uninitializedPath: '/home/ann/Notes' });
+    expect(store.session).toMatchObject({ workspacePath: null, isWorkspaceReady: false });
+    expect(store.uninitializedPath).toBe('/home/ann/Notes');
     expect(store.dialogs.showUninitializedModal).toBe(true);
     expect(store.tree).toEqual([]);
     expect(store.pendingSaves.size).toBe(0);
@@ -173,16 +175,16 @@ describe('run-long wiring', () => {
   it('takes network-isolation statuses, and their cut flag only when they carry one', async () => {
     const store = await running();
     bridge.emit('kestry-network-security-status', { statusLevel: 'secure', isNetworkCutEnforced: true });
-    expect([store.networkSecurity.statusLevel, store.isNetworkCut]).toEqual(['secure', true]);
+    expect([store.settings.networkSecurity.statusLevel, store.settings.isNetworkCut]).toEqual(['secure', true]);
     bridge.emit('kestry-network-security-status', { statusLevel: 'notice' });
-    expect([store.networkSecurity.statusLevel, store.isNetworkCut]).toEqual(['notice', true]);
+    expect([store.settings.networkSecurity.statusLevel, store.settings.isNetworkCut]).toEqual(['notice', true]);
   });
 
   it('keeps a lock screen when the vault status cannot be read', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
     await store.initWorkspace();
-    const status = await store.refreshWorkspaceSecurityStatus();
+    const status = await store.security.refreshWorkspaceSecurityStatus();
     expect(status).toMatchObject({ isSetup: true, isLocked: true });
-    expect(store.workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });
+    expect(store.security.workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });
   });
 });

@@ -161,7 +161,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
     this.pendingSaves.delete(id);
     this.setSaveState(id, 'saving');
     this.recordPageUpdate(id);
-    const workspace = this.workspacePath;
+    const workspace = this.session.workspacePath;
     const save = this.writeNote(id, record, workspace);
     this.inFlightSaves.set(id, save);
     try {
@@ -188,7 +188,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
 
   /** Moves every pending edit of the open workspace into the stash (nothing is written). */
   stashPendingSaves(): void {
-    const key = normalizeWorkspacePath(this.workspacePath);
+    const key = normalizeWorkspacePath(this.session.workspacePath);
     if (!key) return;
     for (const [id, record] of this.pendingSaves) stashEdit(key, id, record);
   }
@@ -198,11 +198,11 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
    * same text are dropped, the others become pending again and are written at once.
    */
   async restoreStashedEdits(): Promise<void> {
-    const key = normalizeWorkspacePath(this.workspacePath);
+    const key = normalizeWorkspacePath(this.session.workspacePath);
     const edits = Object.entries(stashedEdits(key));
     for (const [id, edit] of edits) {
       const stored = await kestryAPI.readNote(id);
-      if (normalizeWorkspacePath(this.workspacePath) !== key) return;
+      if (normalizeWorkspacePath(this.session.workspacePath) !== key) return;
       if (stored && stored.content === edit.content) {
         dropStashedEdit(key, id, edit.content);
         continue;
@@ -280,7 +280,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
   /** A failed write: the edit stays (a newer one wins), the failure shows and a retry waits. */
   private async keepFailedEdit(id: string, record: DocumentEntry, workspace: string | null, message: string) {
     const key = normalizeWorkspacePath(workspace);
-    if (normalizeWorkspacePath(this.workspacePath) !== key) {
+    if (normalizeWorkspacePath(this.session.workspacePath) !== key) {
       // The workspace was closed or lost meanwhile: keep the edit for when it is back.
       stashEdit(key, id, record);
       return;
@@ -292,7 +292,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
     this.saveAttempts.set(id, attempts);
     this.scheduleSave(id, Math.min(SAVE_DELAY_MS * 2 ** (attempts - 1), SAVE_RETRY_MAX_MS));
     if (workspace && !(await kestryAPI.isWorkspaceInitialized(workspace))) {
-      if (normalizeWorkspacePath(this.workspacePath) === key) this.handleWorkspaceMissing(workspace);
+      if (normalizeWorkspacePath(this.session.workspacePath) === key) this.handleWorkspaceMissing(workspace);
     }
   }
 
@@ -332,7 +332,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
         this.scheduleSave(target, SAVE_DELAY_MS);
       }
     }
-    rekeyStashedEdits(normalizeWorkspacePath(this.workspacePath), map);
+    rekeyStashedEdits(normalizeWorkspacePath(this.session.workspacePath), map);
 
     this.expandedFolders = Object.fromEntries(Object.entries(this.expandedFolders).map(([p, open]) => [map(p), open]));
     this.saveExpandedFolders();

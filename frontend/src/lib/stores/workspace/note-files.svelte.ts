@@ -67,7 +67,7 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     for (const pending of [...this.pendingSaves.keys(), ...this.saveTimeouts.keys()]) {
       if (isAtOrUnder(pending, id)) this.dropPendingSave(pending);
     }
-    rekeyStashedEdits(normalizeWorkspacePath(this.workspacePath), (page) => (isAtOrUnder(page, id) ? null : page));
+    rekeyStashedEdits(normalizeWorkspacePath(this.session.workspacePath), (page) => (isAtOrUnder(page, id) ? null : page));
     this.clearTemporaryTitle(id);
     await this.refreshTree();
     this.recordPageDeletion(id);
@@ -194,7 +194,7 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     try {
       await kestryAPI.saveNote(id, content);
       this.setSaveState(id, 'saved');
-      dropStashedEdit(normalizeWorkspacePath(this.workspacePath), id, content);
+      dropStashedEdit(normalizeWorkspacePath(this.session.workspacePath), id, content);
     } catch (error) {
       // The page exists but its text is not written yet: keep it pending like any failed save.
       console.error('Error saving document:', error);

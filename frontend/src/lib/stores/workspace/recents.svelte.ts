@@ -29,8 +29,8 @@ const isCountedPage = (id: string) => !!id && id !== HOME_PATH && !id.startsWith
 
 export abstract class WorkspaceRecents extends WorkspaceFavorites {
   getRecentsStorageKey(): string {
-    return this.workspacePath
-      ? `kestry_workspace_recents_${normalizeWorkspacePath(this.workspacePath)}`
+    return this.session.workspacePath
+      ? `kestry_workspace_recents_${normalizeWorkspacePath(this.session.workspacePath)}`
       : 'kestry_recents';
   }
 

@@ -6,7 +6,7 @@ import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AiModelStatus } from '$lib/client/types';
 import { isPlainObject, removeStored, writeStored, writeStoredJson } from '../storage';
-import { WorkspaceLifecycle, modelDevice } from './lifecycle.svelte';
+import { WorkspaceLifecycle } from './lifecycle.svelte';
 import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
 
 export interface OnboardingOptions {
@@ -42,22 +42,22 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
   async completeOnboardingFlow(options: OnboardingOptions = {}): Promise<void> {
     if (options.theme) {
       setMode(options.theme);
-      this.theme = options.theme === 'system' ? await kestryAPI.getSystemTheme() : options.theme;
-      this.applyTheme();
+      this.settings.theme = options.theme === 'system' ? await kestryAPI.getSystemTheme() : options.theme;
+      this.settings.applyTheme();
     }
     const networkProhibited = options.networkProhibited ?? true;
-    this.isNetworkCut = networkProhibited;
+    this.settings.isNetworkCut = networkProhibited;
     await kestryAPI.writeSettings({ networkProhibited }).catch((error) => console.error('Error setting network security cut:', error));
-    if (options.enabledModels) this.enabledModels = { ...this.enabledModels, ...options.enabledModels };
+    if (options.enabledModels) this.models.enable(options.enabledModels);
 
     const path = await kestryAPI.validateWorkspacePath(await this.onboardingPath(options));
-    this.workspacePath = path;
-    this.previousValidWorkspacePath = path;
+    this.session.workspacePath = path;
+    this.session.previousValidWorkspacePath = path;
     await kestryAPI.initializeNewWorkspace(path);
-    this.markMirroringOff(path);
+    this.settings.markMirroringOff(path);
 
     if (options.security?.masterPassword) {
-      const result = await this.setupWorkspaceAdvanced(options.security);
+      const result = await this.security.setupWorkspaceAdvanced(options.security);
       if (!result.success) console.error('Failed to setup workspace security during onboarding:', result.error);
     }
 
@@ -70,18 +70,18 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
       workspacePath: path,
       vaultPath: path,
       autoUpdatesEnabled: options.autoUpdatesEnabled ?? false,
-      enabledModels: this.enabledModels,
+      enabledModels: this.models.enabledModels,
     });
     await kestryAPI.completeOnboarding();
-    this.isLoading = true;
+    this.session.isLoading = true;
     try {
-      await this.refreshAiStatus();
+      await this.models.refreshAiStatus();
       await this.refreshTree();
       await this.loadWorkspaceData();
-      this.isWorkspaceReady = true;
+      this.session.isWorkspaceReady = true;
       this.goHome();
     } finally {
-      this.isLoading = false;
+      this.session.isLoading = false;
     }
   }
 
@@ -109,16 +109,6 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     return this.skipOnboarding();
   }
 
-  /** Secures the workspace with a vault; the vault screens build on this answer. */
-  async setupWorkspaceAdvanced(payload: Record<string, unknown>): Promise<{ success: boolean; error?: string }> {
-    try {
-      this.takeSecurityStatus(await kestryAPI.setupWorkspaceAdvanced(payload));
-      return { success: true };
-    } catch (error) {
-      return { success: false, error: errorText(error) };
-    }
-  }
-
   /** The onboarding folder: the one given, else the default workspace folder. */
   private async onboardingPath(options: OnboardingOptions): Promise<string> {
     const given = options.workspacePath || options.vaultPath || '';
@@ -126,86 +116,9 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     return kestryAPI.readDefaultWorkspacePath().catch(() => 'Documents/Kestry');
   }
 
-  // ---- Settings ----
-
-  async setIsNetworkCut(value: boolean): Promise<void> {
-    this.isNetworkCut = value;
-    writeStoredJson('kestry_network_cut', value);
-    try {
-      await kestryAPI.writeSettings({ networkProhibited: value });
-      await this.refreshNetworkSecurity();
-    } catch (error) {
-      console.error('Error saving network isolation setting:', error);
-    }
-  }
-
-  async refreshNetworkSecurity(): Promise<void> {
-    this.isScanningNetwork = true;
-    try {
-      this.takeNetworkStatus(await kestryAPI.refreshNetworkSecurityStatus());
-    } catch (error) {
-      console.error('Error refreshing network security status:', error);
-    } finally {
-      this.isScanningNetwork = false;
-    }
-  }
-
-  async setAutoUpdatesEnabled(value: boolean): Promise<void> {
-    this.autoUpdatesEnabled = value;
-    await kestryAPI.writeSettings({ autoUpdatesEnabled: value }).catch((error) => console.error('Error saving auto updates setting:', error));
-  }
-
-  async setMarkdownGenerationFrequency(value: string): Promise<void> {
-    this.markdownGenerationFrequency = value;
-    if (this.workspacePath) {
-      this.workspaceMarkdownMirroring = {
-        ...this.workspaceMarkdownMirroring,
-        [normalizeWorkspacePath(this.workspacePath)]: value,
-        [this.workspacePath]: value,
-      };
-      writeStoredJson('kestry_workspace_markdown_mirroring', this.workspaceMarkdownMirroring);
-    }
-    await kestryAPI
-      .writeSettings({ markdownGenerationFrequency: value, workspaceMarkdownMirroring: this.workspaceMarkdownMirroring })
-      .catch((error) => console.error('Error saving markdown generation frequency:', error));
-  }
-
-  exportWorkspaceToMarkdown(targetDir?: string | null): Promise<number> {
-    return kestryAPI.exportWorkspaceToMarkdown(targetDir);
-  }
-
-  toggleModel(modelId: string, enabled: boolean): void {
-    this.enabledModels = { ...this.enabledModels, [modelId]: enabled };
-    writeStoredJson('kestry_enabled_models', this.enabledModels);
-    void kestryAPI.saveSettings({ enabledModels: this.enabledModels });
-  }
-
-  async setModelDevice(persona: string, device: string): Promise<void> {
-    this.modelDevices = { ...this.modelDevices, [persona]: device };
-    writeStoredJson('kestry_model_devices', this.modelDevices);
-    await kestryAPI.setModelDevice(persona, device);
-  }
-
-  async refreshAiStatus(): Promise<AiModelStatus | null> {
-    try {
-      const status = await kestryAPI.getAiStatus();
-      this.aiStatus = status;
-      writeStoredJson('kestry_ai_status_cache', status);
-      if (isPlainObject(status.modelDevices)) {
-        this.modelDevices = { oskel: modelDevice(status.modelDevices.oskel), toval: modelDevice(status.modelDevices.toval) };
-      }
-      if (status.tovalAvailable) void kestryAPI.initializeAiModelContext('toval', false);
-      if (status.oskelAvailable) void kestryAPI.initializeAiModelContext('oskel', false);
-      return status;
-    } catch (error) {
-      console.error('Error refreshing AI status:', error);
-      return null;
-    }
-  }
-
   async purgeDatabasePages(): Promise<{ success: boolean; message?: string }> {
     const result = await kestryAPI.resetDatabase();
-    const key = normalizeWorkspacePath(this.workspacePath);
+    const key = normalizeWorkspacePath(this.session.workspacePath);
     this.favorites = [];
     const { [key]: _gone, ...others } = this.workspaceFavorites;
     this.workspaceFavorites = others;

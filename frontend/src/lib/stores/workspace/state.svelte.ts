@@ -1,8 +1,7 @@
 // The workspace store's state: every field with its default, and the members derived from
 // them. Fields are reactive, so a screen that reads one is redrawn when it changes. Behaviour
 // lives in the layers built on this class (layout, dialogs, start-up and the rest).
-import { preferredColorScheme } from '$lib/client/api-app';
-import type { AiModelStatus, AirGapStatus, SecurityStatus, WorkspaceTree } from '$lib/client/types';
+import type { WorkspaceTree } from '$lib/client/types';
 import { DEFAULT_TAG_ITEMS, type TagItem } from '../presets';
 import { readStored } from '../storage';
 import { loadStoredPreferences } from './stored-preferences';
@@ -13,6 +12,10 @@ import { SplitTree, shownTab } from '$lib/panes/split-tree.svelte';
 import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/panes/tab-paths';
 import { HostedDialogs } from '$lib/workspace/dialogs.svelte';
 import { PanelLayout } from '$lib/workspace/layout.svelte';
+import { LocalModels } from '$lib/workspace/local-models.svelte';
+import { WorkspaceSession } from '$lib/workspace/session.svelte';
+import { AppSettings } from '$lib/workspace/settings.svelte';
+import { VaultSecurity } from '$lib/workspace/vault-security.svelte';
 
 export type StartupBehavior = 'remember' | 'home' | 'timeout';
 export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';
@@ -48,59 +51,6 @@ export function defaultSidebarScope(): SidebarScope {
   };
 }
 
-export function defaultSecurityStatus(): SecurityStatus {
-  return {
-    isSetup: readStored('kestry_workspace_security_setup') !== 'false',
-    isLocked: true,
-    hasPassword: false,
-    hasBiometrics: false,
-    hasPasskey: false,
-    biometricsAvailable: false,
-    passkeyAvailable: false,
-    lockOnLaunch: true,
-    autoLockMinutes: 15,
-    authMode: 'single',
-    selectedAuthTypes: [],
-  };
-}
-
-/** What the interface shows before the first network-isolation scan has answered. */
-export function initialNetworkStatus(now = Date.now()): AirGapStatus {
-  return {
-    isAirGapped: false,
-    isNetworkCutEnforced: false,
-    hasListeners: false,
-    hasActiveConnections: false,
-    totalSocketsCount: 0,
-    listenersCount: 0,
-    activeConnectionsCount: 0,
-    sockets: [],
-    activeAdaptersCount: 0,
-    adapterSummary: 'Scanning network status...',
-    statusLevel: 'sealed',
-    verdictTitle: 'Air-Gapped & Sealed',
-    verdictDescription: 'Initializing real-time network safety verification...',
-    safeForDecryption: true,
-    lastScannedTimestamp: now,
-  };
-}
-
-const PERSONA_MIN_BYTES = 1024;
-
-/** A cached model status counts a persona as installed only when its file has a real size. */
-export function sanitizeCachedAiStatus(value: unknown): AiModelStatus | null {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  const status = { ...(value as Record<string, unknown>) } as AiModelStatus;
-  for (const persona of ['oskel', 'toval'] as const) {
-    const size = status[`${persona}SizeBytes`];
-    const available = status[`${persona}Available`] === true && typeof size === 'number' && size > PERSONA_MIN_BYTES;
-    status[`${persona}Available`] = available;
-    if (!available) delete status[`${persona}SizeBytes`];
-  }
-  status.networkProhibited = status.networkProhibited === true;
-  return status;
-}
-
 export abstract class WorkspaceState {
   // Reached from lower layers, built by higher ones: reading a page, reloading the tree, and
   // giving up a workspace whose folder is gone.
@@ -108,15 +58,17 @@ export abstract class WorkspaceState {
   abstract refreshTree(): Promise<void>;
   abstract handleWorkspaceMissing(path?: string | null): void;
 
-  // Workspace
-  workspacePath = $state<string | null>(null);
-  previousValidWorkspacePath = $state<string | null>(null);
-  isWorkspaceReady = $state(false);
-  isAppReady = $state(false);
-  isLoading = $state(true);
+  // Services, created before the members derived from them.
+  readonly session = new WorkspaceSession();
+  readonly layout = new PanelLayout();
+  readonly dialogs = new HostedDialogs();
+  readonly security = new VaultSecurity();
+  readonly models = new LocalModels();
+  readonly settings = new AppSettings(this.session);
+
+  // The folder prompt
   uninitializedPath = $state('');
   uninitializedContext = $state<'startup' | 'change'>('startup');
-  username = $state('');
 
   // Page tree
   tree = $state<WorkspaceTree>([]);
@@ -140,7 +92,6 @@ export abstract class WorkspaceState {
   temporaryTitles = $state<Record<string, string>>({});
   savingPaths = $state<Record<string, 'idle' | 'saving' | 'saved'>>({});
   pageRenameMap = $state<Record<string, string>>({});
-  pendingTovalDelegation = $state<unknown>(null);
   /** a heading (slug, else text) the next page opened should jump to once loaded */
   pendingHeadingScroll = $state<string | null>(null);
   // Not observable: the save machinery's own bookkeeping.
@@ -175,21 +126,6 @@ export abstract class WorkspaceState {
   isScopedDataLoaded = $state(false);
   calendars = $state<Record<string, unknown>[]>([]);
 
-  // Settings mirrors
-  isNetworkCut = $state(false);
-  autoUpdatesEnabled = $state(false);
-  markdownGenerationFrequency = $state('none');
-  workspaceMarkdownMirroring = $state<Record<string, string>>({});
-  theme = $state<'light' | 'dark'>(preferredColorScheme() === 'dark' ? 'dark' : 'light');
-  enabledModels = $state<Record<string, boolean>>({
-    oskel: true,
-    toval: true,
-    'whisper-local': true,
-    'embedding-local': true,
-  });
-  modelDevices = $state<Record<string, string>>({ oskel: 'auto', toval: 'auto' });
-  aiStatus = $state<AiModelStatus>({ oskelAvailable: false, tovalAvailable: false, networkProhibited: false });
-
   // Onboarding
   hasCompletedOnboarding = $state(readStored('kestry_has_completed_onboarding') === 'true');
 
@@ -199,29 +135,13 @@ export abstract class WorkspaceState {
   newPageLocation = $state<NewPageLocation>('active_folder');
   newPageSpecificFolder = $state('');
 
-  // Vault security
-  workspaceSecurityStatus = $state<SecurityStatus>(defaultSecurityStatus());
-  autoLockMinutes = $state(15);
-  lastUserActivity = $state(Date.now());
-  isCheckingWorkspaceSecurity = $state(true);
-  activeStepToken = $state<string | null>(null);
-
-  // Network isolation
-  networkSecurity = $state<AirGapStatus>(initialNetworkStatus());
-  isScanningNetwork = $state(false);
-
   // Derived members
-  readonly isOskelInstalled = $derived(this.aiStatus.oskelAvailable === true && this.enabledModels.oskel !== false);
-  readonly isTovalInstalled = $derived(this.aiStatus.tovalAvailable === true && this.enabledModels.toval !== false);
-  readonly hasBothModelsInstalled = $derived(this.isOskelInstalled && this.isTovalInstalled);
-  readonly canUseLocalAi = $derived(this.isOskelInstalled || this.isTovalInstalled);
   readonly displayedFavorites = $derived(
-    this.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => doesItemExistInTree(this.tree, favoriteKey(id))) : [],
+    this.session.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => doesItemExistInTree(this.tree, favoriteKey(id))) : [],
   );
   readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.tree).some((path) => this.expandedFolders[path]));
   readonly currentPageTitle = $derived.by(() => {
-    const vaultLocked = this.workspaceSecurityStatus.isSetup && this.workspaceSecurityStatus.isLocked;
-    if (vaultLocked || this.dialogs.showUninitializedModal || this.isLoading) return 'Kestry';
+    if (this.security.isLocked || this.dialogs.showUninitializedModal || this.session.isLoading) return 'Kestry';
     const focused = this.splitTree.focusedLeaf;
     const others = this.splitTree.leaves.length > 1 ? this.splitTree.leaves.filter((p) => p !== focused) : [];
     for (const pane of [focused, ...others]) {
@@ -230,9 +150,6 @@ export abstract class WorkspaceState {
     }
     return 'Kestry';
   });
-
-  readonly layout = new PanelLayout();
-  readonly dialogs = new HostedDialogs();
 
   constructor() {
     loadStoredPreferences(this);
@@ -247,29 +164,6 @@ export abstract class WorkspaceState {
 
   get activePageTitle() {
     return this.currentPageTitle;
-  }
-
-  // Older names kept by the screens.
-  get vaultPath() {
-    return this.workspacePath;
-  }
-  set vaultPath(value: string | null) {
-    this.workspacePath = value;
-  }
-  get previousValidVaultPath() {
-    return this.previousValidWorkspacePath;
-  }
-  set previousValidVaultPath(value: string | null) {
-    this.previousValidWorkspacePath = value;
-  }
-  get vaultStatus() {
-    return this.workspaceSecurityStatus;
-  }
-  get workspaceSecurity() {
-    return this.workspaceSecurityStatus;
-  }
-  get isCheckingVault() {
-    return this.isCheckingWorkspaceSecurity;
   }
 }
 

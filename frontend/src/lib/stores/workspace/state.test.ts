@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { WorkspaceStore } from './index';
 import { cleanWorkspaceSelectedPath, getPageNameFromPath, normalizeWorkspacePath } from '$lib/workspace/paths';
-import { sanitizeCachedAiStatus } from './state.svelte';
+import { sanitizeCachedAiStatus } from '$lib/workspace/local-models.svelte';
 
 beforeEach(() => localStorage.clear());
 
@@ -56,15 +56,15 @@ describe('stored preferences', () => {
     localStorage.setItem('kestry_new_page_location', 'moon');
     const store = new WorkspaceStore();
     expect(store.hiddenPages).toEqual([]);
-    expect(store.isNetworkCut).toBe(false);
+    expect(store.settings.isNetworkCut).toBe(false);
     expect(store.startupBehavior).toBe('remember');
     expect(store.newPageLocation).toBe('active_folder');
   });
 
   it('starts the vault as set up and locked until told otherwise', () => {
-    expect(new WorkspaceStore().workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });
+    expect(new WorkspaceStore().security.workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });
     localStorage.setItem('kestry_workspace_security_setup', 'false');
-    expect(new WorkspaceStore().workspaceSecurityStatus.isSetup).toBe(false);
+    expect(new WorkspaceStore().security.workspaceSecurityStatus.isSetup).toBe(false);
   });
 
   it('allows tools in views by their rules', () => {
@@ -92,9 +92,9 @@ describe('stored preferences', () => {
     expect(store.dialogs.isAnyModalOpen).toBe(true);
     store.dialogs.closeTaskModal();
     expect(store.dialogs.activeTaskModalId).toBeNull();
-    store.aiStatus = { oskelAvailable: true, tovalAvailable: true, networkProhibited: false };
-    store.enabledModels = { ...store.enabledModels, toval: false };
-    expect([store.isOskelInstalled, store.isTovalInstalled, store.canUseLocalAi]).toEqual([true, false, true]);
+    store.models.aiStatus = { oskelAvailable: true, tovalAvailable: true, networkProhibited: false };
+    store.models.enabledModels = { ...store.models.enabledModels, toval: false };
+    expect([store.models.isOskelInstalled, store.models.isTovalInstalled, store.models.canUseLocalAi]).toEqual([true, false, true]);
   });
 
   it('reopens the settings after an import started from them', () => {

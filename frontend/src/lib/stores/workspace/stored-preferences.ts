@@ -1,17 +1,7 @@
 // Reading the store's preferences from local storage when the store is created. Each value is
 // checked for its shape; anything unreadable is skipped and the default stays.
-import { preferredColorScheme } from '$lib/client/api-app';
 import { isPlainObject, isStringList, readStored, readStoredInteger, readStoredJson } from '../storage';
 import type { SidebarScope, WorkspaceState, WorkspaceTag } from './state.svelte';
-
-/** The theme-mode component's storage key (mode-watcher's default). */
-export const MODE_STORAGE_KEY = 'mode-watcher-mode';
-
-function storedTheme(): 'light' | 'dark' {
-  const mode = readStored(MODE_STORAGE_KEY) || readStored('kestry_theme');
-  if (mode === 'light' || mode === 'dark') return mode;
-  return preferredColorScheme();
-}
 
 /** A stored scope record in today's form (older records lack mode or selections). */
 export function normalizeStoredScope(value: Record<string, unknown>): SidebarScope {
@@ -52,30 +42,12 @@ export function loadStoredPreferences(state: WorkspaceState): void {
   // 1. Favourites and mirroring per workspace.
   const workspaceFavorites = readStoredJson('kestry_workspace_favorites');
   if (isPlainObject(workspaceFavorites)) state.workspaceFavorites = workspaceFavorites as Record<string, string[]>;
-  const mirroring = readStoredJson('kestry_workspace_markdown_mirroring');
-  if (isPlainObject(mirroring)) state.workspaceMarkdownMirroring = mirroring as Record<string, string>;
   const favorites = readStoredJson('kestry_favorites');
   if (isStringList(favorites)) state.favorites = favorites;
 
   // 3. Hidden pages and the air-gap mirror.
   const hidden = readStoredJson('kestry_hidden_pages');
   if (isStringList(hidden)) state.hiddenPages = hidden;
-  const networkCut = readStoredJson('kestry_network_cut');
-  if (typeof networkCut === 'boolean') state.isNetworkCut = networkCut;
-
-  // 4. Theme.
-  state.theme = storedTheme();
-
-  // 5. Models.
-  const enabledModels = readStoredJson('kestry_enabled_models');
-  if (isPlainObject(enabledModels)) state.enabledModels = enabledModels as Record<string, boolean>;
-  const devices = readStoredJson('kestry_model_devices');
-  if (isPlainObject(devices)) {
-    for (const persona of ['oskel', 'toval']) {
-      const device = devices[persona];
-      if (device === 'gpu' || device === 'cpu' || device === 'auto') state.modelDevices[persona] = device;
-    }
-  }
 
   // 9. Start-up and new pages.
   const behavior = readStored('kestry_startup_behavior');
@@ -89,10 +61,6 @@ export function loadStoredPreferences(state: WorkspaceState): void {
   if (specificFolder) state.newPageSpecificFolder = specificFolder;
   const expanded = readStoredJson('kestry_expanded_folders');
   if (isPlainObject(expanded)) state.expandedFolders = expanded as Record<string, boolean>;
-
-  // 10. Auto-lock.
-  const autoLock = readStoredInteger('kestry_autolock_minutes');
-  if (autoLock !== null && autoLock >= 0) state.autoLockMinutes = autoLock;
 
   // 11. The assistant's scope.
   const scope = readStoredJson('kestry_sidebar_scope');

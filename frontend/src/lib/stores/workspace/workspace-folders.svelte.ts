@@ -35,12 +35,12 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (!path) return;
     const target = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(path));
     if (!(await kestryAPI.isWorkspaceInitialized(target))) {
-      this.isWorkspaceReady = false;
+      this.session.isWorkspaceReady = false;
       await this.promptForFolder(target);
       return;
     }
-    if (this.isWorkspaceReady && this.workspacePath) {
-      const key = normalizeWorkspacePath(this.workspacePath);
+    if (this.session.isWorkspaceReady && this.session.workspacePath) {
+      const key = normalizeWorkspacePath(this.session.workspacePath);
       this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...this.favorites] };
       this.persistCurrentState();
     }
@@ -48,8 +48,8 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     // side moves on: written afterwards they would land in the new one.
     await this.leaveWorkspaceEdits();
 
-    this.workspacePath = target;
-    this.previousValidWorkspacePath = target;
+    this.session.workspacePath = target;
+    this.session.previousValidWorkspacePath = target;
     await kestryAPI.initializeWorkspace(target);
     this.documents = {};
     this.splitTree.reset();
@@ -58,18 +58,15 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.dialogs.showUninitializedModal = false;
 
     const settings = await kestryAPI.getSettings();
-    if (isPlainObject(settings.workspaceMarkdownMirroring)) {
-      this.workspaceMarkdownMirroring = { ...this.workspaceMarkdownMirroring, ...settings.workspaceMarkdownMirroring };
-    }
-    this.markdownGenerationFrequency =
-      this.workspaceMarkdownMirroring[normalizeWorkspacePath(target)] || settings.markdownGenerationFrequency || 'none';
+    this.settings.takeMirroring(settings);
+    this.settings.chooseMirroringFor(target, settings);
 
     this.loadFavoritesForWorkspace(target);
     await this.refreshTree();
     this.validateFavoritesAgainstTree();
     void this.loadScopedData();
     this.goHome();
-    this.isWorkspaceReady = true;
+    this.session.isWorkspaceReady = true;
     void this.restoreStashedEdits();
   }
 
@@ -88,24 +85,24 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
   promptUninitializedWorkspace(path: string, context: 'startup' | 'change' = 'startup', previous: string | null = null): void {
     this.uninitializedPath = path ?? '';
     this.uninitializedContext = context;
-    this.previousValidWorkspacePath = context === 'change' ? previous : null;
-    this.isWorkspaceReady = false;
+    this.session.previousValidWorkspacePath = context === 'change' ? previous : null;
+    this.session.isWorkspaceReady = false;
     this.dialogs.showUninitializedModal = true;
-    this.isLoading = false;
+    this.session.isLoading = false;
   }
 
   async cancelUninitializedChange(): Promise<void> {
-    const previous = this.previousValidWorkspacePath;
+    const previous = this.session.previousValidWorkspacePath;
     if (this.uninitializedContext !== 'change' || !previous) return;
     if (!(await kestryAPI.isWorkspaceInitialized(previous))) return;
-    this.workspacePath = previous;
+    this.session.workspacePath = previous;
     this.dialogs.showUninitializedModal = false;
     this.uninitializedPath = '';
-    this.isWorkspaceReady = true;
+    this.session.isWorkspaceReady = true;
   }
 
   async closeUninitializedModal(): Promise<void> {
-    if (this.uninitializedContext === 'change' && this.previousValidWorkspacePath) await this.cancelUninitializedChange();
+    if (this.uninitializedContext === 'change' && this.session.previousValidWorkspacePath) await this.cancelUninitializedChange();
   }
 
   async initializeCurrentWorkspaceLocation(): Promise<void> {
@@ -140,21 +137,21 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (status?.exists && !status.isEmpty && !(await dialogs.confirm(existingFilesQuestion(target)))) {
       throw new Error('Workspace creation cancelled.');
     }
-    this.isLoading = true;
+    this.session.isLoading = true;
     try {
       const created = await kestryAPI.createWorkspaceAtPath(parent, cleanName);
-      this.markMirroringOff(created);
-      this.previousValidWorkspacePath = created;
+      this.settings.markMirroringOff(created);
+      this.session.previousValidWorkspacePath = created;
       this.dialogs.showCreateWorkspaceModal = false;
       this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(created);
-      this.isWorkspaceReady = true;
+      this.session.isWorkspaceReady = true;
       return created;
     } catch (error) {
-      this.isWorkspaceReady = false;
+      this.session.isWorkspaceReady = false;
       throw error;
     } finally {
-      this.isLoading = false;
+      this.session.isLoading = false;
     }
   }
 
@@ -163,7 +160,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (!chosen) return;
     const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
     if (await kestryAPI.isWorkspaceInitialized(path)) {
-      this.previousValidWorkspacePath = path;
+      this.session.previousValidWorkspacePath = path;
       this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(path);
       return;
@@ -175,25 +172,14 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
 
   /** Prompts for a folder that is not a workspace, keeping the current one when it is still valid. */
   protected async promptForFolder(path: string): Promise<void> {
-    const current = this.workspacePath;
+    const current = this.session.workspacePath;
     const currentValid = !!current && (await kestryAPI.isWorkspaceInitialized(current));
     this.promptUninitializedWorkspace(path, currentValid ? 'change' : 'startup', currentValid ? current : null);
   }
 
-  /** Records mirroring "none" for a new workspace under both forms of its path. */
-  protected markMirroringOff(path: string): void {
-    this.workspaceMarkdownMirroring = {
-      ...this.workspaceMarkdownMirroring,
-      [normalizeWorkspacePath(path)]: 'none',
-      [path]: 'none',
-    };
-    writeStoredJson('kestry_workspace_markdown_mirroring', this.workspaceMarkdownMirroring);
-    this.markdownGenerationFrequency = 'none';
-  }
-
   /** Writes the open workspace's pending edits, stashes what fails, and clears the save state. */
   protected async leaveWorkspaceEdits(): Promise<void> {
-    if (!this.workspacePath) return;
+    if (!this.session.workspacePath) return;
     await this.flushAllPendingSaves();
     this.stashPendingSaves();
     for (const id of [...this.pendingSaves.keys()]) this.dropPendingSave(id);
@@ -207,19 +193,19 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (status?.exists && !status.isEmpty && !status.hasKestry && !(await dialogs.confirm(existingFilesQuestion(path)))) {
       return;
     }
-    this.isLoading = true;
+    this.session.isLoading = true;
     try {
       await kestryAPI.initializeNewWorkspace(path);
-      this.markMirroringOff(path);
-      this.previousValidWorkspacePath = path;
+      this.settings.markMirroringOff(path);
+      this.session.previousValidWorkspacePath = path;
       this.dialogs.showUninitializedModal = false;
       await this.switchWorkspace(path);
-      this.isWorkspaceReady = true;
+      this.session.isWorkspaceReady = true;
     } catch (error) {
-      this.isWorkspaceReady = false;
+      this.session.isWorkspaceReady = false;
       throw error;
     } finally {
-      this.isLoading = false;
+      this.session.isLoading = false;
     }
   }
 }

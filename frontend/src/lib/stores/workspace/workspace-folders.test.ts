@@ -25,7 +25,7 @@ describe('creating a workspace', () => {
     const { store, result, argsOf } = await creating({ exists: false, isEmpty: true, hasKestry: false });
     expect(await result).toBe('/home/ann/Documents/Books');
     expect(argsOf('create_workspace_at_path')[0]).toEqual({ parentDirectory: '/home/ann/Documents', workspaceName: 'Books' });
-    expect([store.workspacePath, store.isWorkspaceReady, store.markdownGenerationFrequency]).toEqual([
+    expect([store.session.workspacePath, store.session.isWorkspaceReady, store.settings.markdownGenerationFrequency]).toEqual([
       '/home/ann/Documents/Books',
       true,
       'none',
@@ -49,7 +49,7 @@ describe('creating a workspace', () => {
     await vi.waitFor(() => expect(dialogs.active).not.toBeNull());
     dialogs.handleConfirm();
     expect(await result).toBe('/home/ann/Documents/Books');
-    expect([store.workspacePath, store.dialogs.showCreateWorkspaceModal]).toEqual(['/home/ann/Documents/Books', false]);
+    expect([store.session.workspacePath, store.dialogs.showCreateWorkspaceModal]).toEqual(['/home/ann/Documents/Books', false]);
     expect(commands()).not.toContain('create_workspace_at_path');
   });
 });
@@ -61,7 +61,7 @@ describe('switching workspaces', () => {
     await store.switchWorkspace('/home/ann/Other/.kestry/');
     const order = commands();
     expect(order.lastIndexOf('save_note')).toBeLessThan(order.indexOf('initialize_workspace'));
-    expect([store.workspacePath, store.hasPendingSaves(), store.activePath]).toEqual(['/home/ann/Other', false, ['__home__']]);
+    expect([store.session.workspacePath, store.hasPendingSaves(), store.activePath]).toEqual(['/home/ann/Other', false, ['__home__']]);
   });
 
   it('prompts for a folder without a workspace and can return to the previous one', async () => {
@@ -73,10 +73,11 @@ describe('switching workspaces', () => {
       'The folder "/home/ann/Empty" is not an Kestry workspace. Create a new workspace or select a different folder.',
     );
     await store.switchWorkspace('/home/ann/Empty');
-    expect(store).toMatchObject({ uninitializedContext: 'change', previousValidWorkspacePath: '/home/ann/Notes', isWorkspaceReady: false });
+    expect(store.uninitializedContext).toBe('change');
+    expect(store.session).toMatchObject({ previousValidWorkspacePath: '/home/ann/Notes', isWorkspaceReady: false });
     expect(store.dialogs.showUninitializedModal).toBe(true);
     await store.closeUninitializedModal();
-    expect([store.dialogs.showUninitializedModal, store.isWorkspaceReady, store.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
+    expect([store.dialogs.showUninitializedModal, store.session.isWorkspaceReady, store.session.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
   });
 });
 
@@ -98,6 +99,6 @@ describe('onboarding', () => {
         enabledModels: expect.objectContaining({ oskel: false, toval: false }),
       }),
     );
-    expect([store.hasCompletedOnboarding, store.isNetworkCut, store.isWorkspaceReady]).toEqual([true, true, true]);
+    expect([store.hasCompletedOnboarding, store.settings.isNetworkCut, store.session.isWorkspaceReady]).toEqual([true, true, true]);
   });
 });
