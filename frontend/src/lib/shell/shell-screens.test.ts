@@ -48,7 +48,7 @@ describe('the sidebar', () => {
   it('has an inert favourites button while there are none, and creates pages with "Create Page"', async () => {
     show(LeftSidebar);
     byTitle('No Favorites')!.click();
-    expect(workspace.showFavoritesSection).toBe(true);
+    expect(workspace.favorites.showFavoritesSection).toBe(true);
     byTitle('Create Page')!.click();
     await vi.waitFor(() => expect(workspace.activePath).toEqual(['Untitled']));
     expect(fake.notes.pages.has('Untitled')).toBe(true);
@@ -62,14 +62,14 @@ describe('the sidebar', () => {
   });
 
   it('shows the "No pages matching" box for a filter that matches nothing', async () => {
-    workspace.workspaceTags = [{ id: 'lonely', name: 'lonely', color: '#000', parentId: null }];
-    workspace.toggleTagFilter('lonely');
-    await vi.waitFor(() => expect(workspace.activeTagFilter).toBe('lonely'));
+    workspace.tags.workspaceTags = [{ id: 'lonely', name: 'lonely', color: '#000', parentId: null }];
+    workspace.tags.toggleTagFilter('lonely');
+    await vi.waitFor(() => expect(workspace.tags.activeTagFilter).toBe('lonely'));
     show(LeftSidebar);
     expect(document.body.textContent).toContain('No pages matching #lonely');
     expect(byTitle('Filter by Tags (Active: #lonely)')).not.toBeNull();
     [...document.querySelectorAll('button')].find((b) => b.textContent === 'Clear Tag Filter')!.click();
-    expect(workspace.activeTagFilter).toBeNull();
+    expect(workspace.tags.activeTagFilter).toBeNull();
   });
 });
 

@@ -6,6 +6,9 @@ import { PINNED_VIEWS, isAtOrUnder } from '$lib/panes/tab-paths';
 
 export const withoutMd = (name: string) => name.replace(/\.md$/i, '');
 
+/** What a rename field says about a name that is taken in its folder. */
+export const collisionText = (name: string) => `"${name}" already exists at this level`;
+
 /** A page id as favourites and hidden pages compare it: "/" separators, no ".md". */
 export const favoriteKey = (path: string) => withoutMd(path.replace(/\\/g, '/'));
 

@@ -186,10 +186,10 @@ describe('opening a page', () => {
   });
 
   it('selects the title of a note just created in the focused pane', async () => {
-    workspace.newlyCreatedPath = 'Plan';
+    workspace.tree.newlyCreatedPath = 'Plan';
     await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
-    expect([workspace.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
+    expect([workspace.tree.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
   });
 });
 

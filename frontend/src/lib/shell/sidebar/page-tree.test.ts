@@ -17,7 +17,7 @@ beforeAll(async () => {
     target: document.body,
     props: {
       get items() {
-        return workspace.tree;
+        return workspace.tree.entries;
       },
     },
   });
@@ -25,7 +25,7 @@ beforeAll(async () => {
 afterAll(() => unmount(tree));
 beforeEach(() => {
   while (dialogs.active) dialogs.handleCancel();
-  workspace.clearTreeSelection();
+  workspace.tree.clearTreeSelection();
   flushSync();
 });
 
@@ -85,8 +85,8 @@ describe('the page tree', () => {
   });
 
   it('keeps the rename editor open on a clash and never deletes while typing a name', async () => {
-    workspace.setTreeSelection('Notes');
-    workspace.startTreeRename('Notes', 'Notes');
+    workspace.tree.setTreeSelection('Notes');
+    workspace.tree.startTreeRename('Notes', 'Notes');
     flushSync();
     const input = document.querySelector<HTMLInputElement>('input[aria-label="New name"]')!;
     input.value = 'projects';
@@ -99,11 +99,11 @@ describe('the page tree', () => {
     input.dispatchEvent(new Event('input', { bubbles: true }));
     input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     await vi.waitFor(() => expect(fake.notes.pages.has('NOTES')).toBe(true));
-    expect(workspace.treeRenamingPath).toBeNull();
+    expect(workspace.tree.treeRenamingPath).toBeNull();
   });
 
   it('asks before deleting the selection with the Delete key', async () => {
-    workspace.setTreeSelection('NOTES');
+    workspace.tree.setTreeSelection('NOTES');
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true }));
     expect(dialogs.active?.message).toBe('Are you sure you want to delete "NOTES"?');
     dialogs.handleConfirm();

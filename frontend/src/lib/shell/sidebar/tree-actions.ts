@@ -39,7 +39,7 @@ export async function confirmDelete(path: string, name: string, wording?: { titl
 }
 
 export async function confirmDeleteSelection(): Promise<void> {
-  const selected = workspace.treeSelectedPaths;
+  const selected = workspace.tree.treeSelectedPaths;
   if (selected.length === 0) return;
   const many = selected.length > 1;
   const yes = await dialogs.confirm({

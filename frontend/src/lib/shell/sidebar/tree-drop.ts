@@ -4,8 +4,8 @@ import { workspace } from '$lib/stores/workspace';
 import { takeOwnDrag } from './tree-drag';
 
 export function clearDraggedRows(): void {
-  workspace.activeDragPaths = [];
-  workspace.setActiveDragPath(null);
+  workspace.tree.activeDragPaths = [];
+  workspace.tree.setActiveDragPath(null);
 }
 
 /** Drops into `folder`; after a move, `expand` (the folder the rows were dropped on) is opened. */
@@ -14,7 +14,7 @@ export async function dropIntoFolder(event: DragEvent, folder: string, expand: s
   clearDraggedRows();
   if (paths) {
     await workspace.moveMultipleItems(paths, folder);
-    if (expand) workspace.setFolderExpanded(expand, true);
+    if (expand) workspace.tree.setFolderExpanded(expand, true);
   } else if (event.dataTransfer?.files && event.dataTransfer.files.length > 0) {
     await workspace.importExternalFiles(event.dataTransfer.files, folder);
   }

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { PRESET_LIGHT_COLORS } from '../presets';
 import { WorkspaceStore } from './index';
 import { fakeWorkspace, quietStoreTests, runningStore } from './store-fixture';
-import { hashedTagColor } from './tags.svelte';
+import { hashedTagColor } from '$lib/tags/tag-records';
 
 quietStoreTests();
 
@@ -15,33 +15,33 @@ describe('favourites per workspace', () => {
     localStorage.setItem('kestry_favorites', JSON.stringify(['A']));
     localStorage.setItem('kestry_workspace_favorites', JSON.stringify(perWorkspace));
     fakeWorkspace();
-    expect(new WorkspaceStore().loadFavoritesForWorkspace('/home/ann/Notes')).toEqual(expected);
+    expect(new WorkspaceStore().favorites.loadFavoritesForWorkspace('/home/ann/Notes')).toEqual(expected);
   });
 
   it('stores favourites under the normalised path and compares them without ".md" or backslashes', async () => {
     const { store, notes } = await runningStore({ pages: { 'Notes/Plan': '', Welcome: '' } });
-    store.toggleFavorite('Notes\\Plan.md');
-    expect([store.favorites, store.isFavorite('Notes/Plan'), notes.pages.get('Notes/Plan')?.isFavorite]).toEqual([
+    store.favorites.toggleFavorite('Notes\\Plan.md');
+    expect([store.favorites.list, store.favorites.isFavorite('Notes/Plan'), notes.pages.get('Notes/Plan')?.isFavorite]).toEqual([
       ['Notes/Plan'],
       true,
       true,
     ]);
     expect(JSON.parse(localStorage.getItem('kestry_workspace_favorites_/home/ann/notes')!)).toEqual(['Notes/Plan']);
-    store.toggleFavorite('Notes/Plan');
-    expect(store.favorites).toEqual([]);
+    store.favorites.toggleFavorite('Notes/Plan');
+    expect(store.favorites.list).toEqual([]);
   });
 
   it('follows a page renamed on another device and drops one deleted there', async () => {
     const { store, bridge } = await runningStore({ pages: { Plan: '', Gone: '', Welcome: '' } });
-    store.toggleFavorite('Plan');
-    store.toggleFavorite('Gone');
+    store.favorites.toggleFavorite('Plan');
+    store.favorites.toggleFavorite('Gone');
     bridge.emit('workspace-changed', {
       workspacePath: '/home/ann/Notes',
       tree: ['Welcome', 'Roadmap'],
       renamedNotes: [['Plan', 'Roadmap']],
       isInitialized: true,
     });
-    await vi.waitFor(() => expect(store.favorites).toEqual(['Roadmap']));
+    await vi.waitFor(() => expect(store.favorites.list).toEqual(['Roadmap']));
   });
 });
 
@@ -49,9 +49,9 @@ describe('recents and statistics', () => {
   it('keeps the 20 most recent pages, newest first, without duplicates', async () => {
     const pages = Object.fromEntries(Array.from({ length: 21 }, (_, i) => [`P${i}`, '']));
     const { store } = await runningStore({ pages });
-    for (let i = 0; i < 21; i += 1) store.recordPageVisit(`P${i}`);
-    store.recordPageVisit('P5');
-    const recents = store.getRecents().map((p) => p.join('/'));
+    for (let i = 0; i < 21; i += 1) store.recents.recordPageVisit(`P${i}`);
+    store.recents.recordPageVisit('P5');
+    const recents = store.recents.getRecents().map((p) => p.join('/'));
     expect(recents).toHaveLength(20);
     expect(recents.slice(0, 3)).toEqual(['P5', 'P20', 'P19']);
     expect(recents).not.toContain('P0');
@@ -60,16 +60,16 @@ describe('recents and statistics', () => {
 
   it('counts a new page as visited twice, and moves or forgets statistics with renames and deletions', async () => {
     const { store } = await runningStore();
-    store.recordPageCreation('Notes/A');
-    store.recordPageVisit('Notes/A/child');
-    expect(store.getPageStats()['Notes/A'].visitCount).toBe(2);
-    store.recordPageRename('Notes/A.md', 'Notes/B');
-    expect(Object.keys(store.getPageStats()).sort()).toEqual(['Notes/A/child', 'Notes/B']);
-    expect(store.getRecents().map((p) => p.join('/'))).toEqual(['Notes/B/child', 'Notes/B']);
-    expect(store.pageRenameMap).toEqual({ 'Notes/A': 'Notes/B' });
-    store.recordPageDeletion('Notes/B');
-    expect(store.getRecents()).toEqual([]);
-    expect(store.getPageStats()['Notes/B']).toBeUndefined();
+    store.recents.recordPageCreation('Notes/A');
+    store.recents.recordPageVisit('Notes/A/child');
+    expect(store.recents.getPageStats()['Notes/A'].visitCount).toBe(2);
+    store.recents.recordPageRename('Notes/A.md', 'Notes/B');
+    expect(Object.keys(store.recents.getPageStats()).sort()).toEqual(['Notes/A/child', 'Notes/B']);
+    expect(store.recents.getRecents().map((p) => p.join('/'))).toEqual(['Notes/B/child', 'Notes/B']);
+    expect(store.recents.pageRenameMap).toEqual({ 'Notes/A': 'Notes/B' });
+    store.recents.recordPageDeletion('Notes/B');
+    expect(store.recents.getRecents()).toEqual([]);
+    expect(store.recents.getPageStats()['Notes/B']).toBeUndefined();
   });
 
   it('offers the last page visited before the current one that still exists', async () => {
@@ -85,9 +85,9 @@ describe('recents and statistics', () => {
 describe('tags and the tag filter', () => {
   it('normalises new tag names and returns the existing tag for the same name', async () => {
     const { store, argsOf } = await runningStore();
-    const work = store.addTag({ name: ' #Work ' });
+    const work = store.tags.addTag({ name: ' #Work ' });
     expect(work.name).toBe('work');
-    expect(store.addTag({ name: 'WORK' }).id).toBe(work.id);
+    expect(store.tags.addTag({ name: 'WORK' }).id).toBe(work.id);
     expect(argsOf('create_tag').at(-1)?.payload).toMatchObject({ id: work.id, name: 'work' });
     expect(hashedTagColor('#Work')).toBe(hashedTagColor('work'));
     expect(PRESET_LIGHT_COLORS).toContain(work.color);
@@ -101,7 +101,7 @@ describe('tags and the tag filter', () => {
       commands: { get_tags: unavailable('get_tags'), create_tag: unavailable('create_tag') },
     });
     await vi.waitFor(() => expect(store.isScopedDataLoaded).toBe(true));
-    expect(store.workspaceTags).toEqual([]);
+    expect(store.tags.workspaceTags).toEqual([]);
     expect(argsOf('create_tag').length).toBeGreaterThan(0);
   });
 
@@ -121,25 +121,25 @@ describe('tags and the tag filter', () => {
       pages: { 'Term/Lecture 1': '', 'Term/Lab': '', Chores: '', Diary: 'went to the #lab today' },
       commands: { get_tags: () => tags, get_tagged_items: ({ tagId }) => tagged[tagId as string] ?? [] },
     });
-    await vi.waitFor(() => expect(store.workspaceTags).toHaveLength(4));
+    await vi.waitFor(() => expect(store.tags.workspaceTags).toHaveLength(4));
     await store.loadNoteContent('Diary');
-    store.toggleTagFilter('school');
-    await vi.waitFor(() => expect(store.matchingTagPagePaths.size).toBeGreaterThan(0));
-    expect(store.visibleTree()).toEqual([['Term', 'Lecture 1'], 'Diary']);
-    expect([store.isFolderExpanded('Term'), store.sidebarScope.manualSelections.tagIds]).toEqual([true, ['school']]);
-    store.toggleTagFilter('school');
-    expect([store.activeTagFilter, store.matchingTagPagePaths.size]).toEqual([null, 0]);
+    store.tags.toggleTagFilter('school');
+    await vi.waitFor(() => expect(store.tags.matchingTagPagePaths.size).toBeGreaterThan(0));
+    expect(store.tree.visibleTree()).toEqual([['Term', 'Lecture 1'], 'Diary']);
+    expect([store.tree.isFolderExpanded('Term'), store.scope.sidebarScope.manualSelections.tagIds]).toEqual([true, ['school']]);
+    store.tags.toggleTagFilter('school');
+    expect([store.tags.activeTagFilter, store.tags.matchingTagPagePaths.size]).toEqual([null, 0]);
   });
 });
 
 describe('assistant scope', () => {
   it('follows navigation in "follow me" mode', async () => {
     const { store } = await runningStore({ pages: { 'Projects/Alpha': '' } });
-    store.setScopeMode('follow_me');
+    store.scope.setScopeMode('follow_me');
     store.openPath(['Projects', 'Alpha']);
-    expect(store.sidebarScope).toMatchObject({ type: 'page', nodeId: 'Projects/Alpha', label: 'Alpha', isPinned: false });
+    expect(store.scope.sidebarScope).toMatchObject({ type: 'page', nodeId: 'Projects/Alpha', label: 'Alpha', isPinned: false });
     store.goHome();
-    expect(store.sidebarScope).toMatchObject({ type: 'workspace', nodeId: null, label: 'Workspace' });
+    expect(store.scope.sidebarScope).toMatchObject({ type: 'workspace', nodeId: null, label: 'Workspace' });
   });
 });
 

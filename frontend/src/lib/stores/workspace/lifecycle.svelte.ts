@@ -4,7 +4,7 @@
 import { releaseNativeEvents } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AppConfig, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
-import { isPlainObject, readStored, readStoredJson, removeStored, writeStored } from '../storage';
+import { readStored, removeStored, writeStored } from '../storage';
 import { normalizeWorkspacePath } from '$lib/workspace/paths';
 import { HOME_PATH, joinPath } from '$lib/panes/tab-paths';
 import { withoutMd } from '$lib/tree/tree-rules';
@@ -48,23 +48,11 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       this.session.username = usableName(bootstrap?.userProfile?.firstName) || usableName(settings.username);
       this.settings.applySettings(settings);
       this.models.applySettings(settings);
-      if (isPlainObject(settings.workspaceFavorites)) {
-        this.workspaceFavorites = { ...this.workspaceFavorites, ...settings.workspaceFavorites };
-      }
 
       const path = settings.workspacePath || settings.vaultPath || null;
       this.session.workspacePath = path;
-      if (path) {
-        const key = normalizeWorkspacePath(path);
-        this.settings.chooseMirroringFor(path, settings);
-        const stored = this.workspaceFavorites[key];
-        if (!(Array.isArray(stored) && stored.length > 0) && Array.isArray(settings.favorites) && settings.favorites.length > 0) {
-          this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...settings.favorites] };
-        }
-        this.loadFavoritesForWorkspace(path);
-      } else if (Array.isArray(settings.favorites) && settings.favorites.length > 0) {
-        this.favorites = [...settings.favorites];
-      }
+      if (path) this.settings.chooseMirroringFor(path, settings);
+      this.favorites.takeStartupFavorites(path, settings);
 
       this.hasCompletedOnboarding =
         typeof settings.hasCompletedOnboarding === 'boolean'
@@ -106,14 +94,14 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       return;
     }
     this.session.workspacePath = path;
-    this.loadFavoritesForWorkspace(path);
+    this.favorites.loadFavoritesForWorkspace(path);
     if (Array.isArray(givenTree)) {
-      this.tree = givenTree;
-      if (givenTree.length > 0) this.validateFavoritesAgainstTree();
+      this.tree.entries = givenTree;
+      if (givenTree.length > 0) this.favorites.validateFavoritesAgainstTree();
     } else {
       await this.refreshTree();
     }
-    if (this.tree.length === 0) {
+    if (this.tree.entries.length === 0) {
       // A new workspace starts with a page; the client has logged a failure already.
       await kestryAPI.createNote('Welcome', false).catch(() => {});
       await this.refreshTree();
@@ -127,12 +115,12 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
 
   /** Drops recents whose pages are gone and reads the first few of the others ahead. */
   private async verifyRecents(): Promise<void> {
-    const recents = this.getRecents();
+    const recents = this.recents.getRecents();
     removeStored('kestry_recents');
     if (recents.length === 0) return;
     const alive = new Set((await kestryAPI.verifyRecentPages(recents.map(joinPath))).map(withoutMd));
-    const kept = recents.filter((path) => alive.has(withoutMd(joinPath(path))) || this.doesItemExistInTree(path));
-    this.saveRecents(kept);
+    const kept = recents.filter((path) => alive.has(withoutMd(joinPath(path))) || this.tree.doesItemExistInTree(path));
+    this.recents.saveRecents(kept);
     const ahead = kept.filter((path) => path[0] !== HOME_PATH).slice(0, PRELOADED_RECENTS);
     await Promise.allSettled(ahead.map((path) => this.loadNoteContent(joinPath(path))));
   }
@@ -150,14 +138,10 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     this.savingPaths = {};
     this.saveErrors = {};
     this.splitTree.reset();
-    this.favorites = [];
-    this.workspaceFavorites = {};
+    this.favorites.forgetAll();
     this.documents = {};
     this.temporaryTitles = {};
-    this.tree = [];
-    this.treeSelectedPaths = [];
-    this.treeSelectionAnchor = null;
-    this.expandedFolders = {};
+    this.tree.forgetWorkspace();
     this.scopedTasks = [];
     this.scopedEvents = [];
     this.scopeTree = [];
@@ -183,13 +167,13 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       else await this.promptForFolder(change.workspacePath);
       return;
     }
-    const treeChanged = !!change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree);
-    if (treeChanged) this.tree = change.tree!;
+    const treeChanged = !!change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree.entries);
+    if (treeChanged) this.tree.entries = change.tree!;
     for (const [oldPath, newPath] of change.renamedNotes) {
       if (oldPath && newPath) this.applyRemotePathRename(oldPath, newPath);
     }
     // Checked after the renames, so that a renamed favourite is followed rather than dropped.
-    if (treeChanged) this.validateFavoritesAgainstTree();
+    if (treeChanged) this.favorites.validateFavoritesAgainstTree();
     for (const page of change.modifiedNotes) {
       if (this.documents[page]) await this.reloadNoteContentFromSync(page);
     }

@@ -54,7 +54,7 @@ describe('start-up outcomes', () => {
     });
     expect(store.security.autoLockMinutes).toBe(10);
     expect(store.dialogs).toMatchObject({ showOnboarding: false, showUninitializedModal: false });
-    expect(store.tree).toEqual(['Welcome', ['Projects', 'Plan']]);
+    expect(store.tree.entries).toEqual(['Welcome', ['Projects', 'Plan']]);
     expect(store.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
     expect(commandNames()).not.toContain('get_workspace_tree');
@@ -95,7 +95,7 @@ describe('start-up outcomes', () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
     await store.initWorkspace();
     expect(store.session.isWorkspaceReady).toBe(true);
-    expect(store.tree).toEqual([]);
+    expect(store.tree.entries).toEqual([]);
     expect(commandNames()).not.toContain('get_scoped_tasks');
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('true');
   });
@@ -104,7 +104,7 @@ describe('start-up outcomes', () => {
     const store = start(bootstrap({ tree: [] }));
     await store.initWorkspace();
     expect(bridge.calls.find((c) => c.name === 'create_note')?.args).toEqual({ relativePath: 'Welcome', isFolder: false });
-    expect(store.tree).toEqual(['Welcome']);
+    expect(store.tree.entries).toEqual(['Welcome']);
   });
 
   it('leaves the workspace not ready when the bootstrap fails, and marks the app ready', async () => {
@@ -120,8 +120,8 @@ describe('start-up outcomes', () => {
   it('takes the workspace favourites from the settings when none are stored', async () => {
     const store = start(bootstrap({ tree: ['Welcome', 'Plan'] }, { favorites: ['Plan', 'Gone'] }));
     await store.initWorkspace();
-    expect(store.favorites).toEqual(['Plan']);
-    expect(store.displayedFavorites).toEqual(['Plan']);
+    expect(store.favorites.list).toEqual(['Plan']);
+    expect(store.favorites.displayed).toEqual(['Plan']);
   });
 
   it.each([
@@ -135,7 +135,7 @@ describe('start-up outcomes', () => {
     localStorage.setItem('kestry_last_active_path', 'Projects/Plan');
     const store = start(bootstrap());
     await store.initWorkspace();
-    expect(store.expandedFolders).toEqual({ Projects: outcome !== 'home' });
+    expect(store.tree.expandedFolders).toEqual({ Projects: outcome !== 'home' });
     expect(store.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
   });
 });
@@ -151,7 +151,7 @@ describe('run-long wiring', () => {
   it('treats a change for the same folder written differently as this workspace', async () => {
     const store = await running();
     bridge.emit('workspace-changed', { workspacePath: '/HOME/ann/Notes/', tree: ['Welcome', 'New'], isInitialized: true });
-    await vi.waitFor(() => expect(store.tree).toEqual(['Welcome', 'New']));
+    await vi.waitFor(() => expect(store.tree.entries).toEqual(['Welcome', 'New']));
     expect(commandNames()).not.toContain('validate_workspace_path');
   });
 
@@ -163,7 +163,7 @@ describe('run-long wiring', () => {
     expect(store.session).toMatchObject({ workspacePath: null, isWorkspaceReady: false });
     expect(store.uninitializedPath).toBe('/home/ann/Notes');
     expect(store.dialogs.showUninitializedModal).toBe(true);
-    expect(store.tree).toEqual([]);
+    expect(store.tree.entries).toEqual([]);
     expect(store.pendingSaves.size).toBe(0);
     expect(localStorage.getItem('kestry_last_tabs')).toBeNull();
     expect(bridge.calls.filter((c) => c.name === 'save_settings').at(-1)?.args).toEqual({

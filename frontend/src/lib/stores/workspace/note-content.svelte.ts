@@ -4,7 +4,6 @@
 // cannot be written before their workspace goes away are stashed for that workspace.
 import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
-import { writeStoredJson } from '../storage';
 import { normalizeWorkspacePath } from '$lib/workspace/paths';
 import { WorkspacePanes } from './panes.svelte';
 import { dropStashedEdit, rekeyStashedEdits, stashEdit, stashedEdits } from '$lib/notes/save-stash';
@@ -12,7 +11,6 @@ import type { DocumentEntry } from './state.svelte';
 import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH, isPageTab, joinPath } from '$lib/panes/tab-paths';
 import {
   entryName,
-  favoriteKey,
   isFolderEntry,
   lastSegment,
   nameKey,
@@ -160,7 +158,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
     }
     this.pendingSaves.delete(id);
     this.setSaveState(id, 'saving');
-    this.recordPageUpdate(id);
+    this.recents.recordPageUpdate(id);
     const workspace = this.session.workspacePath;
     const save = this.writeNote(id, record, workspace);
     this.inFlightSaves.set(id, save);
@@ -268,7 +266,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
       this.clearSaveError(id);
       dropStashedEdit(normalizeWorkspacePath(workspace), id, record.content);
       this.setSaveState(id, this.pendingSaves.has(id) ? 'idle' : 'saved');
-      if (this.activeTagFilter) void this.updateMatchingTagPages();
+      if (this.tags.activeTagFilter) void this.tags.updateMatchingTagPages();
       return true;
     } catch (error) {
       console.error('Error saving document:', error);
@@ -306,16 +304,8 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
     const map = (path: string) => renamedPath(path, oldId, newId);
     this.splitTree.updateTabPaths(map);
 
-    const favorites = this.favorites.map((f) => map(favoriteKey(f)));
-    if (favorites.some((f, i) => f !== favoriteKey(this.favorites[i]))) {
-      this.favorites = favorites;
-      void this.saveFavorites();
-    }
-    const hidden = this.hiddenPages.map(map);
-    if (hidden.some((p, i) => p !== this.hiddenPages[i])) {
-      this.hiddenPages = hidden;
-      if (storeHidden) writeStoredJson('kestry_hidden_pages', hidden);
-    }
+    this.favorites.followRename(map);
+    this.tree.followRename(map, storeHidden);
     const documents: Record<string, DocumentEntry> = {};
     for (const [id, doc] of Object.entries(this.documents)) {
       const target = map(id);
@@ -334,14 +324,9 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
     }
     rekeyStashedEdits(normalizeWorkspacePath(this.session.workspacePath), map);
 
-    this.expandedFolders = Object.fromEntries(Object.entries(this.expandedFolders).map(([p, open]) => [map(p), open]));
-    this.saveExpandedFolders();
     if (this.newPageSpecificFolder && map(this.newPageSpecificFolder) !== this.newPageSpecificFolder) {
       this.setNewPageSpecificFolder(map(this.newPageSpecificFolder));
     }
-    if (this.lastSelectedFolder) this.lastSelectedFolder = map(this.lastSelectedFolder);
-    this.treeSelectedPaths = this.treeSelectedPaths.map(map);
-    if (this.treeSelectionAnchor) this.treeSelectionAnchor = map(this.treeSelectionAnchor);
     this.persistCurrentState();
   }
 
@@ -357,7 +342,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
   resolvePageId(id: string | null | undefined): string {
     if (!id) return '';
     const bare = withoutMd(id).trim();
-    if (this.pageRenameMap[bare]) return this.pageRenameMap[bare];
+    if (this.recents.pageRenameMap[bare]) return this.recents.pageRenameMap[bare];
     const resolved = this.resolveNotePath(bare);
     return resolved ? joinPath(resolved) : bare;
   }
@@ -365,7 +350,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
   resolveNotePath(id: string | null | undefined): string[] | null {
     if (!id) return null;
     const key = withoutMd(id).toLowerCase();
-    const renamed = Object.entries(this.pageRenameMap).find(([from]) => from.toLowerCase() === key);
+    const renamed = Object.entries(this.recents.pageRenameMap).find(([from]) => from.toLowerCase() === key);
     if (renamed) return renamed[1].split('/');
 
     const inScope = (nodes: Record<string, unknown>[], titles: string[]): string[] | null => {
@@ -395,7 +380,7 @@ export abstract class WorkspaceNoteContent extends WorkspacePanes {
       }
       return null;
     };
-    const inWorkspace = inTree(this.tree, []);
+    const inWorkspace = inTree(this.tree.entries, []);
     if (inWorkspace) return inWorkspace;
 
     const cached = Object.keys(this.documents).find(

@@ -22,17 +22,17 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
   async createFile(path: string, isFolder: boolean, content?: string, startRename = isFolder): Promise<string> {
     const target = isFolder ? path : withoutMd(path);
     const name = lastSegment(target);
-    if (this.doesItemExistAtLevel(parentOf(target), name)) throw takenText(name);
+    if (this.tree.doesItemExistAtLevel(parentOf(target), name)) throw takenText(name);
     await kestryAPI.createNote(target, isFolder);
     await this.refreshTree();
-    this.expandAncestors(target);
+    this.tree.expandAncestors(target);
     if (isFolder) {
-      this.setFolderExpanded(target, true);
-      if (startRename) this.startTreeRename(target, name);
+      this.tree.setFolderExpanded(target, true);
+      if (startRename) this.tree.startTreeRename(target, name);
       return target;
     }
-    this.newlyCreatedPath = target;
-    this.recordPageCreation(target);
+    this.tree.newlyCreatedPath = target;
+    this.recents.recordPageCreation(target);
     if (content !== undefined) await this.writeCreatedContent(target, content);
     this.openPath(target.split('/'));
     return target;
@@ -40,14 +40,14 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
 
   async createNoteQuick(): Promise<string> {
     const folder = this.getNewPageTargetFolder();
-    if (folder) this.setFolderExpanded(folder, true);
+    if (folder) this.tree.setFolderExpanded(folder, true);
     return this.createFile(this.getUniqueNewPagePath('Untitled'), false);
   }
 
   async createFolderQuick(parent?: string): Promise<string> {
     const folder = (parent ?? this.getNewPageTargetFolder()).replace(/^\/+|\/+$/g, '');
     const path = this.getUniqueNewFolderPath(folder, 'Untitled Folder');
-    if (folder) this.setFolderExpanded(folder, true);
+    if (folder) this.tree.setFolderExpanded(folder, true);
     return this.createFile(path, true);
   }
 
@@ -70,31 +70,19 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     rekeyStashedEdits(normalizeWorkspacePath(this.session.workspacePath), (page) => (isAtOrUnder(page, id) ? null : page));
     this.clearTemporaryTitle(id);
     await this.refreshTree();
-    this.recordPageDeletion(id);
+    this.recents.recordPageDeletion(id);
 
     const under = (p: string) => isAtOrUnder(withoutMd(p), id);
-    const expanded = Object.entries(this.expandedFolders).filter(([p]) => !under(p));
-    if (expanded.length !== Object.keys(this.expandedFolders).length) {
-      this.expandedFolders = Object.fromEntries(expanded);
-      this.saveExpandedFolders();
-    }
+    this.tree.forgetPathsUnder(under);
     this.splitTree.removePath(id);
     this.persistCurrentState();
-    const favorites = this.favorites.filter((f) => !under(f.replace(/\\/g, '/')));
-    if (favorites.length !== this.favorites.length) {
-      this.favorites = favorites;
-      void this.saveFavorites();
-    }
+    this.favorites.dropUnder(under);
     if (this.newPageSpecificFolder && under(this.newPageSpecificFolder)) {
       this.setNewPageLocation('active_folder');
       this.setNewPageSpecificFolder('');
     }
     const documents = Object.entries(this.documents).filter(([docId]) => !under(docId));
     if (documents.length !== Object.keys(this.documents).length) this.documents = Object.fromEntries(documents);
-    if (this.lastSelectedFolder && under(this.lastSelectedFolder)) this.lastSelectedFolder = null;
-    if (this.treeRenamingPath && under(this.treeRenamingPath)) this.cancelTreeRename();
-    this.treeSelectedPaths = this.treeSelectedPaths.filter((p) => !under(p));
-    if (this.treeSelectionAnchor && under(this.treeSelectionAnchor)) this.treeSelectionAnchor = null;
   }
 
   async renameFile(oldPath: string, newPath: string): Promise<void> {
@@ -104,9 +92,9 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     const name = lastSegment(to);
     const sameFolder = parentOf(from) === parentOf(to);
     const caseOnly = sameFolder && lastSegment(from).toLowerCase() === name.toLowerCase();
-    if (!caseOnly && this.doesItemExistAtLevel(parentOf(to), name)) throw takenText(name);
+    if (!caseOnly && this.tree.doesItemExistAtLevel(parentOf(to), name)) throw takenText(name);
 
-    if (this.treeRenamingPath && withoutMd(this.treeRenamingPath) === from) this.cancelTreeRename();
+    if (this.tree.treeRenamingPath && withoutMd(this.tree.treeRenamingPath) === from) this.tree.cancelTreeRename();
     // The old page's last edit is written under its old name first; if that fails, so does the rename.
     for (const id of new Set([from, oldPath])) {
       if (!(await this.flushDocumentSave(id))) throw this.saveErrors[id] ?? 'Failed to save the page before renaming it';
@@ -117,14 +105,14 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     // renamed pages would be dropped as missing.
     this.followRename(from, to, true);
     await this.refreshTree();
-    this.recordPageRename(from, to);
+    this.recents.recordPageRename(from, to);
   }
 
   async moveItem(path: string, folder: string): Promise<string | undefined> {
     const item = withoutMd(path);
     if (folder === item || isAtOrUnder(folder, item) || parentOf(item) === folder) return undefined;
-    const isFolder = this.isFolderPath(item);
-    const name = this.getUniqueNameAtLevel(folder, lastSegment(item), isFolder);
+    const isFolder = this.tree.isFolderPath(item);
+    const name = this.tree.getUniqueNameAtLevel(folder, lastSegment(item), isFolder);
     const target = joinTreePath(folder, name);
     await this.renameFile(item, target);
     return target;
@@ -142,17 +130,14 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
         console.error(`Failed to move item ${path} to ${folder}:`, error);
       }
     }
-    if (moved.length > 0) {
-      this.treeSelectedPaths = moved;
-      this.treeSelectionAnchor = moved[0];
-    }
+    this.tree.selectMoved(moved);
     return moved;
   }
 
   /** Deletes the selected items; resolves to the ones that could not be deleted, with why. */
   async deleteSelectedTreeItems(): Promise<Array<{ path: string; error: string }>> {
     const failed: Array<{ path: string; error: string }> = [];
-    for (const path of topMostPaths(this.treeSelectedPaths)) {
+    for (const path of topMostPaths(this.tree.treeSelectedPaths)) {
       try {
         await this.deleteFile(path);
       } catch (error) {
@@ -160,7 +145,7 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
         failed.push({ path, error: errorText(error) });
       }
     }
-    this.clearTreeSelection();
+    this.tree.clearTreeSelection();
     return failed;
   }
 
@@ -178,7 +163,7 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
       }
       try {
         const text = await file.text();
-        const name = this.getUniqueNameAtLevel(folder, importedPageName(file.name), false);
+        const name = this.tree.getUniqueNameAtLevel(folder, importedPageName(file.name), false);
         created.push(await this.createFile(joinTreePath(folder, name), false, text));
       } catch (error) {
         console.error(`Error importing external file ${file.name}:`, error);

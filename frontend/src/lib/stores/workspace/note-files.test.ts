@@ -12,10 +12,10 @@ const tabPaths = (store: { tabs: Array<{ path: string[] }> }) => store.tabs.map(
 describe('creating', () => {
   it('creates "Untitled 2" in the selected folder beside Untitled and Untitled 1, and opens it', async () => {
     const { store, notes } = await runningStore({ pages: { 'Notes/Untitled': '', 'Notes/Untitled 1': '', Welcome: '' } });
-    store.setTreeSelection('Notes/Untitled 1');
+    store.tree.setTreeSelection('Notes/Untitled 1');
     expect(await store.createNoteQuick()).toBe('Notes/Untitled 2');
     expect(notes.pages.has('Notes/Untitled 2')).toBe(true);
-    expect([store.activePath, store.newlyCreatedPath, store.isFolderExpanded('Notes')]).toEqual([
+    expect([store.activePath, store.tree.newlyCreatedPath, store.tree.isFolderExpanded('Notes')]).toEqual([
       ['Notes', 'Untitled 2'],
       'Notes/Untitled 2',
       true,
@@ -25,7 +25,7 @@ describe('creating', () => {
   it('creates a folder and starts renaming it; a taken name is refused', async () => {
     const { store, notes } = await runningStore({ pages: { Welcome: '' }, folders: ['Untitled Folder'] });
     expect(await store.createFolderQuick('')).toBe('Untitled Folder 1');
-    expect([notes.folders.has('Untitled Folder 1'), store.treeRenamingPath]).toEqual([true, 'Untitled Folder 1']);
+    expect([notes.folders.has('Untitled Folder 1'), store.tree.treeRenamingPath]).toEqual([true, 'Untitled Folder 1']);
     await expect(store.createFile('welcome.md', false)).rejects.toBe('An item named "welcome" already exists in this directory.');
   });
 });
@@ -35,14 +35,14 @@ describe('deleting', () => {
     const { store, notes } = await runningStore({ pages: { 'Old/a': 'x', 'Old/b': 'y', Keep: '' } });
     store.openPath(['Old', 'a']);
     store.openPath(['Keep'], true, true);
-    store.toggleFavorite('Old/b');
-    store.setFolderExpanded('Old', true);
-    store.setTreeSelection('Old/a');
+    store.favorites.toggleFavorite('Old/b');
+    store.tree.setFolderExpanded('Old', true);
+    store.tree.setTreeSelection('Old/a');
     await store.updateDocument('Old/a', { content: 'edited' });
     await store.deleteFile('Old');
     expect([...notes.pages.keys()]).toEqual(['Keep']);
     expect(tabPaths(store)).toEqual(['Keep']);
-    expect([store.favorites, store.expandedFolders.Old, store.treeSelectedPaths, store.hasPendingSaves()]).toEqual([
+    expect([store.favorites.list, store.tree.expandedFolders.Old, store.tree.treeSelectedPaths, store.hasPendingSaves()]).toEqual([
       [],
       undefined,
       [],
@@ -59,7 +59,7 @@ describe('deleting', () => {
       throw 'permission denied';
     });
     await expect(store.deleteFile('Plan')).rejects.toBe('permission denied');
-    expect([store.doesItemExistInTree('Plan'), tabPaths(store), store.hasPendingSaves()]).toEqual([true, ['Plan'], true]);
+    expect([store.tree.doesItemExistInTree('Plan'), tabPaths(store), store.hasPendingSaves()]).toEqual([true, ['Plan'], true]);
     await store.flushAllPendingSaves();
     expect(notes.pages.get('Plan')?.content).toBe('edited');
     bridge.handle('delete_note', notes.handlers.delete_note);
@@ -74,7 +74,7 @@ describe('deleting', () => {
       if (args.relativePath === 'A') throw 'in use';
       return remove(args);
     });
-    for (const path of ['A', 'B', 'B/c']) store.toggleTreePathSelection(path);
+    for (const path of ['A', 'B', 'B/c']) store.tree.toggleTreePathSelection(path);
     expect(await store.deleteSelectedTreeItems()).toEqual([{ path: 'A', error: 'in use' }]);
     expect([...notes.pages.keys()]).toEqual(['A']);
   });
@@ -85,15 +85,15 @@ describe('renaming and moving', () => {
     const { store, notes, commands } = await runningStore({ pages: { 'Notes/plan': 'v1', 'Notes/sub/x': '' } });
     store.openPath(['Notes', 'sub', 'x']);
     store.openPath(['Notes', 'plan'], true, true);
-    store.toggleFavorite('Notes/sub/x');
-    store.setFolderExpanded('Notes/sub', true);
+    store.favorites.toggleFavorite('Notes/sub/x');
+    store.tree.setFolderExpanded('Notes/sub', true);
     await store.updateDocument('Notes/plan', { content: 'v2' });
     await store.renameFile('Notes/plan', 'Notes/Plan');
     expect(commands().filter((c) => c === 'save_note' || c === 'rename_note')).toEqual(['save_note', 'rename_note']);
     expect(notes.pages.get('Notes/Plan')?.content).toBe('v2');
     await store.renameFile('Notes', 'Archive');
     expect(tabPaths(store)).toEqual(['Archive/sub/x', 'Archive/Plan']);
-    expect([store.favorites, store.expandedFolders['Archive/sub'], store.documents['Archive/Plan']?.title]).toEqual([
+    expect([store.favorites.list, store.tree.expandedFolders['Archive/sub'], store.documents['Archive/Plan']?.title]).toEqual([
       ['Archive/sub/x'],
       true,
       'Plan',
@@ -114,7 +114,7 @@ describe('renaming and moving', () => {
     expect(await store.moveMultipleItems(['F', 'F/a', 'c'], 'T')).toEqual(['T/F', 'T/c 1']);
     expect([...notes.pages.keys()].sort()).toEqual(['T/F/a', 'T/F/sub/b', 'T/c', 'T/c 1']);
     expect(await store.moveMultipleItems(['T/F'], 'T/F/sub')).toEqual([]);
-    expect(store.treeSelectedPaths).toEqual(['T/F', 'T/c 1']);
+    expect(store.tree.treeSelectedPaths).toEqual(['T/F', 'T/c 1']);
   });
 });
 

@@ -148,20 +148,20 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
     if (segments.length === 0) return;
     const opts: OpenOptions = typeof options === 'boolean' ? { newTab: options } : (options ?? {});
     const special = isSpecialPath(segments);
-    if (!special && segments.length > 1) this.lastSelectedFolder = segments.slice(0, -1).join('/');
-    else if (!special) this.lastSelectedFolder = null;
+    if (!special && segments.length > 1) this.tree.lastSelectedFolder = segments.slice(0, -1).join('/');
+    else if (!special) this.tree.lastSelectedFolder = null;
 
     this.splitTree.openPath(segments, addToHistory, opts);
     if (!special) {
       const id = joinPath(segments);
-      this.recordPageVisit(id);
+      this.recents.recordPageVisit(id);
       void this.loadNoteContent(id);
-      this.expandAncestors(segments);
-      if (!this.isTreePathSelected(id)) this.setTreeSelection(id);
+      this.tree.expandAncestors(segments);
+      if (!this.tree.isTreePathSelected(id)) this.tree.setTreeSelection(id);
     } else {
-      this.clearTreeSelection();
+      this.tree.clearTreeSelection();
     }
-    this.autoUpdateScopeFromNavigation(segments);
+    this.scope.autoUpdateScopeFromNavigation(segments);
     this.persistCurrentState();
   }
 
@@ -213,7 +213,7 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
 
   async createNewBlankTab(paneId?: string | null): Promise<string> {
     const id = this.splitTree.createNewBlankTab(paneId);
-    this.clearTreeSelection();
+    this.tree.clearTreeSelection();
     this.persistCurrentState();
     return id;
   }
@@ -279,6 +279,19 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
     if (right) this.goForward(right.id);
   }
 
+  /** The last page visited before this one that still exists: the focused pane's history, then the recents. */
+  getLastVisitedPage(): string[] | null {
+    const usable = (path: readonly string[] | undefined) =>
+      !!path && path.length > 0 && !isSpecialPath(path) && this.tree.doesItemExistInTree(path);
+    const leaf = this.splitTree.focusedLeaf;
+    if (leaf) {
+      for (let i = leaf.historyIndex - 1; i >= 0; i -= 1) {
+        if (usable(leaf.history[i])) return [...leaf.history[i]];
+      }
+    }
+    return this.recents.getRecents().find(usable) ?? null;
+  }
+
   // ---- Saving and restoring the layout ----
 
   persistCurrentState(): void {
@@ -301,7 +314,7 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
       } else {
         removeStored('kestry_last_active_path_right');
       }
-      writeStoredJson('kestry_expanded_folders', this.expandedFolders);
+      writeStoredJson('kestry_expanded_folders', this.tree.expandedFolders);
     }
     writeStoredJson('kestry_last_is_split', this.isSplit);
     writeStored('kestry_split_tree', this.splitTree.serialize());
@@ -323,7 +336,7 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
     this.startupBehavior = value;
     writeStored('kestry_startup_behavior', value);
     if (value === 'home') removeStored('kestry_expanded_folders');
-    else writeStoredJson('kestry_expanded_folders', this.expandedFolders);
+    else writeStoredJson('kestry_expanded_folders', this.tree.expandedFolders);
   }
 
   setStartupTimeoutMinutes(minutes: number): void {
@@ -334,13 +347,13 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
   restoreStartupPage(): void {
     if (this.startupBehavior === 'home' || this.startupTimedOut()) {
       this.clearSavedTabsAndGoHome();
-      this.collapseAllFolders();
+      this.tree.collapseAllFolders();
       return;
     }
     const expanded = readStoredJson('kestry_expanded_folders');
-    if (isPlainObject(expanded)) this.expandedFolders = expanded as Record<string, boolean>;
+    if (isPlainObject(expanded)) this.tree.expandedFolders = expanded as Record<string, boolean>;
 
-    const exists = (tab: Tab) => isBlankTab(tab) || this.doesItemExistInTree(tab.path);
+    const exists = (tab: Tab) => isBlankTab(tab) || this.tree.doesItemExistInTree(tab.path);
     if (this.splitTree.deserialize(readStored('kestry_split_tree'))) {
       this.splitTree.retainTabs(exists);
     } else if (!this.restoreLastTabs(exists)) {

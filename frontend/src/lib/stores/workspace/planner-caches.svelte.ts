@@ -3,7 +3,7 @@
 import { kestryAPI } from '$lib/client/kestry-api';
 import { toLocalDateKey } from '../dates';
 import { isSpecialPath, joinPath } from '$lib/panes/tab-paths';
-import { WorkspaceTags } from './tags.svelte';
+import { WorkspaceTreeView } from './tree-view.svelte';
 import { withoutMd } from '$lib/tree/tree-rules';
 
 export interface EntityNotice {
@@ -54,14 +54,14 @@ function linkedPages(cached: unknown, change: EntityChange): string[] {
   return pages;
 }
 
-export abstract class WorkspacePlannerCaches extends WorkspaceTags {
+export abstract class WorkspacePlannerCaches extends WorkspaceTreeView {
   async loadScopedData(): Promise<void> {
     try {
       const [tasks, events, scopeTree] = await Promise.all([
         kestryAPI.getScopedTasks(null).catch(() => []),
         kestryAPI.getScopedEvents(null, null).catch(() => []),
         kestryAPI.getScopeTree().catch(() => []),
-        this.loadTagsFromDb(),
+        this.tags.loadTagsFromDb(),
       ]);
       this.scopedTasks = tasks;
       this.scopedEvents = events;

@@ -2,10 +2,8 @@
 // native configuration: the air gap, updates, Markdown mirroring, the local models and the
 // purge of all pages.
 import { setMode } from 'mode-watcher';
-import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
-import type { AiModelStatus } from '$lib/client/types';
-import { isPlainObject, removeStored, writeStored, writeStoredJson } from '../storage';
+import { removeStored, writeStored } from '../storage';
 import { WorkspaceLifecycle } from './lifecycle.svelte';
 import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
 
@@ -119,18 +117,12 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
   async purgeDatabasePages(): Promise<{ success: boolean; message?: string }> {
     const result = await kestryAPI.resetDatabase();
     const key = normalizeWorkspacePath(this.session.workspacePath);
-    this.favorites = [];
-    const { [key]: _gone, ...others } = this.workspaceFavorites;
-    this.workspaceFavorites = others;
-    this.saveRecents([]);
-    this.hiddenPages = [];
+    this.recents.saveRecents([]);
+    this.tree.forgetPurgedPages();
     this.splitTree.reset();
     this.documents = {};
-    this.expandedFolders = {};
     for (const stored of PURGED_KEYS) removeStored(stored);
-    writeStoredJson('kestry_workspace_favorites', this.workspaceFavorites);
-    if (key) removeStored(`kestry_workspace_favorites_${key}`);
-    await kestryAPI.writeSettings({ favorites: [], workspaceFavorites: this.workspaceFavorites }).catch(() => {});
+    await this.favorites.forgetWorkspace(key);
     await this.refreshTree();
     this.goHome();
     return result;

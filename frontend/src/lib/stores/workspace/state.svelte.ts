@@ -1,13 +1,14 @@
 // The workspace store's state: every field with its default, and the members derived from
 // them. Fields are reactive, so a screen that reads one is redrawn when it changes. Behaviour
 // lives in the layers built on this class (layout, dialogs, start-up and the rest).
-import type { WorkspaceTree } from '$lib/client/types';
-import { DEFAULT_TAG_ITEMS, type TagItem } from '../presets';
+import { Favorites } from '$lib/favorites/favorites.svelte';
+import { Recents } from '$lib/recents/recents.svelte';
+import { AssistantScope } from '$lib/scope/scope.svelte';
+import { Tags } from '$lib/tags/tags.svelte';
+import { TreeView } from '$lib/tree/tree-view.svelte';
 import { readStored } from '../storage';
 import { loadStoredPreferences } from './stored-preferences';
 import { getPageNameFromPath } from '$lib/workspace/paths';
-import { treeFolderPaths } from '$lib/tree/tree-paths';
-import { doesItemExistInTree, favoriteKey } from '$lib/tree/tree-rules';
 import { SplitTree, shownTab } from '$lib/panes/split-tree.svelte';
 import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/panes/tab-paths';
 import { HostedDialogs } from '$lib/workspace/dialogs.svelte';
@@ -28,35 +29,14 @@ export interface DocumentEntry {
   lastAccessedAt?: string | null;
 }
 
-/** A tag as the workspace holds it: the stored record and its number of tagged items. */
-export type WorkspaceTag = TagItem & { itemCount?: number };
-
-export interface SidebarScope {
-  mode: 'workspace' | 'follow_me' | 'manual';
-  type: 'workspace' | 'page' | 'folder' | 'tag';
-  nodeId: string | null;
-  label: string;
-  isPinned: boolean;
-  manualSelections: { pageIds: string[]; folderIds: string[]; tagIds: string[] };
-}
-
-export function defaultSidebarScope(): SidebarScope {
-  return {
-    mode: 'workspace',
-    type: 'workspace',
-    nodeId: null,
-    label: 'Workspace',
-    isPinned: true,
-    manualSelections: { pageIds: [], folderIds: [], tagIds: [] },
-  };
-}
-
 export abstract class WorkspaceState {
   // Reached from lower layers, built by higher ones: reading a page, reloading the tree, and
   // giving up a workspace whose folder is gone.
   abstract loadNoteContent(id: string): Promise<DocumentEntry | undefined>;
   abstract refreshTree(): Promise<void>;
   abstract handleWorkspaceMissing(path?: string | null): void;
+  /** The path shown by a pane's active tab (its first tab when none is active). */
+  protected abstract activePagePath(paneId: string): string[] | null;
 
   // Services, created before the members derived from them.
   readonly session = new WorkspaceSession();
@@ -65,33 +45,23 @@ export abstract class WorkspaceState {
   readonly security = new VaultSecurity();
   readonly models = new LocalModels();
   readonly settings = new AppSettings(this.session);
+  readonly tree: TreeView = new TreeView({
+    tagMatches: () => this.tags.filterMatches,
+    keepsOpenFolders: () => this.startupBehavior !== 'home',
+  });
+  readonly favorites = new Favorites(this.session, this.tree);
+  readonly recents = new Recents(this.session);
+  readonly scope = new AssistantScope(() => this.activePagePath(this.splitTree.primaryLeaf.id));
+  readonly tags: Tags = new Tags(this.tree, this.scope, () => this.documents);
 
   // The folder prompt
   uninitializedPath = $state('');
   uninitializedContext = $state<'startup' | 'change'>('startup');
 
-  // Page tree
-  tree = $state<WorkspaceTree>([]);
-  expandedFolders = $state<Record<string, boolean>>({});
-  isSorted = $state(false);
-  showHiddenFiles = $state(false);
-  hiddenPages = $state<string[]>([]);
-  lastSelectedFolder = $state<string | null>(null);
-  newlyCreatedPath = $state<string | null>(null);
-  treeRenamingPath = $state<string | null>(null);
-  treeRenameValue = $state('');
-  treeRenameError = $state<string | null>(null);
-  activeDragPath = $state<string | null>(null);
-  activeDragPaths = $state<string[]>([]);
-  treeSelectedPaths = $state<string[]>([]);
-  treeSelectionAnchor = $state<string | null>(null);
-  searchQuery = $state('');
-
   // Notes
   documents = $state<Record<string, DocumentEntry>>({});
   temporaryTitles = $state<Record<string, string>>({});
   savingPaths = $state<Record<string, 'idle' | 'saving' | 'saved'>>({});
-  pageRenameMap = $state<Record<string, string>>({});
   /** a heading (slug, else text) the next page opened should jump to once loaded */
   pendingHeadingScroll = $state<string | null>(null);
   // Not observable: the save machinery's own bookkeeping.
@@ -107,17 +77,6 @@ export abstract class WorkspaceState {
 
   // Panes and tabs (the tree's own members are observable; the tree itself is never replaced)
   readonly splitTree = new SplitTree();
-
-  // Favourites and tags
-  favorites = $state<string[]>([]);
-  workspaceFavorites = $state<Record<string, string[]>>({});
-  workspaceTags = $state<WorkspaceTag[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
-  activeTagFilter = $state<string | null>(null);
-  matchingTagPagePaths = $state<Set<string>>(new Set());
-  showFavoritesSection = $state(true);
-
-  // Assistant scope
-  sidebarScope = $state<SidebarScope>(defaultSidebarScope());
 
   // Planner caches
   scopedTasks = $state<Record<string, unknown>[]>([]);
@@ -136,10 +95,6 @@ export abstract class WorkspaceState {
   newPageSpecificFolder = $state('');
 
   // Derived members
-  readonly displayedFavorites = $derived(
-    this.session.isWorkspaceReady && this.tree.length > 0 ? this.favorites.filter((id) => doesItemExistInTree(this.tree, favoriteKey(id))) : [],
-  );
-  readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.tree).some((path) => this.expandedFolders[path]));
   readonly currentPageTitle = $derived.by(() => {
     if (this.security.isLocked || this.dialogs.showUninitializedModal || this.session.isLoading) return 'Kestry';
     const focused = this.splitTree.focusedLeaf;

@@ -39,7 +39,7 @@ describe('stored preferences', () => {
 
   it('brings an older scope record into today’s form', () => {
     localStorage.setItem('kestry_sidebar_scope', JSON.stringify({ nodeId: 'Notes/A', type: 'page', isPinned: false }));
-    expect(new WorkspaceStore().sidebarScope).toEqual({
+    expect(new WorkspaceStore().scope.sidebarScope).toEqual({
       mode: 'follow_me',
       type: 'page',
       nodeId: 'Notes/A',
@@ -55,7 +55,7 @@ describe('stored preferences', () => {
     localStorage.setItem('kestry_startup_behavior', 'sometimes');
     localStorage.setItem('kestry_new_page_location', 'moon');
     const store = new WorkspaceStore();
-    expect(store.hiddenPages).toEqual([]);
+    expect(store.tree.hiddenPages).toEqual([]);
     expect(store.settings.isNetworkCut).toBe(false);
     expect(store.startupBehavior).toBe('remember');
     expect(store.newPageLocation).toBe('active_folder');

@@ -2,11 +2,10 @@
 // initialising a chosen folder, and the prompt shown when a folder holds no workspace.
 import { kestryAPI } from '$lib/client/kestry-api';
 import { dialogs } from '../dialog-queue.svelte';
-import { isPlainObject, writeStoredJson } from '../storage';
 import { joinWorkspacePath } from '../workspace-paths';
 import { sanitizeFolderName } from '../folder-names';
 import { WorkspaceNoteFiles } from './note-files.svelte';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
+import { cleanWorkspaceSelectedPath } from '$lib/workspace/paths';
 import { treeFolderPaths } from '$lib/tree/tree-paths';
 
 const existingFilesQuestion = (path: string) => ({
@@ -20,11 +19,11 @@ const existingFilesQuestion = (path: string) => ({
 
 export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
   async refreshTree(): Promise<void> {
-    this.tree = await kestryAPI.getWorkspaceTree();
-    if (this.tree.length > 0) this.validateFavoritesAgainstTree();
+    this.tree.entries = await kestryAPI.getWorkspaceTree();
+    if (this.tree.entries.length > 0) this.favorites.validateFavoritesAgainstTree();
     if (
       this.newPageLocation === 'specific_folder' &&
-      (!this.newPageSpecificFolder || !treeFolderPaths(this.tree).includes(this.newPageSpecificFolder))
+      (!this.newPageSpecificFolder || !treeFolderPaths(this.tree.entries).includes(this.newPageSpecificFolder))
     ) {
       this.setNewPageLocation('active_folder');
       this.setNewPageSpecificFolder('');
@@ -40,8 +39,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       return;
     }
     if (this.session.isWorkspaceReady && this.session.workspacePath) {
-      const key = normalizeWorkspacePath(this.session.workspacePath);
-      this.workspaceFavorites = { ...this.workspaceFavorites, [key]: [...this.favorites] };
+      this.favorites.rememberForWorkspace(this.session.workspacePath);
       this.persistCurrentState();
     }
     // Edits of the workspace being left are written there (or kept for it) before the native
@@ -53,7 +51,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     await kestryAPI.initializeWorkspace(target);
     this.documents = {};
     this.splitTree.reset();
-    this.clearTreeSelection();
+    this.tree.clearTreeSelection();
     this.dialogs.showOnboarding = false;
     this.dialogs.showUninitializedModal = false;
 
@@ -61,9 +59,9 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.settings.takeMirroring(settings);
     this.settings.chooseMirroringFor(target, settings);
 
-    this.loadFavoritesForWorkspace(target);
+    this.favorites.loadFavoritesForWorkspace(target);
     await this.refreshTree();
-    this.validateFavoritesAgainstTree();
+    this.favorites.validateFavoritesAgainstTree();
     void this.loadScopedData();
     this.goHome();
     this.session.isWorkspaceReady = true;

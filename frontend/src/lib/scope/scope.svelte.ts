@@ -1,19 +1,21 @@
 // The assistant's context scope: the whole workspace, the page on show ("follow me") or a
 // manual choice of pages, folders and tags. Every change is stored at once.
-import { writeStoredJson } from '../storage';
-import { WorkspaceRecents } from './recents.svelte';
-import type { SidebarScope } from './state.svelte';
+import { isPlainObject, readStoredJson, writeStoredJson } from '$lib/stores/storage';
 import { joinPath } from '$lib/panes/tab-paths';
 import { withoutMd } from '$lib/tree/tree-rules';
+import { defaultSidebarScope, manualScopeLabel, normalizeStoredScope, type SidebarScope } from './scope-record';
 
 const toggled = (list: string[], id: string) => (list.includes(id) ? list.filter((x) => x !== id) : [...list, id]);
 
-export function manualScopeLabel(selections: SidebarScope['manualSelections']): string {
-  const n = selections.pageIds.length + selections.folderIds.length + selections.tagIds.length;
-  return `Manual (${n} ${n === 1 ? 'item' : 'items'})`;
-}
+export class AssistantScope {
+  sidebarScope = $state<SidebarScope>(defaultSidebarScope());
 
-export abstract class WorkspaceScope extends WorkspaceRecents {
+  /** `currentPagePath` gives the path shown in the primary pane, which "follow me" starts from. */
+  constructor(private readonly currentPagePath: () => readonly string[] | null) {
+    const scope = readStoredJson('kestry_sidebar_scope');
+    if (isPlainObject(scope)) this.sidebarScope = normalizeStoredScope(scope);
+  }
+
   persistScope(): void {
     writeStoredJson('kestry_sidebar_scope', this.sidebarScope);
   }
@@ -26,7 +28,7 @@ export abstract class WorkspaceScope extends WorkspaceRecents {
   setScopeMode(mode: SidebarScope['mode']): void {
     if (mode === 'follow_me') {
       this.sidebarScope = { ...this.sidebarScope, mode, isPinned: false };
-      this.autoUpdateScopeFromNavigation(this.activePagePath(this.splitTree.primaryLeaf.id) ?? []);
+      this.autoUpdateScopeFromNavigation(this.currentPagePath() ?? []);
     } else if (mode === 'workspace') {
       this.sidebarScope = { ...this.sidebarScope, mode, type: 'workspace', nodeId: null, label: 'Workspace', isPinned: true };
     } else {
@@ -123,6 +125,15 @@ export abstract class WorkspaceScope extends WorkspaceRecents {
         label: withoutMd(segments[segments.length - 1]),
       };
     }
+    this.persistScope();
+  }
+
+  /** The tags of the manual choice; the tag filter keeps them in step with itself. */
+  setManualTagIds(tagIds: string[]): void {
+    this.sidebarScope = {
+      ...this.sidebarScope,
+      manualSelections: { ...this.sidebarScope.manualSelections, tagIds },
+    };
     this.persistScope();
   }
 }

@@ -1,11 +1,12 @@
-// Recently visited pages (per workspace, newest first, at most 20) and the visit statistics
-// by page and by hour of the day that Home and the assistant read.
+// Recently visited pages (per workspace, newest first, at most 20), the visit statistics by
+// page and by hour of the day that Home and the assistant read, and the record of renames that
+// lets an old page name still find its page.
 import { kestryAPI } from '$lib/client/kestry-api';
-import { isPlainObject, readStoredJson, writeStoredJson } from '../storage';
-import { WorkspaceFavorites } from './favorites.svelte';
-import { normalizeWorkspacePath } from '$lib/workspace/paths';
-import { BLANK_PREFIX, HOME_PATH, isAtOrUnder, isSpecialPath, joinPath } from '$lib/panes/tab-paths';
+import { isPlainObject, readStoredJson, writeStoredJson } from '$lib/stores/storage';
+import { BLANK_PREFIX, HOME_PATH, isAtOrUnder, joinPath } from '$lib/panes/tab-paths';
 import { renamedPath, withoutMd } from '$lib/tree/tree-rules';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import type { WorkspaceSession } from '$lib/workspace/session.svelte';
 
 export const MAX_RECENTS = 20;
 
@@ -27,7 +28,12 @@ function readRecents(key: string): string[][] {
 /** Visits of an id that count: not empty, not Home, not a blank tab. */
 const isCountedPage = (id: string) => !!id && id !== HOME_PATH && !id.startsWith(BLANK_PREFIX);
 
-export abstract class WorkspaceRecents extends WorkspaceFavorites {
+export class Recents {
+  /** Old page ids to their new ones, for every rename made in this run. */
+  pageRenameMap = $state<Record<string, string>>({});
+
+  constructor(private readonly session: Pick<WorkspaceSession, 'workspacePath'>) {}
+
   getRecentsStorageKey(): string {
     return this.session.workspacePath
       ? `kestry_workspace_recents_${normalizeWorkspacePath(this.session.workspacePath)}`
@@ -127,17 +133,5 @@ export abstract class WorkspaceRecents extends WorkspaceFavorites {
     delete hourly[page];
     writeStoredJson('kestry_page_hourly_stats', hourly);
     this.saveRecents(this.getRecents().filter((p) => !isAtOrUnder(joinPath(p), page)));
-  }
-
-  getLastVisitedPage(): string[] | null {
-    const usable = (path: readonly string[] | undefined) =>
-      !!path && path.length > 0 && !isSpecialPath(path) && this.doesItemExistInTree(path);
-    const leaf = this.splitTree.focusedLeaf;
-    if (leaf) {
-      for (let i = leaf.historyIndex - 1; i >= 0; i -= 1) {
-        if (usable(leaf.history[i])) return [...leaf.history[i]];
-      }
-    }
-    return this.getRecents().find(usable) ?? null;
   }
 }

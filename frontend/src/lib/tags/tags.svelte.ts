@@ -2,50 +2,33 @@
 // their colours, and the sidebar's tag filter, which narrows the tree to the pages of one tag
 // and of its sub-tags.
 import { kestryAPI } from '$lib/client/kestry-api';
-import { DEFAULT_TAG_ITEMS, PRESET_LIGHT_COLORS, type TagItem } from '../presets';
-import { readStoredJson, writeStoredJson } from '../storage';
-import { WorkspaceScope } from './scope.svelte';
-import type { WorkspaceTag } from './state.svelte';
+import { DEFAULT_TAG_ITEMS, type TagItem } from '$lib/stores/presets';
+import { readStoredJson, writeStoredJson } from '$lib/stores/storage';
+import type { AssistantScope } from '$lib/scope/scope.svelte';
+import type { TreeView } from '$lib/tree/tree-view.svelte';
 import { withoutMd } from '$lib/tree/tree-rules';
+import { hashedTagColor, normalizeTagName, randomTagId, readTag, tagNamesInText, type WorkspaceTag } from './tag-records';
 
-const TAG_IN_TEXT = /(?:^|[\s([{])#([a-zA-Z\u00C0-\u024F_][a-zA-Z0-9_\-/]*)/g;
+export class Tags {
+  workspaceTags = $state<WorkspaceTag[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
+  activeTagFilter = $state<string | null>(null);
+  matchingTagPagePaths = $state<Set<string>>(new Set());
 
-/** A tag name as stored: trimmed, without leading "#", lower case. */
-export const normalizeTagName = (name: string) => name.trim().replace(/^#+/, '').toLowerCase();
+  /** `documents` gives the open pages' texts, whose "#tags" the filter matches too. */
+  constructor(
+    private readonly tree: Pick<TreeView, 'expandAncestors'>,
+    private readonly scope: Pick<AssistantScope, 'setManualTagIds'>,
+    private readonly documents: () => Record<string, { content?: string }>,
+  ) {
+    const tags = readStoredJson('kestry_workspace_tags');
+    if (Array.isArray(tags) && tags.length > 0) this.workspaceTags = tags as WorkspaceTag[];
+  }
 
-/** The same colour for a name on every run: one of the twelve preset light colours. */
-export function hashedTagColor(name: string): string {
-  const key = name.replace(/^#+/, '').toLowerCase();
-  let h = 0;
-  for (let i = 0; i < key.length; i += 1) h = ((h << 5) - h + key.charCodeAt(i)) | 0;
-  return PRESET_LIGHT_COLORS[Math.abs(h) % PRESET_LIGHT_COLORS.length];
-}
+  /** While a filter is on: the page paths it matches (several spellings each); else null. */
+  get filterMatches(): ReadonlySet<string> | null {
+    return this.activeTagFilter ? this.matchingTagPagePaths : null;
+  }
 
-/** Every tag name written as "#name" in a note's text, lower case. */
-export function tagNamesInText(text: string): Set<string> {
-  const names = new Set<string>();
-  for (const match of text.matchAll(TAG_IN_TEXT)) names.add(match[1].toLowerCase());
-  return names;
-}
-
-const randomTagId = () =>
-  `tag_${Date.now()}_${Array.from({ length: 5 }, () => Math.floor(Math.random() * 36).toString(36)).join('')}`;
-
-function readTag(value: unknown): WorkspaceTag | null {
-  if (!value || typeof value !== 'object') return null;
-  const tag = value as Record<string, unknown>;
-  if (typeof tag.id !== 'string' || typeof tag.name !== 'string') return null;
-  return {
-    ...(tag as object),
-    id: tag.id,
-    name: tag.name,
-    color: typeof tag.color === 'string' && tag.color ? tag.color : hashedTagColor(tag.name),
-    parentId: typeof tag.parentId === 'string' && tag.parentId ? tag.parentId : null,
-    itemCount: typeof tag.itemCount === 'number' ? tag.itemCount : 0,
-  };
-}
-
-export abstract class WorkspaceTags extends WorkspaceScope {
   findTag(value: string | null | undefined): WorkspaceTag | undefined {
     if (!value) return undefined;
     const key = normalizeTagName(value);
@@ -177,14 +160,14 @@ export abstract class WorkspaceTags extends WorkspaceScope {
       return;
     }
     this.activeTagFilter = id;
-    this.setManualTagSelection([id]);
+    this.scope.setManualTagIds([id]);
     void this.updateMatchingTagPages();
   }
 
   clearTagFilter(): void {
     this.activeTagFilter = null;
     this.matchingTagPagePaths = new Set();
-    this.setManualTagSelection([]);
+    this.scope.setManualTagIds([]);
   }
 
   async updateMatchingTagPages(): Promise<void> {
@@ -227,20 +210,17 @@ export abstract class WorkspaceTags extends WorkspaceScope {
       if (!ids.includes(older)) await collect(older, false);
     }
     const wanted = new Set(names);
-    for (const [path, doc] of Object.entries(this.documents)) {
+    for (const [path, doc] of Object.entries(this.documents())) {
       if ([...tagNamesInText(doc.content ?? '')].some((n) => wanted.has(n))) addPage(path);
     }
 
     if (this.activeTagFilter !== filter) return;
     this.matchingTagPagePaths = matching;
-    for (const page of pages) this.expandAncestors(page);
+    for (const page of pages) this.tree.expandAncestors(page);
   }
 
-  private setManualTagSelection(tagIds: string[]): void {
-    this.sidebarScope = {
-      ...this.sidebarScope,
-      manualSelections: { ...this.sidebarScope.manualSelections, tagIds },
-    };
-    this.persistScope();
+  /** A page was written: while a filter is on, its matches are read again. */
+  refreshAfterSave(): void {
+    if (this.activeTagFilter) void this.updateMatchingTagPages();
   }
 }
