@@ -50,7 +50,7 @@ describe('the sidebar', () => {
     byTitle('No Favorites')!.click();
     expect(workspace.favorites.showFavoritesSection).toBe(true);
     byTitle('Create Page')!.click();
-    await vi.waitFor(() => expect(workspace.activePath).toEqual(['Untitled']));
+    await vi.waitFor(() => expect(workspace.panes.activePath).toEqual(['Untitled']));
     expect(fake.notes.pages.has('Untitled')).toBe(true);
   });
 
@@ -75,10 +75,10 @@ describe('the sidebar', () => {
 
 describe('the tabs header', () => {
   it('lists page tabs of every pane, never the views, and closes a tab on a middle click without selecting it', () => {
-    workspace.closeAllTabs();
-    workspace.openPath(['A'], true, true);
-    workspace.openPath(['B'], true, true);
-    workspace.split(null, 'horizontal', 'after');
+    workspace.panes.closeAllTabs();
+    workspace.panes.openPath(['A'], true, true);
+    workspace.panes.openPath(['B'], true, true);
+    workspace.panes.split(null, 'horizontal', 'after');
     show(TabsHeader);
     const names = () => [...document.querySelectorAll('[role="tab"]')].map((t) => t.textContent?.trim());
     expect(names()).toEqual(['A', 'B', 'New Tab']);
@@ -86,7 +86,7 @@ describe('the tabs header', () => {
     a.dispatchEvent(new MouseEvent('auxclick', { bubbles: true, button: 1 }));
     flushSync();
     expect(names()).toEqual(['B', 'New Tab']);
-    expect(workspace.splitTree.focusedLeaf.id).not.toBe('primary');
+    expect(workspace.panes.splitTree.focusedLeaf.id).not.toBe('primary');
   });
 });
 

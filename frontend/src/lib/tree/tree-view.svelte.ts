@@ -3,7 +3,7 @@
 // hidden pages and which names are taken. Open folders and hidden pages are stored at once.
 import type { WorkspaceTree } from '$lib/client/types';
 import { isPlainObject, isStringList, readStoredJson, writeStoredJson } from '$lib/stores/storage';
-import { BLANK_PREFIX } from '$lib/panes/tab-paths';
+import { BLANK_PREFIX, joinPath } from '$lib/panes/tab-paths';
 import { treeFolderPaths } from './tree-paths';
 import {
   collisionText,
@@ -262,6 +262,21 @@ export class TreeView {
 
   findFirstNotePath(tree: WorkspaceTree = this.entries): string[] | null {
     return findFirstNotePath(tree);
+  }
+
+  // ---- Following the panes ----
+
+  /** A page opened in a pane: its folder is the last one chosen, opened, and the page selected. */
+  revealOpenedPage(segments: readonly string[]): void {
+    this.lastSelectedFolder = segments.length > 1 ? segments.slice(0, -1).join('/') : null;
+    this.expandAncestors(segments);
+    const id = joinPath(segments);
+    if (!this.isTreePathSelected(id)) this.setTreeSelection(id);
+  }
+
+  /** The open folders of a restored session (read from storage, so not written again). */
+  showExpandedFolders(folders: Record<string, boolean>): void {
+    this.expandedFolders = folders;
   }
 
   // ---- Following renames and deletes ----

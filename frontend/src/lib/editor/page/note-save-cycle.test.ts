@@ -9,10 +9,10 @@ afterEach(() => {
 
 async function cycleOn(pages: Record<string, string>, loaded = Object.keys(pages)[0]) {
   const running = await runningStore({ pages });
-  await running.store.loadNoteContent(loaded);
+  await running.store.notes.loadNoteContent(loaded);
   const state = { loaded: loaded as string | null, blocked: false, text: pages[loaded], reads: 0 };
   const cycle = new NoteSaveCycle({
-    store: running.store,
+    store: running.store.notes,
     loadedPath: () => state.loaded,
     blocked: () => state.blocked,
     text: () => {
@@ -36,12 +36,12 @@ describe('editor save cycle', () => {
       edit('Plan', `typed ${i}`);
       await vi.advanceTimersByTimeAsync(100);
     }
-    expect(store.documents.Plan.content).toBe('start');
+    expect(store.notes.documents.Plan.content).toBe('start');
     await vi.advanceTimersByTimeAsync(150);
-    expect(store.documents.Plan.content).toBe('typed 20');
+    expect(store.notes.documents.Plan.content).toBe('typed 20');
     // the text is written out once, when it is handed over, not on each change
     expect(state.reads).toBe(1);
-    expect(store.savingPaths.Plan).toBe('idle');
+    expect(store.notes.savingPaths.Plan).toBe('idle');
     await vi.advanceTimersByTimeAsync(3_900);
     expect(argsOf('save_note')).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(100);
@@ -58,7 +58,7 @@ describe('editor save cycle', () => {
     await vi.advanceTimersByTimeAsync(5_000);
     expect(argsOf('save_note')).toHaveLength(1);
 
-    await store.updateDocument('Plan', { content: 'from elsewhere' });
+    await store.notes.updateDocument('Plan', { content: 'from elsewhere' });
     await cycle.flush(true);
     expect(argsOf('save_note').map((a) => a.content)).toEqual(['edited', 'from elsewhere']);
   });
@@ -68,12 +68,12 @@ describe('editor save cycle', () => {
     const { store, cycle, state, edit, argsOf } = await cycleOn({ Plan: 'start', Other: 'x' });
     edit('Plan', 'edited');
     await cycle.flush(false);
-    expect([store.documents.Plan.content, argsOf('save_note').length]).toEqual(['edited', 0]);
+    expect([store.notes.documents.Plan.content, argsOf('save_note').length]).toEqual(['edited', 0]);
 
     state.blocked = true;
     edit('Plan', 'while blocked');
     await cycle.flush(true);
-    expect(store.documents.Plan.content).toBe('edited');
+    expect(store.notes.documents.Plan.content).toBe('edited');
 
     state.blocked = false;
     edit('Plan', 'old note');
@@ -82,7 +82,7 @@ describe('editor save cycle', () => {
     await vi.advanceTimersByTimeAsync(300);
     await cycle.flush(true);
     // the editor now holds the other note: its text never goes to the old path
-    expect(store.documents.Plan.content).toBe('edited');
+    expect(store.notes.documents.Plan.content).toBe('edited');
     expect(argsOf('save_note').map((a) => a.content)).not.toContain('x');
   });
 
@@ -93,11 +93,11 @@ describe('editor save cycle', () => {
     });
     edit('Plan', 'precious');
     await cycle.flush(true);
-    expect([store.documents.Plan.content, store.savingPaths.Plan, store.saveErrors.Plan]).toEqual([
+    expect([store.notes.documents.Plan.content, store.notes.savingPaths.Plan, store.notes.saveErrors.Plan]).toEqual([
       'precious',
       'idle',
       'disk is full',
     ]);
-    expect(store.hasPendingSaves()).toBe(true);
+    expect(store.notes.hasPendingSaves()).toBe(true);
   });
 });

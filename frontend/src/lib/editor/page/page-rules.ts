@@ -24,12 +24,12 @@ export interface PaneFocus {
 }
 
 /** Whether `pane` (a container id, or "left"/"right" for the two first panes) has the focus. */
-export const isFocusedPane = (store: PaneFocus, pane: string) =>
-  store.splitTree.focusedContainerId === pane || store.focusedPane === pane;
+export const isFocusedPane = (panes: PaneFocus, pane: string) =>
+  panes.splitTree.focusedContainerId === pane || panes.focusedPane === pane;
 
 /** Makes `pane` the focused container unless it is already. */
-export function focusPane(store: PaneFocus, pane: string): void {
-  if (!isFocusedPane(store, pane)) store.focusedPane = pane;
+export function focusPane(panes: PaneFocus, pane: string): void {
+  if (!isFocusedPane(panes, pane)) panes.focusedPane = pane;
 }
 
 /**

@@ -57,10 +57,10 @@ describe('the page tree', () => {
   it('opens a page on click and in a new tab on Alt+click', () => {
     row('Notes').click();
     flushSync();
-    expect(workspace.activePath).toEqual(['Notes']);
+    expect(workspace.panes.activePath).toEqual(['Notes']);
     row('Ideas').dispatchEvent(new MouseEvent('click', { bubbles: true, altKey: true }));
     flushSync();
-    expect(workspace.tabs.map((t) => t.path.join('/')).slice(3)).toEqual(['Notes', 'Ideas']);
+    expect(workspace.panes.tabs.map((t) => t.path.join('/')).slice(3)).toEqual(['Notes', 'Ideas']);
   });
 
   it('ignores a drop that carries page paths from another program', async () => {

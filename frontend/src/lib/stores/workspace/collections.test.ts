@@ -74,11 +74,11 @@ describe('recents and statistics', () => {
 
   it('offers the last page visited before the current one that still exists', async () => {
     const { store } = await runningStore({ pages: { A: '', B: '', C: '' } });
-    store.openPath(['A']);
-    store.openPath(['Gone']);
-    store.openPath(['__tracker__']);
-    store.openPath(['C']);
-    expect(store.getLastVisitedPage()).toEqual(['A']);
+    store.panes.openPath(['A']);
+    store.panes.openPath(['Gone']);
+    store.panes.openPath(['__tracker__']);
+    store.panes.openPath(['C']);
+    expect(store.panes.getLastVisitedPage()).toEqual(['A']);
   });
 });
 
@@ -100,7 +100,7 @@ describe('tags and the tag filter', () => {
     const { store, argsOf } = await runningStore({
       commands: { get_tags: unavailable('get_tags'), create_tag: unavailable('create_tag') },
     });
-    await vi.waitFor(() => expect(store.isScopedDataLoaded).toBe(true));
+    await vi.waitFor(() => expect(store.planner.isScopedDataLoaded).toBe(true));
     expect(store.tags.workspaceTags).toEqual([]);
     expect(argsOf('create_tag').length).toBeGreaterThan(0);
   });
@@ -122,7 +122,7 @@ describe('tags and the tag filter', () => {
       commands: { get_tags: () => tags, get_tagged_items: ({ tagId }) => tagged[tagId as string] ?? [] },
     });
     await vi.waitFor(() => expect(store.tags.workspaceTags).toHaveLength(4));
-    await store.loadNoteContent('Diary');
+    await store.notes.loadNoteContent('Diary');
     store.tags.toggleTagFilter('school');
     await vi.waitFor(() => expect(store.tags.matchingTagPagePaths.size).toBeGreaterThan(0));
     expect(store.tree.visibleTree()).toEqual([['Term', 'Lecture 1'], 'Diary']);
@@ -136,9 +136,9 @@ describe('assistant scope', () => {
   it('follows navigation in "follow me" mode', async () => {
     const { store } = await runningStore({ pages: { 'Projects/Alpha': '' } });
     store.scope.setScopeMode('follow_me');
-    store.openPath(['Projects', 'Alpha']);
+    store.panes.openPath(['Projects', 'Alpha']);
     expect(store.scope.sidebarScope).toMatchObject({ type: 'page', nodeId: 'Projects/Alpha', label: 'Alpha', isPinned: false });
-    store.goHome();
+    store.panes.goHome();
     expect(store.scope.sidebarScope).toMatchObject({ type: 'workspace', nodeId: null, label: 'Workspace' });
   });
 });
@@ -146,19 +146,19 @@ describe('assistant scope', () => {
 describe('the layout across sessions', () => {
   it('restores the same panes and tabs, without pages that are gone', async () => {
     const first = await runningStore({ pages: { A: '', B: '', C: '' } });
-    first.store.openPath(['A']);
-    first.store.openPath(['B'], true, true);
-    first.store.split(null, 'horizontal', 'after');
-    first.store.openPath(['C']);
-    const layout = first.store.splitTree.serialize();
+    first.store.panes.openPath(['A']);
+    first.store.panes.openPath(['B'], true, true);
+    first.store.panes.split(null, 'horizontal', 'after');
+    first.store.panes.openPath(['C']);
+    const layout = first.store.panes.splitTree.serialize();
 
     const second = await runningStore({ pages: { A: '', B: '', C: '' } });
-    expect(second.store.splitTree.serialize()).toBe(layout);
-    expect([second.store.activePath, second.store.activePathRight]).toEqual([['B'], ['C']]);
+    expect(second.store.panes.splitTree.serialize()).toBe(layout);
+    expect([second.store.panes.activePath, second.store.panes.activePathRight]).toEqual([['B'], ['C']]);
 
     const third = await runningStore({ pages: { A: '', C: '' } });
-    expect(third.store.tabs.map((t) => t.path.join('/'))).toEqual(['__home__', '__tracker__', '__calendar__', 'A', 'C']);
-    expect([third.store.activePath, third.store.activePathRight]).toEqual([['__home__'], ['C']]);
+    expect(third.store.panes.tabs.map((t) => t.path.join('/'))).toEqual(['__home__', '__tracker__', '__calendar__', 'A', 'C']);
+    expect([third.store.panes.activePath, third.store.panes.activePathRight]).toEqual([['__home__'], ['C']]);
   });
 
   it('falls back to the older list of tabs when there is no stored layout', async () => {
@@ -166,7 +166,7 @@ describe('the layout across sessions', () => {
     localStorage.setItem('kestry_last_active_tab_id', 't1');
     localStorage.setItem('kestry_last_active_path', 'A');
     const { store } = await runningStore({ pages: { A: '', B: '' } });
-    expect([store.tabs.map((t) => t.id), store.activeTabId, store.historyLeft]).toEqual([
+    expect([store.panes.tabs.map((t) => t.id), store.panes.activeTabId, store.panes.historyLeft]).toEqual([
       ['__home__', '__tracker__', '__calendar__', 't1', 't2'],
       't1',
       [['A']],

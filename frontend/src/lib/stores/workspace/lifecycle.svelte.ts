@@ -106,11 +106,11 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       await kestryAPI.createNote('Welcome', false).catch(() => {});
       await this.refreshTree();
     }
-    this.restoreStartupPage();
-    void this.loadScopedData();
-    void this.loadCalendars();
+    this.panes.restoreStartupPage();
+    void this.planner.loadScopedData();
+    void this.planner.loadCalendars();
     void this.verifyRecents();
-    void this.restoreStashedEdits();
+    void this.notes.restoreStashedEdits();
   }
 
   /** Drops recents whose pages are gone and reads the first few of the others ahead. */
@@ -122,7 +122,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     const kept = recents.filter((path) => alive.has(withoutMd(joinPath(path))) || this.tree.doesItemExistInTree(path));
     this.recents.saveRecents(kept);
     const ahead = kept.filter((path) => path[0] !== HOME_PATH).slice(0, PRELOADED_RECENTS);
-    await Promise.allSettled(ahead.map((path) => this.loadNoteContent(joinPath(path))));
+    await Promise.allSettled(ahead.map((path) => this.notes.loadNoteContent(joinPath(path))));
   }
 
   handleWorkspaceMissing(path?: string | null): void {
@@ -130,23 +130,11 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       'Kestry: Current workspace path or .kestry folder is missing. Purging session and triggering setup modal.',
     );
     // Nothing is written to a folder that may be gone; the edits wait for it in local storage.
-    this.stashPendingSaves();
-    for (const timer of this.saveTimeouts.values()) clearTimeout(timer);
-    this.saveTimeouts.clear();
-    this.pendingSaves.clear();
-    this.saveAttempts.clear();
-    this.savingPaths = {};
-    this.saveErrors = {};
-    this.splitTree.reset();
+    this.notes.abandonWorkspace();
+    this.panes.splitTree.reset();
     this.favorites.forgetAll();
-    this.documents = {};
-    this.temporaryTitles = {};
     this.tree.forgetWorkspace();
-    this.scopedTasks = [];
-    this.scopedEvents = [];
-    this.scopeTree = [];
-    this.isScopedDataLoaded = false;
-    this.calendars = [];
+    this.planner.forget();
     for (const key of SESSION_KEYS) removeStored(key);
     const prompted = path || this.session.workspacePath || '';
     this.session.workspacePath = null;
@@ -175,20 +163,20 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     // Checked after the renames, so that a renamed favourite is followed rather than dropped.
     if (treeChanged) this.favorites.validateFavoritesAgainstTree();
     for (const page of change.modifiedNotes) {
-      if (this.documents[page]) await this.reloadNoteContentFromSync(page);
+      if (this.notes.documents[page]) await this.notes.reloadNoteContentFromSync(page);
     }
-    if (change.tasksOrEventsChanged) void this.loadScopedData();
+    if (change.tasksOrEventsChanged) void this.planner.loadScopedData();
   }
 
   private installRunLongWiring(): void {
     if (this.wiringInstalled || typeof window === 'undefined') return;
     this.wiringInstalled = true;
     const persist = () => {
-      this.persistCurrentState();
-      this.updateLastClosedTimestamp();
+      this.panes.persistCurrentState();
+      this.panes.updateLastClosedTimestamp();
       // A reload or a closing page cannot wait for the writes: keep the edits, then try.
-      this.stashPendingSaves();
-      void this.flushAllPendingSaves();
+      this.notes.stashPendingSaves();
+      void this.notes.flushAllPendingSaves();
     };
     window.addEventListener('beforeunload', persist);
     window.addEventListener('pagehide', persist);
@@ -199,8 +187,8 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
         if (!initialised && this.session.workspacePath === path) this.handleWorkspaceMissing(path);
       });
     });
-    void kestryAPI.onSaveAndExitRequested(() => void this.flushAllPendingSaves());
-    kestryAPI.registerWorkspaceFlushHook(() => this.flushBeforeExit());
+    void kestryAPI.onSaveAndExitRequested(() => void this.notes.flushAllPendingSaves());
+    kestryAPI.registerWorkspaceFlushHook(() => this.notes.flushBeforeExit());
     this.security.setupIdleAutoLockTimer();
     kestryAPI.onWorkspaceInvalidated((payload) => this.handleWorkspaceMissing(payload?.workspacePath));
     kestryAPI.onWorkspaceChanged((change) => {

@@ -55,10 +55,10 @@ describe('start-up outcomes', () => {
     expect(store.security.autoLockMinutes).toBe(10);
     expect(store.dialogs).toMatchObject({ showOnboarding: false, showUninitializedModal: false });
     expect(store.tree.entries).toEqual(['Welcome', ['Projects', 'Plan']]);
-    expect(store.activePath).toEqual(['__home__']);
+    expect(store.panes.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
     expect(commandNames()).not.toContain('get_workspace_tree');
-    await vi.waitFor(() => expect(store.calendars).toEqual([{ id: 'default' }]));
+    await vi.waitFor(() => expect(store.planner.calendars).toEqual([{ id: 'default' }]));
   });
 
   it('runs once', async () => {
@@ -70,7 +70,7 @@ describe('start-up outcomes', () => {
 
   it('shows onboarding on a first run and still wires the flush on close', async () => {
     const store = start(bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }));
-    const flush = vi.spyOn(store, 'flushAllPendingSaves');
+    const flush = vi.spyOn(store.notes, 'flushAllPendingSaves');
     await store.initWorkspace();
     expect([store.dialogs.showOnboarding, store.session.isWorkspaceReady, store.session.isAppReady]).toEqual([true, false, true]);
     expect(localStorage.getItem('kestry_has_completed_onboarding')).toBe('false');
@@ -136,7 +136,7 @@ describe('start-up outcomes', () => {
     const store = start(bootstrap());
     await store.initWorkspace();
     expect(store.tree.expandedFolders).toEqual({ Projects: outcome !== 'home' });
-    expect(store.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
+    expect(store.panes.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
   });
 });
 
@@ -158,13 +158,13 @@ describe('run-long wiring', () => {
   it('purges the session when the workspace folder vanishes', async () => {
     const store = await running();
     localStorage.setItem('kestry_last_tabs', '[]');
-    store.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
+    store.notes.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
     bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
     expect(store.session).toMatchObject({ workspacePath: null, isWorkspaceReady: false });
     expect(store.uninitializedPath).toBe('/home/ann/Notes');
     expect(store.dialogs.showUninitializedModal).toBe(true);
     expect(store.tree.entries).toEqual([]);
-    expect(store.pendingSaves.size).toBe(0);
+    expect(store.notes.pendingSaves.size).toBe(0);
     expect(localStorage.getItem('kestry_last_tabs')).toBeNull();
     expect(bridge.calls.filter((c) => c.name === 'save_settings').at(-1)?.args).toEqual({
       settings: { workspacePath: null, favorites: [] },

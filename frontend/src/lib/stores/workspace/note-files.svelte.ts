@@ -3,9 +3,7 @@
 import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { dialogs } from '../dialog-queue.svelte';
-import { SAVE_DELAY_MS, WorkspaceNoteContent } from './note-content.svelte';
-import { normalizeWorkspacePath } from '$lib/workspace/paths';
-import { dropStashedEdit, rekeyStashedEdits } from '$lib/notes/save-stash';
+import { WorkspaceNoteContent } from './note-content.svelte';
 import { isAtOrUnder } from '$lib/panes/tab-paths';
 import { importableFile, importedPageName, refusedFilesMessage } from '$lib/pages/imported-files';
 import { joinTreePath, lastSegment, parentOf, topMostPaths, withoutMd } from '$lib/tree/tree-rules';
@@ -33,8 +31,8 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     }
     this.tree.newlyCreatedPath = target;
     this.recents.recordPageCreation(target);
-    if (content !== undefined) await this.writeCreatedContent(target, content);
-    this.openPath(target.split('/'));
+    if (content !== undefined) await this.notes.writeCreatedContent(target, content);
+    this.panes.openPath(target.split('/'));
     return target;
   }
 
@@ -56,33 +54,28 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     const id = withoutMd(path);
     // Hold back the pending writes under the path while the delete runs, so that none of them
     // recreates a page; when the delete fails they go ahead as before.
-    const held = [...this.saveTimeouts.keys()].filter((page) => isAtOrUnder(page, id));
-    for (const page of held) this.cancelSaveTimer(page);
+    const held = this.notes.holdSavesUnder(id);
     try {
       await kestryAPI.deleteNote(id);
     } catch (error) {
-      for (const page of held) if (this.pendingSaves.has(page)) this.scheduleSave(page, SAVE_DELAY_MS);
+      this.notes.resumeSaves(held);
       throw errorText(error);
     }
-    for (const pending of [...this.pendingSaves.keys(), ...this.saveTimeouts.keys()]) {
-      if (isAtOrUnder(pending, id)) this.dropPendingSave(pending);
-    }
-    rekeyStashedEdits(normalizeWorkspacePath(this.session.workspacePath), (page) => (isAtOrUnder(page, id) ? null : page));
-    this.clearTemporaryTitle(id);
+    this.notes.dropSavesUnder(id);
+    this.notes.clearTemporaryTitle(id);
     await this.refreshTree();
     this.recents.recordPageDeletion(id);
 
     const under = (p: string) => isAtOrUnder(withoutMd(p), id);
     this.tree.forgetPathsUnder(under);
-    this.splitTree.removePath(id);
-    this.persistCurrentState();
+    this.panes.splitTree.removePath(id);
+    this.panes.persistCurrentState();
     this.favorites.dropUnder(under);
     if (this.newPageSpecificFolder && under(this.newPageSpecificFolder)) {
       this.setNewPageLocation('active_folder');
       this.setNewPageSpecificFolder('');
     }
-    const documents = Object.entries(this.documents).filter(([docId]) => !under(docId));
-    if (documents.length !== Object.keys(this.documents).length) this.documents = Object.fromEntries(documents);
+    this.notes.forgetDocumentsUnder(under);
   }
 
   async renameFile(oldPath: string, newPath: string): Promise<void> {
@@ -97,8 +90,8 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     if (this.tree.treeRenamingPath && withoutMd(this.tree.treeRenamingPath) === from) this.tree.cancelTreeRename();
     // The old page's last edit is written under its old name first; if that fails, so does the rename.
     for (const id of new Set([from, oldPath])) {
-      if (!(await this.flushDocumentSave(id))) throw this.saveErrors[id] ?? 'Failed to save the page before renaming it';
-      this.clearTemporaryTitle(id);
+      if (!(await this.notes.flushDocumentSave(id))) throw this.notes.saveErrors[id] ?? 'Failed to save the page before renaming it';
+      this.notes.clearTemporaryTitle(id);
     }
     await kestryAPI.renameNote(from, to);
     // Paths follow before the new tree is read: checked against it first, favourites of the
@@ -171,22 +164,5 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     }
     if (refused.length > 0) void dialogs.alert(refusedFilesMessage(refused));
     return created;
-  }
-
-  private async writeCreatedContent(id: string, content: string): Promise<void> {
-    const record = { content, title: lastSegment(id), coverWidth: 'contained' };
-    this.documents = { ...this.documents, [id]: record };
-    try {
-      await kestryAPI.saveNote(id, content);
-      this.setSaveState(id, 'saved');
-      dropStashedEdit(normalizeWorkspacePath(this.session.workspacePath), id, content);
-    } catch (error) {
-      // The page exists but its text is not written yet: keep it pending like any failed save.
-      console.error('Error saving document:', error);
-      this.pendingSaves.set(id, record);
-      this.saveErrors = { ...this.saveErrors, [id]: errorText(error) };
-      this.setSaveState(id, 'idle');
-      this.scheduleSave(id, SAVE_DELAY_MS);
-    }
   }
 }

@@ -7,7 +7,7 @@ afterEach(() => {
   while (dialogs.active) dialogs.handleCancel();
 });
 
-const tabPaths = (store: { tabs: Array<{ path: string[] }> }) => store.tabs.map((t) => t.path.join('/')).slice(3);
+const tabPaths = (store: { panes: { tabs: Array<{ path: string[] }> } }) => store.panes.tabs.map((t) => t.path.join('/')).slice(3);
 
 describe('creating', () => {
   it('creates "Untitled 2" in the selected folder beside Untitled and Untitled 1, and opens it', async () => {
@@ -15,7 +15,7 @@ describe('creating', () => {
     store.tree.setTreeSelection('Notes/Untitled 1');
     expect(await store.createNoteQuick()).toBe('Notes/Untitled 2');
     expect(notes.pages.has('Notes/Untitled 2')).toBe(true);
-    expect([store.activePath, store.tree.newlyCreatedPath, store.tree.isFolderExpanded('Notes')]).toEqual([
+    expect([store.panes.activePath, store.tree.newlyCreatedPath, store.tree.isFolderExpanded('Notes')]).toEqual([
       ['Notes', 'Untitled 2'],
       'Notes/Untitled 2',
       true,
@@ -33,16 +33,16 @@ describe('creating', () => {
 describe('deleting', () => {
   it('forgets a deleted folder everywhere: tabs, favourites, open folders, selection', async () => {
     const { store, notes } = await runningStore({ pages: { 'Old/a': 'x', 'Old/b': 'y', Keep: '' } });
-    store.openPath(['Old', 'a']);
-    store.openPath(['Keep'], true, true);
+    store.panes.openPath(['Old', 'a']);
+    store.panes.openPath(['Keep'], true, true);
     store.favorites.toggleFavorite('Old/b');
     store.tree.setFolderExpanded('Old', true);
     store.tree.setTreeSelection('Old/a');
-    await store.updateDocument('Old/a', { content: 'edited' });
+    await store.notes.updateDocument('Old/a', { content: 'edited' });
     await store.deleteFile('Old');
     expect([...notes.pages.keys()]).toEqual(['Keep']);
     expect(tabPaths(store)).toEqual(['Keep']);
-    expect([store.favorites.list, store.tree.expandedFolders.Old, store.tree.treeSelectedPaths, store.hasPendingSaves()]).toEqual([
+    expect([store.favorites.list, store.tree.expandedFolders.Old, store.tree.treeSelectedPaths, store.notes.hasPendingSaves()]).toEqual([
       [],
       undefined,
       [],
@@ -52,15 +52,15 @@ describe('deleting', () => {
 
   it('keeps everything, and the edit, when the delete fails; trying again works', async () => {
     const { store, bridge, notes } = await runningStore({ pages: { Plan: 'text', Welcome: '' } });
-    store.openPath(['Plan']);
-    await store.loadNoteContent('Plan');
-    await store.updateDocument('Plan', { content: 'edited' });
+    store.panes.openPath(['Plan']);
+    await store.notes.loadNoteContent('Plan');
+    await store.notes.updateDocument('Plan', { content: 'edited' });
     bridge.handle('delete_note', () => {
       throw 'permission denied';
     });
     await expect(store.deleteFile('Plan')).rejects.toBe('permission denied');
-    expect([store.tree.doesItemExistInTree('Plan'), tabPaths(store), store.hasPendingSaves()]).toEqual([true, ['Plan'], true]);
-    await store.flushAllPendingSaves();
+    expect([store.tree.doesItemExistInTree('Plan'), tabPaths(store), store.notes.hasPendingSaves()]).toEqual([true, ['Plan'], true]);
+    await store.notes.flushAllPendingSaves();
     expect(notes.pages.get('Plan')?.content).toBe('edited');
     bridge.handle('delete_note', notes.handlers.delete_note);
     await store.deleteFile('Plan');
@@ -83,17 +83,17 @@ describe('deleting', () => {
 describe('renaming and moving', () => {
   it('writes the old page’s edit first, then renames; tabs, favourites and folders follow', async () => {
     const { store, notes, commands } = await runningStore({ pages: { 'Notes/plan': 'v1', 'Notes/sub/x': '' } });
-    store.openPath(['Notes', 'sub', 'x']);
-    store.openPath(['Notes', 'plan'], true, true);
+    store.panes.openPath(['Notes', 'sub', 'x']);
+    store.panes.openPath(['Notes', 'plan'], true, true);
     store.favorites.toggleFavorite('Notes/sub/x');
     store.tree.setFolderExpanded('Notes/sub', true);
-    await store.updateDocument('Notes/plan', { content: 'v2' });
+    await store.notes.updateDocument('Notes/plan', { content: 'v2' });
     await store.renameFile('Notes/plan', 'Notes/Plan');
     expect(commands().filter((c) => c === 'save_note' || c === 'rename_note')).toEqual(['save_note', 'rename_note']);
     expect(notes.pages.get('Notes/Plan')?.content).toBe('v2');
     await store.renameFile('Notes', 'Archive');
     expect(tabPaths(store)).toEqual(['Archive/sub/x', 'Archive/Plan']);
-    expect([store.favorites.list, store.tree.expandedFolders['Archive/sub'], store.documents['Archive/Plan']?.title]).toEqual([
+    expect([store.favorites.list, store.tree.expandedFolders['Archive/sub'], store.notes.documents['Archive/Plan']?.title]).toEqual([
       ['Archive/sub/x'],
       true,
       'Plan',

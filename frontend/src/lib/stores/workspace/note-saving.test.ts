@@ -16,14 +16,14 @@ describe('saving edits', () => {
     vi.useFakeTimers();
     const { store, notes, argsOf } = await runningStore({ pages: { Plan: 'start' } });
     for (let second = 1; second <= 10; second += 1) {
-      await store.updateDocument('Plan', { content: `typed ${second}` });
+      await store.notes.updateDocument('Plan', { content: `typed ${second}` });
       await vi.advanceTimersByTimeAsync(1_000);
     }
     expect(argsOf('save_note')).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(3_000);
     expect(argsOf('save_note').map((a) => a.content)).toEqual(['typed 10']);
     expect(notes.pages.get('Plan')?.content).toBe('typed 10');
-    expect(store.savingPaths.Plan).toBe('saved');
+    expect(store.notes.savingPaths.Plan).toBe('saved');
   });
 
   it('keeps a failed edit, shows why, and writes it on a later try', async () => {
@@ -35,33 +35,33 @@ describe('saving edits', () => {
       if (failures-- > 0) throw 'disk is full';
       return save(args);
     });
-    await store.updateDocument('Plan', { content: 'new' }, { immediate: true });
-    expect([store.savingPaths.Plan, store.saveErrors.Plan, store.hasPendingSaves()]).toEqual(['idle', 'disk is full', true]);
-    expect(store.documents.Plan.content).toBe('new');
+    await store.notes.updateDocument('Plan', { content: 'new' }, { immediate: true });
+    expect([store.notes.savingPaths.Plan, store.notes.saveErrors.Plan, store.notes.hasPendingSaves()]).toEqual(['idle', 'disk is full', true]);
+    expect(store.notes.documents.Plan.content).toBe('new');
     await vi.advanceTimersByTimeAsync(4_000);
     expect(argsOf('save_note')).toHaveLength(2);
     await vi.advanceTimersByTimeAsync(8_000);
     expect(notes.pages.get('Plan')?.content).toBe('new');
-    expect([store.savingPaths.Plan, store.saveErrors.Plan, store.hasPendingSaves()]).toEqual(['saved', undefined, false]);
+    expect([store.notes.savingPaths.Plan, store.notes.saveErrors.Plan, store.notes.hasPendingSaves()]).toEqual(['saved', undefined, false]);
   });
 
   it('keeps a newer edit made while a write was failing', async () => {
     const { store, bridge, notes } = await runningStore({ pages: { Plan: 'old' } });
     let release!: () => void;
     bridge.handle('save_note', () => new Promise((_, reject) => (release = () => reject('busy'))));
-    const first = store.updateDocument('Plan', { content: 'first' }, { immediate: true });
+    const first = store.notes.updateDocument('Plan', { content: 'first' }, { immediate: true });
     await vi.waitFor(() => expect(release).toBeTypeOf('function'));
-    await store.updateDocument('Plan', { content: 'second' });
+    await store.notes.updateDocument('Plan', { content: 'second' });
     release();
     await first;
     bridge.handle('save_note', notes.handlers.save_note);
-    await store.flushAllPendingSaves();
+    await store.notes.flushAllPendingSaves();
     expect(notes.pages.get('Plan')?.content).toBe('second');
   });
 
   it('writes pending edits before the application closes', async () => {
     const { store, commands } = await runningStore({ pages: { Plan: 'old' } });
-    await store.updateDocument('Plan', { content: 'closing' });
+    await store.notes.updateDocument('Plan', { content: 'closing' });
     void kestryAPI.appClose();
     await vi.waitFor(() => expect(commands()).toContain('close_app'));
     const order = commands();
@@ -74,7 +74,7 @@ describe('saving edits', () => {
     bridge.handle('save_note', () => {
       throw 'database is locked';
     });
-    await store.updateDocument('Plan', { content: 'unsaved' });
+    await store.notes.updateDocument('Plan', { content: 'unsaved' });
     void kestryAPI.appClose();
     await vi.waitFor(() => expect(commands()).toContain('close_app'));
     expect(stash()['/home/ann/notes'].Plan.content).toBe('unsaved');
@@ -82,19 +82,19 @@ describe('saving edits', () => {
 
   it('shares one read between two callers', async () => {
     const { store, argsOf } = await runningStore({ pages: { Plan: 'text' } });
-    const [a, b] = await Promise.all([store.loadNoteContent('Plan'), store.loadNoteContent('Plan')]);
+    const [a, b] = await Promise.all([store.notes.loadNoteContent('Plan'), store.notes.loadNoteContent('Plan')]);
     expect([a?.content, b?.content]).toEqual(['text', 'text']);
     expect(argsOf('read_note')).toHaveLength(1);
   });
 
   it('never lets an outside change overwrite a page with a pending edit', async () => {
     const { store, bridge, notes } = await runningStore({ pages: { Plan: 'mine' } });
-    await store.loadNoteContent('Plan');
-    await store.updateDocument('Plan', { content: 'typing' });
+    await store.notes.loadNoteContent('Plan');
+    await store.notes.updateDocument('Plan', { content: 'typing' });
     notes.pages.get('Plan')!.content = 'theirs';
     bridge.emit('workspace-changed', { workspacePath: '/home/ann/Notes', modifiedNotes: ['Plan'], isInitialized: true });
     await new Promise((r) => setTimeout(r, 0));
-    expect(store.documents.Plan.content).toBe('typing');
+    expect(store.notes.documents.Plan.content).toBe('typing');
   });
 });
 
@@ -102,10 +102,10 @@ describe('a workspace folder that goes missing', () => {
   it('writes nothing, keeps the edits for that workspace and brings them back only there', async () => {
     const notes = createFakeNotes({ pages: { Plan: 'before' } });
     const first = await runningStore({ notes });
-    await first.store.updateDocument('Plan', { content: 'after' });
+    await first.store.notes.updateDocument('Plan', { content: 'after' });
     first.bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
     expect(first.commands()).not.toContain('save_note');
-    expect(first.store.hasPendingSaves()).toBe(false);
+    expect(first.store.notes.hasPendingSaves()).toBe(false);
     expect(stash()).toEqual({ '/home/ann/notes': { Plan: expect.objectContaining({ content: 'after' }) } });
 
     const elsewhere = await runningStore({ workspacePath: '/home/ann/Other', pages: { Plan: 'other' } });
@@ -115,7 +115,7 @@ describe('a workspace folder that goes missing', () => {
     const back = await runningStore({ workspacePath: '/HOME/ann/Notes/', notes });
     await vi.waitFor(() => expect(notes.pages.get('Plan')?.content).toBe('after'));
     await vi.waitFor(() => expect(stash()).toEqual({}));
-    expect(back.store.documents.Plan.content).toBe('after');
+    expect(back.store.notes.documents.Plan.content).toBe('after');
   });
 
   it('drops a kept edit that the page already holds', async () => {

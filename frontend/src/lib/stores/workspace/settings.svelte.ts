@@ -77,7 +77,7 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
       await this.refreshTree();
       await this.loadWorkspaceData();
       this.session.isWorkspaceReady = true;
-      this.goHome();
+      this.panes.goHome();
     } finally {
       this.session.isLoading = false;
     }
@@ -119,12 +119,12 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     const key = normalizeWorkspacePath(this.session.workspacePath);
     this.recents.saveRecents([]);
     this.tree.forgetPurgedPages();
-    this.splitTree.reset();
-    this.documents = {};
+    this.panes.splitTree.reset();
+    this.notes.forgetDocuments();
     for (const stored of PURGED_KEYS) removeStored(stored);
     await this.favorites.forgetWorkspace(key);
     await this.refreshTree();
-    this.goHome();
+    this.panes.goHome();
     return result;
   }
 }

@@ -57,7 +57,7 @@ describe('stored preferences', () => {
     const store = new WorkspaceStore();
     expect(store.tree.hiddenPages).toEqual([]);
     expect(store.settings.isNetworkCut).toBe(false);
-    expect(store.startupBehavior).toBe('remember');
+    expect(store.panes.startupBehavior).toBe('remember');
     expect(store.newPageLocation).toBe('active_folder');
   });
 

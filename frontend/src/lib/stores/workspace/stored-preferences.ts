@@ -1,13 +1,9 @@
-// Reading the start-up and new-page preferences from local storage when the store is created.
-// Each value is checked for its shape; anything unreadable is skipped and the default stays.
-import { readStored, readStoredInteger } from '../storage';
+// Reading the new-page preferences from local storage when the store is created. Each value is
+// checked for its shape; anything unreadable is skipped and the default stays.
+import { readStored } from '../storage';
 import type { WorkspaceState } from './state.svelte';
 
 export function loadStoredPreferences(state: WorkspaceState): void {
-  const behavior = readStored('kestry_startup_behavior');
-  if (behavior === 'remember' || behavior === 'home' || behavior === 'timeout') state.startupBehavior = behavior;
-  const timeout = readStoredInteger('kestry_startup_timeout_minutes');
-  if (timeout !== null && timeout > 0) state.startupTimeoutMinutes = timeout;
   const location = readStored('kestry_new_page_location');
   state.newPageLocation =
     location === 'root' || location === 'active_folder' || location === 'specific_folder' ? location : 'active_folder';

@@ -1,12 +1,13 @@
 // Where a new page goes: at the top, in the folder of the selection or of the page on show, or
 // in one chosen folder.
 import { removeStored, writeStored } from '../storage';
-import { WorkspaceDialogs } from './dialogs.svelte';
-import type { NewPageLocation } from './state.svelte';
+import { WorkspaceState } from './state.svelte';
+
+export type NewPageLocation = 'root' | 'active_folder' | 'specific_folder';
 import { isSpecialPath } from '$lib/panes/tab-paths';
 import { joinTreePath, parentOf } from '$lib/tree/tree-rules';
 
-export abstract class WorkspaceTreeView extends WorkspaceDialogs {
+export abstract class WorkspaceTreeView extends WorkspaceState {
   // ---- Where new pages go ----
 
   setNewPageLocation(value: NewPageLocation): void {
@@ -39,7 +40,7 @@ export abstract class WorkspaceTreeView extends WorkspaceDialogs {
     const anchor = this.tree.treeSelectionAnchor;
     const selected = anchor && this.tree.isTreePathSelected(anchor) ? anchor : this.tree.treeSelectedPaths[0];
     if (selected && this.tree.doesItemExistInTree(selected)) return this.tree.isFolderPath(selected) ? selected : parentOf(selected);
-    const active = this.splitTree.primaryLeaf ? this.activePagePath(this.splitTree.primaryLeaf.id) : null;
+    const active = this.panes.splitTree.primaryLeaf ? this.panes.activePagePath(this.panes.splitTree.primaryLeaf.id) : null;
     if (active && active.length >= 2 && !isSpecialPath(active)) {
       const folder = active.slice(0, -1).join('/');
       if (this.tree.isFolderPath(folder)) return folder;
@@ -55,13 +56,5 @@ export abstract class WorkspaceTreeView extends WorkspaceDialogs {
   getUniqueNewFolderPath(parent = '', name = 'Untitled Folder'): string {
     const folder = parent.replace(/^\/+|\/+$/g, '');
     return joinTreePath(folder, this.tree.getUniqueNameAtLevel(folder, name, true));
-  }
-
-  /** The path shown by a pane's active tab (its first tab when none is active). */
-  protected activePagePath(paneId: string): string[] | null {
-    const leaf = this.splitTree.leaf(paneId);
-    if (!leaf) return null;
-    const tab = leaf.tabs.find((t) => t.id === leaf.activeTabId) ?? leaf.tabs[0];
-    return tab ? [...tab.path] : null;
   }
 }

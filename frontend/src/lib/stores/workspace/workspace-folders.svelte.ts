@@ -40,17 +40,17 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     }
     if (this.session.isWorkspaceReady && this.session.workspacePath) {
       this.favorites.rememberForWorkspace(this.session.workspacePath);
-      this.persistCurrentState();
+      this.panes.persistCurrentState();
     }
     // Edits of the workspace being left are written there (or kept for it) before the native
     // side moves on: written afterwards they would land in the new one.
-    await this.leaveWorkspaceEdits();
+    await this.notes.leaveWorkspace();
 
     this.session.workspacePath = target;
     this.session.previousValidWorkspacePath = target;
     await kestryAPI.initializeWorkspace(target);
-    this.documents = {};
-    this.splitTree.reset();
+    this.notes.forgetDocuments();
+    this.panes.splitTree.reset();
     this.tree.clearTreeSelection();
     this.dialogs.showOnboarding = false;
     this.dialogs.showUninitializedModal = false;
@@ -62,10 +62,10 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.favorites.loadFavoritesForWorkspace(target);
     await this.refreshTree();
     this.favorites.validateFavoritesAgainstTree();
-    void this.loadScopedData();
-    this.goHome();
+    void this.planner.loadScopedData();
+    this.panes.goHome();
     this.session.isWorkspaceReady = true;
-    void this.restoreStashedEdits();
+    void this.notes.restoreStashedEdits();
   }
 
   async setWorkspaceFolder(): Promise<void> {
@@ -173,16 +173,6 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     const current = this.session.workspacePath;
     const currentValid = !!current && (await kestryAPI.isWorkspaceInitialized(current));
     this.promptUninitializedWorkspace(path, currentValid ? 'change' : 'startup', currentValid ? current : null);
-  }
-
-  /** Writes the open workspace's pending edits, stashes what fails, and clears the save state. */
-  protected async leaveWorkspaceEdits(): Promise<void> {
-    if (!this.session.workspacePath) return;
-    await this.flushAllPendingSaves();
-    this.stashPendingSaves();
-    for (const id of [...this.pendingSaves.keys()]) this.dropPendingSave(id);
-    this.savingPaths = {};
-    this.saveErrors = {};
   }
 
   private async initializeAt(chosen: string): Promise<void> {

@@ -57,11 +57,11 @@ describe('creating a workspace', () => {
 describe('switching workspaces', () => {
   it('writes the edits of the workspace being left before the native side moves on', async () => {
     const { store, commands } = await runningStore({ pages: { Plan: 'old' } });
-    await store.updateDocument('Plan', { content: 'left behind' });
+    await store.notes.updateDocument('Plan', { content: 'left behind' });
     await store.switchWorkspace('/home/ann/Other/.kestry/');
     const order = commands();
     expect(order.lastIndexOf('save_note')).toBeLessThan(order.indexOf('initialize_workspace'));
-    expect([store.session.workspacePath, store.hasPendingSaves(), store.activePath]).toEqual(['/home/ann/Other', false, ['__home__']]);
+    expect([store.session.workspacePath, store.notes.hasPendingSaves(), store.panes.activePath]).toEqual(['/home/ann/Other', false, ['__home__']]);
   });
 
   it('prompts for a folder without a workspace and can return to the previous one', async () => {

@@ -1,9 +1,9 @@
 // Cached planner lists (tasks, events, the scope tree, calendars) and the small notice bus
 // that tells embedded task and event cards about changes made elsewhere.
 import { kestryAPI } from '$lib/client/kestry-api';
-import { toLocalDateKey } from '../dates';
+import { toLocalDateKey } from '$lib/stores/dates';
 import { isSpecialPath, joinPath } from '$lib/panes/tab-paths';
-import { WorkspaceTreeView } from './tree-view.svelte';
+import type { Tags } from '$lib/tags/tags.svelte';
 import { withoutMd } from '$lib/tree/tree-rules';
 
 export interface EntityNotice {
@@ -54,7 +54,24 @@ function linkedPages(cached: unknown, change: EntityChange): string[] {
   return pages;
 }
 
-export abstract class WorkspacePlannerCaches extends WorkspaceTreeView {
+export class PlannerCaches {
+  scopedTasks = $state<Record<string, unknown>[]>([]);
+  scopedEvents = $state<Record<string, unknown>[]>([]);
+  scopeTree = $state<Record<string, unknown>[]>([]);
+  isScopedDataLoaded = $state(false);
+  calendars = $state<Record<string, unknown>[]>([]);
+  // Not observable: the cards subscribe and unsubscribe as they come and go.
+  readonly entityMutationListeners = new Set<EntityListener>();
+
+  /**
+   * The scoped data is read together with the tags; `currentPagePath` gives the path shown in
+   * the primary pane, which a new task or event is linked to.
+   */
+  constructor(
+    private readonly tags: Pick<Tags, 'loadTagsFromDb'>,
+    private readonly currentPagePath: () => readonly string[] | null,
+  ) {}
+
   async loadScopedData(): Promise<void> {
     try {
       const [tasks, events, scopeTree] = await Promise.all([
@@ -83,8 +100,8 @@ export abstract class WorkspacePlannerCaches extends WorkspaceTreeView {
   }
 
   registerEntityListener(listener: EntityListener): () => void {
-    this.entityMutationListeners.add(listener as (notice: unknown) => void);
-    return () => this.entityMutationListeners.delete(listener as (notice: unknown) => void);
+    this.entityMutationListeners.add(listener);
+    return () => this.entityMutationListeners.delete(listener);
   }
 
   notifyTaskUpdated(change: EntityChange): void {
@@ -166,7 +183,7 @@ export abstract class WorkspacePlannerCaches extends WorkspaceTreeView {
 
   /** A new item's id, title, links and source: the page on show in the primary pane, if any. */
   private newItemSource(change: EntityChange, workspaceTitle: string): Item {
-    const path = this.activePagePath(this.splitTree.primaryLeaf.id);
+    const path = this.currentPagePath();
     const onPage = !!path && path.length > 0 && !isSpecialPath(path);
     const pageId = onPage ? joinPath(path!) : null;
     const linked = change.addPageId ?? pageId;
@@ -188,5 +205,14 @@ export abstract class WorkspacePlannerCaches extends WorkspaceTreeView {
         console.error(log, error);
       }
     }
+  }
+
+  /** The workspace is gone: nothing of its planner is kept. */
+  forget(): void {
+    this.scopedTasks = [];
+    this.scopedEvents = [];
+    this.scopeTree = [];
+    this.isScopedDataLoaded = false;
+    this.calendars = [];
   }
 }

@@ -1,10 +1,22 @@
-// The store's side of the pane and tab layout: every navigation records the visit, loads the
-// page, follows the assistant scope and saves the layout; the layout is restored at start-up
-// according to the start-up behaviour.
-import { isPlainObject, readStored, readStoredJson, removeStored, writeStored, writeStoredJson } from '../storage';
-import { WorkspacePlannerCaches } from './planner-caches.svelte';
-import { activeTab, shownTab, type OpenOptions, type PaneLeaf, type PaneSplit, type SplitPosition } from '$lib/panes/split-tree.svelte';
+// The panes and their tabs as the store sees them: every navigation records the visit, loads
+// the page, shows it in the page tree, follows the assistant scope and saves the layout; the
+// layout is restored at start-up according to the start-up behaviour, which lives here too.
+import { isPlainObject, readStored, readStoredInteger, readStoredJson, removeStored, writeStored, writeStoredJson } from '$lib/stores/storage';
+import type { Recents } from '$lib/recents/recents.svelte';
+import type { AssistantScope } from '$lib/scope/scope.svelte';
+import type { TreeView } from '$lib/tree/tree-view.svelte';
+import { getPageNameFromPath } from '$lib/workspace/paths';
 import {
+  SplitTree,
+  activeTab,
+  shownTab,
+  type OpenOptions,
+  type PaneLeaf,
+  type PaneSplit,
+  type SplitPosition,
+} from './split-tree.svelte';
+import {
+  BLANK_PREFIX,
   CALENDAR_PATH,
   HOME_PATH,
   TRACKER_PATH,
@@ -13,7 +25,9 @@ import {
   isSpecialPath,
   joinPath,
   type Tab,
-} from '$lib/panes/tab-paths';
+} from './tab-paths';
+
+export type StartupBehavior = 'remember' | 'home' | 'timeout';
 
 const SAVED_TAB_KEYS = [
   'kestry_last_tabs',
@@ -32,7 +46,72 @@ const pathOf = (leaf: PaneLeaf | null | undefined) => {
   return shownTab(leaf)?.path ?? [HOME_PATH];
 };
 
-export abstract class WorkspacePanes extends WorkspacePlannerCaches {
+export interface PanesDeps {
+  loadNoteContent(id: string): Promise<unknown>;
+  /** The title being typed for a page, before its rename is written. */
+  temporaryTitle(path: string): string | undefined;
+  /** True while no page title may show (a locked vault, the folder prompt, loading). */
+  hidesTitle(): boolean;
+}
+
+type PanesTree = Pick<
+  TreeView,
+  'expandedFolders' | 'revealOpenedPage' | 'clearTreeSelection' | 'collapseAllFolders' | 'showExpandedFolders' | 'doesItemExistInTree'
+>;
+
+export class Panes {
+  // The tree's own members are observable; the tree itself is never replaced.
+  readonly splitTree = new SplitTree();
+  startupBehavior = $state<StartupBehavior>('remember');
+  startupTimeoutMinutes = $state(15);
+
+  readonly currentPageTitle = $derived.by(() => {
+    if (this.deps.hidesTitle()) return 'Kestry';
+    const focused = this.splitTree.focusedLeaf;
+    const others = this.splitTree.leaves.length > 1 ? this.splitTree.leaves.filter((p) => p !== focused) : [];
+    for (const pane of [focused, ...others]) {
+      const title = this.titleOfPath(shownTab(pane)?.path.join('/') ?? '');
+      if (title) return title;
+    }
+    return 'Kestry';
+  });
+
+  constructor(
+    private readonly tree: PanesTree,
+    private readonly recents: Pick<Recents, 'recordPageVisit' | 'getRecents'>,
+    private readonly scope: Pick<AssistantScope, 'autoUpdateScopeFromNavigation'>,
+    private readonly deps: PanesDeps,
+  ) {
+    const behavior = readStored('kestry_startup_behavior');
+    if (behavior === 'remember' || behavior === 'home' || behavior === 'timeout') this.startupBehavior = behavior;
+    const timeout = readStoredInteger('kestry_startup_timeout_minutes');
+    if (timeout !== null && timeout > 0) this.startupTimeoutMinutes = timeout;
+  }
+
+  get activePageTitle() {
+    return this.currentPageTitle;
+  }
+
+  private titleOfPath(path: string): string | null {
+    if (!path) return null;
+    if (path.startsWith(BLANK_PREFIX)) return 'New Tab';
+    const temporary = this.deps.temporaryTitle(path)?.trim().replace(/\.md$/i, '');
+    return temporary || getPageNameFromPath(path);
+  }
+
+  /** The path shown by a pane's active tab (its first tab when none is active). */
+  activePagePath(paneId: string): string[] | null {
+    const leaf = this.splitTree.leaf(paneId);
+    if (!leaf) return null;
+    const tab = leaf.tabs.find((t) => t.id === leaf.activeTabId) ?? leaf.tabs[0];
+    return tab ? [...tab.path] : null;
+  }
+
+  /** The path shown in the primary pane. */
+  primaryPagePath(): string[] | null {
+    return this.activePagePath(this.splitTree.primaryLeaf.id);
+  }
+
   // ---- Views of the layout ----
 
   get splitContainerCount(): number {
@@ -148,16 +227,13 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
     if (segments.length === 0) return;
     const opts: OpenOptions = typeof options === 'boolean' ? { newTab: options } : (options ?? {});
     const special = isSpecialPath(segments);
-    if (!special && segments.length > 1) this.tree.lastSelectedFolder = segments.slice(0, -1).join('/');
-    else if (!special) this.tree.lastSelectedFolder = null;
 
     this.splitTree.openPath(segments, addToHistory, opts);
     if (!special) {
       const id = joinPath(segments);
       this.recents.recordPageVisit(id);
-      void this.loadNoteContent(id);
-      this.tree.expandAncestors(segments);
-      if (!this.tree.isTreePathSelected(id)) this.tree.setTreeSelection(id);
+      void this.deps.loadNoteContent(id);
+      this.tree.revealOpenedPage(segments);
     } else {
       this.tree.clearTreeSelection();
     }
@@ -351,7 +427,7 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
       return;
     }
     const expanded = readStoredJson('kestry_expanded_folders');
-    if (isPlainObject(expanded)) this.tree.expandedFolders = expanded as Record<string, boolean>;
+    if (isPlainObject(expanded)) this.tree.showExpandedFolders(expanded as Record<string, boolean>);
 
     const exists = (tab: Tab) => isBlankTab(tab) || this.tree.doesItemExistInTree(tab.path);
     if (this.splitTree.deserialize(readStored('kestry_split_tree'))) {
@@ -363,7 +439,7 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
     const shown = [this.splitTree.primaryLeaf, this.isSplit ? this.splitTree.secondaryLeaf : null]
       .map((leaf) => shownTab(leaf))
       .filter((tab): tab is Tab => !!tab && isPageTab(tab));
-    void Promise.allSettled(shown.map((tab) => this.loadNoteContent(joinPath(tab.path))));
+    void Promise.allSettled(shown.map((tab) => this.deps.loadNoteContent(joinPath(tab.path))));
   }
 
   /** The older record of the tabs: one pane with the saved tabs; false when none is left. */
@@ -400,5 +476,10 @@ export abstract class WorkspacePanes extends WorkspacePlannerCaches {
       .filter((n) => Number.isFinite(n) && n > 0);
     if (stamps.length === 0) return false;
     return Date.now() - Math.max(...stamps) >= this.startupTimeoutMinutes * 60_000;
+  }
+
+  async preloadOpenTabs(): Promise<void> {
+    const pages = this.splitTree.allTabs.filter(isPageTab).map((tab) => joinPath(tab.path));
+    await Promise.allSettled([...new Set(pages)].map((id) => this.deps.loadNoteContent(id)));
   }
 }
