@@ -2,6 +2,12 @@
 // only up to a size that a note can hold comfortably.
 import type { DialogOptions } from '$lib/stores/dialog-queue.svelte';
 
+export interface DroppedFile {
+  name: string;
+  size: number;
+  text(): Promise<string>;
+}
+
 export const IMPORTABLE_EXTENSIONS = ['.md', '.markdown', '.txt'];
 export const MAX_IMPORT_BYTES = 5 * 1024 * 1024;
 

@@ -1,8 +1,8 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount, type Component } from 'svelte';
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import CreateWorkspaceModal from '$lib/dialogs/CreateWorkspaceModal.svelte';
 import UninitializedWorkspaceModal from '$lib/dialogs/UninitializedWorkspaceModal.svelte';
 import LeftSidebar from './sidebar/LeftSidebar.svelte';
@@ -29,7 +29,7 @@ beforeAll(async () => {
     pages: { A: '', B: '', Welcome: '' },
     commands: { get_default_parent_directory: () => '/home/ann/Documents' },
   });
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
 });
 afterEach(() => {
   while (mounted.length) unmount(mounted.pop()!);
@@ -120,18 +120,18 @@ describe('the workspace folder dialogs', () => {
   });
 
   it('cannot be left at start-up; after a folder change Escape returns to the previous workspace', async () => {
-    workspace.promptUninitializedWorkspace('/home/ann/Lost', 'startup');
+    workspace.folders.promptUninitializedWorkspace('/home/ann/Lost', 'startup');
     show(UninitializedWorkspaceModal);
     expect(byTitle('Cancel and return to previous workspace')).toBeNull();
     press('Escape');
-    expect(workspace.dialogs.showUninitializedModal).toBe(true);
+    expect(workspace.folders.showUninitializedModal).toBe(true);
     unmount(mounted.pop()!);
 
-    workspace.promptUninitializedWorkspace('/home/ann/Empty', 'change', '/home/ann/Notes');
+    workspace.folders.promptUninitializedWorkspace('/home/ann/Empty', 'change', '/home/ann/Notes');
     show(UninitializedWorkspaceModal);
     expect(document.body.textContent).toContain('/home/ann/Empty');
     press('Escape');
-    await vi.waitFor(() => expect(workspace.dialogs.showUninitializedModal).toBe(false));
+    await vi.waitFor(() => expect(workspace.folders.showUninitializedModal).toBe(false));
     expect(workspace.session.workspacePath).toBe('/home/ann/Notes');
   });
 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { userPrefersMode } from 'mode-watcher';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 import { followSystemTheme } from './theme-controller';
 
 let bridge: FakeBridge;

@@ -4,7 +4,7 @@
 import { userPrefersMode } from 'mode-watcher';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { preferredColorScheme } from '$lib/client/api-app';
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 
 export type Theme = 'light' | 'dark';
 

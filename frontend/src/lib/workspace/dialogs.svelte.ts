@@ -7,7 +7,6 @@ export class HostedDialogs {
   showImageModal = $state(false);
   showMigrationModal = $state(false);
   showFeedbackModal = $state(false);
-  showUninitializedModal = $state(false);
   showCreateWorkspaceModal = $state(false);
   showTaskModal = $state(false);
   showEventModal = $state(false);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { quietStoreTests, runningStore } from '$lib/stores/workspace/store-fixture';
+import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
 import { NoteSaveCycle } from './note-save-cycle';
 
 quietStoreTests();

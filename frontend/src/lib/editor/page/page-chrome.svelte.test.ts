@@ -4,8 +4,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { flushSync, mount, unmount } from 'svelte';
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import { PRIMARY_PANE_ID } from '$lib/panes/split-tree.svelte';
 import { tableTools } from '$lib/planner/table-tools.svelte';
 import { entityMarkdownHtml } from '../format/entity-elements';
@@ -46,7 +46,7 @@ beforeEach(async () => {
   });
   workspace.notes.documents = {};
   workspace.notes.savingPaths = {};
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
   workspace.panes.splitTree.reset();
   workspace.dialogs.closeImageModal();
   tableTools.clear();

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import type { Editor } from '@tiptap/core';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import { SEPARATOR_MESSAGE } from '$lib/editor';
 import PageEditor from './PageEditor.svelte';
 
@@ -16,7 +16,7 @@ beforeEach(async () => {
   fake = fakeWorkspace({ pages: { Plan: 'plan text', Other: 'other text' } });
   workspace.notes.documents = {};
   workspace.notes.savingPaths = {};
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
   props.filePath = 'Plan';
   view = mount(PageEditor, { target: document.body, props });
 });

@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import PageTree from './PageTree.svelte';
 
 let fake: Omit<Running, 'store'>;
@@ -12,7 +12,7 @@ beforeAll(async () => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   fake = fakeWorkspace({ pages: { 'Projects/Plan': '', Notes: '', Ideas: '' }, folders: ['Archive'] });
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
   tree = mount(PageTree, {
     target: document.body,
     props: {

@@ -1,7 +1,7 @@
 // Deleting from the page tree and the favourites: the question first, and when the delete
 // fails, what failed and why (the item stays, so the user can try again).
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 import { lastSegment, withoutMd } from '$lib/tree/tree-rules';
 
 const ONE_DETAIL = 'This item will be permanently removed from your workspace.';
@@ -19,7 +19,7 @@ export function alertFailedDeletes(failed: Array<{ path: string; error: string }
 
 async function deleteAndReport(path: string): Promise<void> {
   try {
-    await workspace.deleteFile(path);
+    await workspace.pages.deleteFile(path);
   } catch (error) {
     console.error('Failed to delete item:', error);
     alertFailedDeletes([{ path, error: String(error) }]);
@@ -51,5 +51,5 @@ export async function confirmDeleteSelection(): Promise<void> {
     confirmText: 'Delete',
     variant: 'danger',
   });
-  if (yes) alertFailedDeletes(await workspace.deleteSelectedTreeItems());
+  if (yes) alertFailedDeletes(await workspace.pages.deleteSelectedTreeItems());
 }

@@ -1,6 +1,6 @@
 // What a drop on the page tree does, on a row or on the tree's empty space: a drag of our own
 // rows moves them into the folder, files dragged in from outside become its pages.
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 import { takeOwnDrag } from './tree-drag';
 
 export function clearDraggedRows(): void {
@@ -13,9 +13,9 @@ export async function dropIntoFolder(event: DragEvent, folder: string, expand: s
   const paths = takeOwnDrag();
   clearDraggedRows();
   if (paths) {
-    await workspace.moveMultipleItems(paths, folder);
+    await workspace.pages.moveMultipleItems(paths, folder);
     if (expand) workspace.tree.setFolderExpanded(expand, true);
   } else if (event.dataTransfer?.files && event.dataTransfer.files.length > 0) {
-    await workspace.importExternalFiles(event.dataTransfer.files, folder);
+    await workspace.pages.importExternalFiles(event.dataTransfer.files, folder);
   }
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { dialogs } from '../dialog-queue.svelte';
-import { quietStoreTests, runningStore } from './store-fixture';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
+import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
 
 quietStoreTests();
 afterEach(() => {
@@ -13,7 +13,7 @@ describe('creating', () => {
   it('creates "Untitled 2" in the selected folder beside Untitled and Untitled 1, and opens it', async () => {
     const { store, notes } = await runningStore({ pages: { 'Notes/Untitled': '', 'Notes/Untitled 1': '', Welcome: '' } });
     store.tree.setTreeSelection('Notes/Untitled 1');
-    expect(await store.createNoteQuick()).toBe('Notes/Untitled 2');
+    expect(await store.pages.createNoteQuick()).toBe('Notes/Untitled 2');
     expect(notes.pages.has('Notes/Untitled 2')).toBe(true);
     expect([store.panes.activePath, store.tree.newlyCreatedPath, store.tree.isFolderExpanded('Notes')]).toEqual([
       ['Notes', 'Untitled 2'],
@@ -24,9 +24,9 @@ describe('creating', () => {
 
   it('creates a folder and starts renaming it; a taken name is refused', async () => {
     const { store, notes } = await runningStore({ pages: { Welcome: '' }, folders: ['Untitled Folder'] });
-    expect(await store.createFolderQuick('')).toBe('Untitled Folder 1');
+    expect(await store.pages.createFolderQuick('')).toBe('Untitled Folder 1');
     expect([notes.folders.has('Untitled Folder 1'), store.tree.treeRenamingPath]).toEqual([true, 'Untitled Folder 1']);
-    await expect(store.createFile('welcome.md', false)).rejects.toBe('An item named "welcome" already exists in this directory.');
+    await expect(store.pages.createFile('welcome.md', false)).rejects.toBe('An item named "welcome" already exists in this directory.');
   });
 });
 
@@ -39,7 +39,7 @@ describe('deleting', () => {
     store.tree.setFolderExpanded('Old', true);
     store.tree.setTreeSelection('Old/a');
     await store.notes.updateDocument('Old/a', { content: 'edited' });
-    await store.deleteFile('Old');
+    await store.pages.deleteFile('Old');
     expect([...notes.pages.keys()]).toEqual(['Keep']);
     expect(tabPaths(store)).toEqual(['Keep']);
     expect([store.favorites.list, store.tree.expandedFolders.Old, store.tree.treeSelectedPaths, store.notes.hasPendingSaves()]).toEqual([
@@ -58,12 +58,12 @@ describe('deleting', () => {
     bridge.handle('delete_note', () => {
       throw 'permission denied';
     });
-    await expect(store.deleteFile('Plan')).rejects.toBe('permission denied');
+    await expect(store.pages.deleteFile('Plan')).rejects.toBe('permission denied');
     expect([store.tree.doesItemExistInTree('Plan'), tabPaths(store), store.notes.hasPendingSaves()]).toEqual([true, ['Plan'], true]);
     await store.notes.flushAllPendingSaves();
     expect(notes.pages.get('Plan')?.content).toBe('edited');
     bridge.handle('delete_note', notes.handlers.delete_note);
-    await store.deleteFile('Plan');
+    await store.pages.deleteFile('Plan');
     expect(notes.pages.has('Plan')).toBe(false);
   });
 
@@ -75,7 +75,7 @@ describe('deleting', () => {
       return remove(args);
     });
     for (const path of ['A', 'B', 'B/c']) store.tree.toggleTreePathSelection(path);
-    expect(await store.deleteSelectedTreeItems()).toEqual([{ path: 'A', error: 'in use' }]);
+    expect(await store.pages.deleteSelectedTreeItems()).toEqual([{ path: 'A', error: 'in use' }]);
     expect([...notes.pages.keys()]).toEqual(['A']);
   });
 });
@@ -88,10 +88,10 @@ describe('renaming and moving', () => {
     store.favorites.toggleFavorite('Notes/sub/x');
     store.tree.setFolderExpanded('Notes/sub', true);
     await store.notes.updateDocument('Notes/plan', { content: 'v2' });
-    await store.renameFile('Notes/plan', 'Notes/Plan');
+    await store.pages.renameFile('Notes/plan', 'Notes/Plan');
     expect(commands().filter((c) => c === 'save_note' || c === 'rename_note')).toEqual(['save_note', 'rename_note']);
     expect(notes.pages.get('Notes/Plan')?.content).toBe('v2');
-    await store.renameFile('Notes', 'Archive');
+    await store.pages.renameFile('Notes', 'Archive');
     expect(tabPaths(store)).toEqual(['Archive/sub/x', 'Archive/Plan']);
     expect([store.favorites.list, store.tree.expandedFolders['Archive/sub'], store.notes.documents['Archive/Plan']?.title]).toEqual([
       ['Archive/sub/x'],
@@ -102,7 +102,7 @@ describe('renaming and moving', () => {
 
   it('refuses a name taken in the target folder and keeps the page', async () => {
     const { store, notes } = await runningStore({ pages: { A: '', B: '' } });
-    await expect(store.renameFile('A', 'b')).rejects.toBe('An item named "b" already exists in this directory.');
+    await expect(store.pages.renameFile('A', 'b')).rejects.toBe('An item named "b" already exists in this directory.');
     expect([...notes.pages.keys()].sort()).toEqual(['A', 'B']);
   });
 
@@ -111,9 +111,9 @@ describe('renaming and moving', () => {
       pages: { 'F/a': '', 'F/sub/b': '', c: '', 'T/c': '' },
       folders: ['T'],
     });
-    expect(await store.moveMultipleItems(['F', 'F/a', 'c'], 'T')).toEqual(['T/F', 'T/c 1']);
+    expect(await store.pages.moveMultipleItems(['F', 'F/a', 'c'], 'T')).toEqual(['T/F', 'T/c 1']);
     expect([...notes.pages.keys()].sort()).toEqual(['T/F/a', 'T/F/sub/b', 'T/c', 'T/c 1']);
-    expect(await store.moveMultipleItems(['T/F'], 'T/F/sub')).toEqual([]);
+    expect(await store.pages.moveMultipleItems(['T/F'], 'T/F/sub')).toEqual([]);
     expect(store.tree.treeSelectedPaths).toEqual(['T/F', 'T/c 1']);
   });
 });
@@ -123,7 +123,7 @@ describe('importing dropped files', () => {
 
   it('reads Markdown and text files up to 5 MiB and names the others in one message', async () => {
     const { store, notes } = await runningStore({ pages: { Welcome: '', 'In/Note': '' } });
-    const created = await store.importExternalFiles(
+    const created = await store.pages.importExternalFiles(
       [
         file('Note.md', '# one'),
         file('todo.txt', 'two'),

@@ -1,11 +1,15 @@
-// Onboarding (completing, skipping, resetting it) and the settings the store mirrors to the
-// native configuration: the air gap, updates, Markdown mirroring, the local models and the
-// purge of all pages.
+// Onboarding: completing it (the theme, the air gap, the models, the workspace folder and its
+// vault, then the workspace itself), skipping it with the defaults, and starting it again.
 import { setMode } from 'mode-watcher';
 import { kestryAPI } from '$lib/client/kestry-api';
-import { removeStored, writeStored } from '../storage';
-import { WorkspaceLifecycle } from './lifecycle.svelte';
-import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspace/paths';
+import type { AppConfig } from '$lib/client/types';
+import { readStored, writeStored } from '$lib/stores/storage';
+import type { HostedDialogs } from './dialogs.svelte';
+import type { LocalModels } from './local-models.svelte';
+import { cleanWorkspaceSelectedPath } from './paths';
+import type { WorkspaceSession } from './session.svelte';
+import type { AppSettings } from './settings.svelte';
+import type { VaultSecurity } from './vault-security.svelte';
 
 export interface OnboardingOptions {
   theme?: 'light' | 'dark' | 'system';
@@ -17,25 +21,53 @@ export interface OnboardingOptions {
   security?: Record<string, unknown> & { masterPassword?: string };
 }
 
-const PURGED_KEYS = [
-  'kestry_favorites',
-  'kestry_hidden_pages',
-  'kestry_last_tabs',
-  'kestry_last_active_path',
-  'kestry_recents',
-  'kestry_page_stats',
-  'kestry_last_closed_timestamp',
-  'kestry_calendar_events',
-  'kestry_schedule_tasks',
-  'kestry_global_task_lists',
-  'kestry_global_active_list_id',
-  'kestry_right_sidebar_widgets',
-  'kestry_productivity_groups',
-  'kestry_expanded_folders',
-];
+export interface OnboardingServices {
+  session: WorkspaceSession;
+  dialogs: HostedDialogs;
+  settings: AppSettings;
+  models: LocalModels;
+  security: Pick<VaultSecurity, 'setupWorkspaceAdvanced'>;
+}
 
-export abstract class WorkspaceSettings extends WorkspaceLifecycle {
-  // ---- Onboarding ----
+/** What completing onboarding does once the workspace folder is set up. */
+export interface OnboardingDeps {
+  refreshTree(): Promise<void>;
+  loadWorkspaceData(): Promise<void>;
+  goHome(): void;
+}
+
+export class Onboarding {
+  hasCompletedOnboarding = $state(readStored('kestry_has_completed_onboarding') === 'true');
+
+  private readonly session: WorkspaceSession;
+  private readonly dialogs: HostedDialogs;
+  private readonly settings: AppSettings;
+  private readonly models: LocalModels;
+  private readonly security: OnboardingServices['security'];
+
+  constructor(
+    services: OnboardingServices,
+    private readonly deps: OnboardingDeps,
+  ) {
+    this.session = services.session;
+    this.dialogs = services.dialogs;
+    this.settings = services.settings;
+    this.models = services.models;
+    this.security = services.security;
+  }
+
+  /**
+   * Whether onboarding is done, as start-up finds it: the configuration says so, else the stored
+   * flag does, else a workspace folder is configured. The answer is stored.
+   */
+  settleAtStartup(settings: AppConfig, hasWorkspacePath: boolean): boolean {
+    this.hasCompletedOnboarding =
+      typeof settings.hasCompletedOnboarding === 'boolean'
+        ? settings.hasCompletedOnboarding
+        : readStored('kestry_has_completed_onboarding') === 'true' || hasWorkspacePath;
+    writeStored('kestry_has_completed_onboarding', String(this.hasCompletedOnboarding));
+    return this.hasCompletedOnboarding;
+  }
 
   async completeOnboardingFlow(options: OnboardingOptions = {}): Promise<void> {
     if (options.theme) {
@@ -74,10 +106,10 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     this.session.isLoading = true;
     try {
       await this.models.refreshAiStatus();
-      await this.refreshTree();
-      await this.loadWorkspaceData();
+      await this.deps.refreshTree();
+      await this.deps.loadWorkspaceData();
       this.session.isWorkspaceReady = true;
-      this.panes.goHome();
+      this.deps.goHome();
     } finally {
       this.session.isLoading = false;
     }
@@ -112,19 +144,5 @@ export abstract class WorkspaceSettings extends WorkspaceLifecycle {
     const given = options.workspacePath || options.vaultPath || '';
     if (given && given !== 'Documents') return cleanWorkspaceSelectedPath(given);
     return kestryAPI.readDefaultWorkspacePath().catch(() => 'Documents/Kestry');
-  }
-
-  async purgeDatabasePages(): Promise<{ success: boolean; message?: string }> {
-    const result = await kestryAPI.resetDatabase();
-    const key = normalizeWorkspacePath(this.session.workspacePath);
-    this.recents.saveRecents([]);
-    this.tree.forgetPurgedPages();
-    this.panes.splitTree.reset();
-    this.notes.forgetDocuments();
-    for (const stored of PURGED_KEYS) removeStored(stored);
-    await this.favorites.forgetWorkspace(key);
-    await this.refreshTree();
-    this.panes.goHome();
-    return result;
   }
 }

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNotes } from '$lib/client/fake-notes';
 import { kestryAPI } from '$lib/client/kestry-api';
-import { quietStoreTests, runningStore } from './store-fixture';
-import { STASH_KEY } from '$lib/notes/save-stash';
+import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
+import { STASH_KEY } from './save-stash';
 
 quietStoreTests();
 afterEach(() => {

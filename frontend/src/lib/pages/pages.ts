@@ -1,22 +1,82 @@
-// Creating, renaming, moving, deleting and importing pages and folders. A command that fails
-// changes nothing here: its error reaches the caller, which shows it, and the user can try again.
+// Creating, renaming, moving, deleting and importing pages and folders, reading the tree again
+// after each, and finding pages from the names links give. A command that fails changes nothing
+// here: its error reaches the caller, which shows it, and the user can try again.
 import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
-import { dialogs } from '../dialog-queue.svelte';
-import { WorkspaceNoteContent } from './note-content.svelte';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
+import { removeStored } from '$lib/stores/storage';
+import type { Favorites } from '$lib/favorites/favorites.svelte';
+import type { Notes } from '$lib/notes/notes.svelte';
+import type { Panes } from '$lib/panes/panes.svelte';
 import { isAtOrUnder } from '$lib/panes/tab-paths';
-import { importableFile, importedPageName, refusedFilesMessage } from '$lib/pages/imported-files';
-import { joinTreePath, lastSegment, parentOf, topMostPaths, withoutMd } from '$lib/tree/tree-rules';
+import type { PlannerCaches } from '$lib/planner/planner-caches.svelte';
+import type { Recents } from '$lib/recents/recents.svelte';
+import type { TreeView } from '$lib/tree/tree-view.svelte';
+import { joinTreePath, lastSegment, parentOf, renamedPath, topMostPaths, withoutMd } from '$lib/tree/tree-rules';
+import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import type { WorkspaceSession } from '$lib/workspace/session.svelte';
+import { importableFile, importedPageName, refusedFilesMessage, type DroppedFile } from './imported-files';
+import type { NewPagePlacement } from './new-page-placement.svelte';
+import { resolveNotePath, resolvePageId, type KnownPages } from './page-lookup';
 
 const takenText = (name: string) => `An item named "${name}" already exists in this directory.`;
 
-export interface DroppedFile {
-  name: string;
-  size: number;
-  text(): Promise<string>;
+const PURGED_KEYS = [
+  'kestry_favorites',
+  'kestry_hidden_pages',
+  'kestry_last_tabs',
+  'kestry_last_active_path',
+  'kestry_recents',
+  'kestry_page_stats',
+  'kestry_last_closed_timestamp',
+  'kestry_calendar_events',
+  'kestry_schedule_tasks',
+  'kestry_global_task_lists',
+  'kestry_global_active_list_id',
+  'kestry_right_sidebar_widgets',
+  'kestry_productivity_groups',
+  'kestry_expanded_folders',
+];
+
+export interface PagesServices {
+  session: Pick<WorkspaceSession, 'workspacePath'>;
+  tree: TreeView;
+  notes: Notes;
+  panes: Panes;
+  recents: Recents;
+  favorites: Favorites;
+  newPages: NewPagePlacement;
+  planner: Pick<PlannerCaches, 'scopeTree'>;
 }
 
-export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
+export class Pages {
+  private readonly session: PagesServices['session'];
+  private readonly tree: TreeView;
+  private readonly notes: Notes;
+  private readonly panes: Panes;
+  private readonly recents: Recents;
+  private readonly favorites: Favorites;
+  private readonly newPages: NewPagePlacement;
+  private readonly planner: PagesServices['planner'];
+
+  constructor(services: PagesServices) {
+    this.session = services.session;
+    this.tree = services.tree;
+    this.notes = services.notes;
+    this.panes = services.panes;
+    this.recents = services.recents;
+    this.favorites = services.favorites;
+    this.newPages = services.newPages;
+    this.planner = services.planner;
+  }
+
+  /** Reads the tree again; favourites and the new-page folder are checked against it. */
+  async refreshTree(): Promise<void> {
+    this.tree.entries = await kestryAPI.getWorkspaceTree();
+    if (this.tree.entries.length > 0) this.favorites.validateFavoritesAgainstTree();
+    this.newPages.checkAgainstTree(this.tree.entries);
+  }
+
   async createFile(path: string, isFolder: boolean, content?: string, startRename = isFolder): Promise<string> {
     const target = isFolder ? path : withoutMd(path);
     const name = lastSegment(target);
@@ -37,14 +97,14 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
   }
 
   async createNoteQuick(): Promise<string> {
-    const folder = this.getNewPageTargetFolder();
+    const folder = this.newPages.getNewPageTargetFolder();
     if (folder) this.tree.setFolderExpanded(folder, true);
-    return this.createFile(this.getUniqueNewPagePath('Untitled'), false);
+    return this.createFile(this.newPages.getUniqueNewPagePath('Untitled'), false);
   }
 
   async createFolderQuick(parent?: string): Promise<string> {
-    const folder = (parent ?? this.getNewPageTargetFolder()).replace(/^\/+|\/+$/g, '');
-    const path = this.getUniqueNewFolderPath(folder, 'Untitled Folder');
+    const folder = (parent ?? this.newPages.getNewPageTargetFolder()).replace(/^\/+|\/+$/g, '');
+    const path = this.newPages.getUniqueNewFolderPath(folder, 'Untitled Folder');
     if (folder) this.tree.setFolderExpanded(folder, true);
     return this.createFile(path, true);
   }
@@ -71,10 +131,7 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     this.panes.splitTree.removePath(id);
     this.panes.persistCurrentState();
     this.favorites.dropUnder(under);
-    if (this.newPageSpecificFolder && under(this.newPageSpecificFolder)) {
-      this.setNewPageLocation('active_folder');
-      this.setNewPageSpecificFolder('');
-    }
+    this.newPages.forgetFolderUnder(under);
     this.notes.forgetDocumentsUnder(under);
   }
 
@@ -165,4 +222,63 @@ export abstract class WorkspaceNoteFiles extends WorkspaceNoteContent {
     if (refused.length > 0) void dialogs.alert(refusedFilesMessage(refused));
     return created;
   }
-}
+
+  // ---- Renames from here and from other devices ----
+
+  /**
+   * Every stored path follows a rename (both without ".md"): tabs and histories, favourites,
+   * hidden pages, open documents, folders, the new-page folder, the selection and pending edits.
+   */
+  private followRename(oldId: string, newId: string, storeHidden: boolean): void {
+    const map = (path: string) => renamedPath(path, oldId, newId);
+    this.panes.splitTree.updateTabPaths(map);
+
+    this.favorites.followRename(map);
+    this.tree.followRename(map, storeHidden);
+    this.notes.followRename(map);
+
+    this.newPages.followRename(map);
+    this.panes.persistCurrentState();
+  }
+
+  applyRemotePathRename(oldId: string, newId: string): void {
+    const from = withoutMd(oldId ?? '');
+    const to = withoutMd(newId ?? '');
+    if (!from || !to || from === to) return;
+    this.followRename(from, to, false);
+  }
+
+  // ---- Looking pages up ----
+
+  resolvePageId(id: string | null | undefined): string {
+    return resolvePageId(id, this.knownPages());
+  }
+
+  resolveNotePath(id: string | null | undefined): string[] | null {
+    return resolveNotePath(id, this.knownPages());
+  }
+
+  private knownPages(): KnownPages {
+    return {
+      renames: this.recents.pageRenameMap,
+      scopeTree: this.planner.scopeTree,
+      tree: this.tree.entries,
+      documents: this.notes.documents,
+    };
+  }
+
+  // ---- Purging ----
+
+  async purgeDatabasePages(): Promise<{ success: boolean; message?: string }> {
+    const result = await kestryAPI.resetDatabase();
+    const key = normalizeWorkspacePath(this.session.workspacePath);
+    this.recents.saveRecents([]);
+    this.tree.forgetPurgedPages();
+    this.panes.splitTree.reset();
+    this.notes.forgetDocuments();
+    for (const stored of PURGED_KEYS) removeStored(stored);
+    await this.favorites.forgetWorkspace(key);
+    await this.refreshTree();
+    this.panes.goHome();
+    return result;
+  }}

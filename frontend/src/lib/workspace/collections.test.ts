@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { PRESET_LIGHT_COLORS } from '../presets';
-import { WorkspaceStore } from './index';
+import { PRESET_LIGHT_COLORS } from '$lib/stores/presets';
+import { WorkspaceStore } from './workspace-store';
 import { fakeWorkspace, quietStoreTests, runningStore } from './store-fixture';
 import { hashedTagColor } from '$lib/tags/tag-records';
 

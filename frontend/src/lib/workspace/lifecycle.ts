@@ -1,14 +1,28 @@
 // Bringing the interface up: one bootstrap call, the stored settings applied, then onboarding,
-// the uninitialised-folder prompt, the lock screen or the workspace itself; and the run-long
-// wiring that keeps the store in step with the native side afterwards.
+// the uninitialised-folder prompt, the lock screen or the workspace itself; giving up a
+// workspace whose folder is gone, following changes made outside, and the run-long wiring that
+// keeps the store in step with the native side.
 import { releaseNativeEvents } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AppConfig, WorkspaceChange, WorkspaceTree } from '$lib/client/types';
-import { readStored, removeStored, writeStored } from '../storage';
-import { normalizeWorkspacePath } from '$lib/workspace/paths';
+import { removeStored } from '$lib/stores/storage';
+import type { Favorites } from '$lib/favorites/favorites.svelte';
+import type { Notes } from '$lib/notes/notes.svelte';
+import type { Pages } from '$lib/pages/pages';
+import type { Panes } from '$lib/panes/panes.svelte';
 import { HOME_PATH, joinPath } from '$lib/panes/tab-paths';
+import type { PlannerCaches } from '$lib/planner/planner-caches.svelte';
+import type { Recents } from '$lib/recents/recents.svelte';
+import type { TreeView } from '$lib/tree/tree-view.svelte';
 import { withoutMd } from '$lib/tree/tree-rules';
-import { WorkspaceFolders } from './workspace-folders.svelte';
+import type { HostedDialogs } from './dialogs.svelte';
+import type { LocalModels } from './local-models.svelte';
+import type { Onboarding } from './onboarding.svelte';
+import { normalizeWorkspacePath } from './paths';
+import type { WorkspaceSession } from './session.svelte';
+import type { AppSettings } from './settings.svelte';
+import type { VaultSecurity } from './vault-security.svelte';
+import type { WorkspaceFolders } from './workspace-folders.svelte';
 
 const SESSION_KEYS = [
   'kestry_tabs',
@@ -32,8 +46,59 @@ function usableName(name: unknown): string {
   return trimmed && trimmed.toLowerCase() !== 'user' ? trimmed : '';
 }
 
-export abstract class WorkspaceLifecycle extends WorkspaceFolders {
+export interface LifecycleServices {
+  session: WorkspaceSession;
+  security: VaultSecurity;
+  models: LocalModels;
+  settings: AppSettings;
+  dialogs: HostedDialogs;
+  onboarding: Pick<Onboarding, 'hasCompletedOnboarding' | 'settleAtStartup'>;
+  folders: WorkspaceFolders;
+  favorites: Favorites;
+  tree: TreeView;
+  pages: Pages;
+  panes: Panes;
+  notes: Notes;
+  recents: Recents;
+  planner: PlannerCaches;
+}
+
+export class WorkspaceLifecycle {
+  private isInitializing = false;
+  private isInitialized = false;
   private wiringInstalled = false;
+
+  private readonly session: WorkspaceSession;
+  private readonly security: VaultSecurity;
+  private readonly models: LocalModels;
+  private readonly settings: AppSettings;
+  private readonly dialogs: HostedDialogs;
+  private readonly onboarding: LifecycleServices['onboarding'];
+  private readonly folders: WorkspaceFolders;
+  private readonly favorites: Favorites;
+  private readonly tree: TreeView;
+  private readonly pages: Pages;
+  private readonly panes: Panes;
+  private readonly notes: Notes;
+  private readonly recents: Recents;
+  private readonly planner: PlannerCaches;
+
+  constructor(services: LifecycleServices) {
+    this.session = services.session;
+    this.security = services.security;
+    this.models = services.models;
+    this.settings = services.settings;
+    this.dialogs = services.dialogs;
+    this.onboarding = services.onboarding;
+    this.folders = services.folders;
+    this.favorites = services.favorites;
+    this.tree = services.tree;
+    this.pages = services.pages;
+    this.panes = services.panes;
+    this.notes = services.notes;
+    this.recents = services.recents;
+    this.planner = services.planner;
+  }
 
   async initWorkspace(): Promise<void> {
     if (this.isInitializing || this.isInitialized) return;
@@ -54,19 +119,13 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       if (path) this.settings.chooseMirroringFor(path, settings);
       this.favorites.takeStartupFavorites(path, settings);
 
-      this.hasCompletedOnboarding =
-        typeof settings.hasCompletedOnboarding === 'boolean'
-          ? settings.hasCompletedOnboarding
-          : readStored('kestry_has_completed_onboarding') === 'true' || !!path;
-      writeStored('kestry_has_completed_onboarding', String(this.hasCompletedOnboarding));
-
-      if (!this.hasCompletedOnboarding) {
+      if (!this.onboarding.settleAtStartup(settings, !!path)) {
         this.dialogs.showOnboarding = true;
         this.session.isWorkspaceReady = false;
       } else if (!path) {
-        this.promptUninitializedWorkspace('', 'startup');
+        this.folders.promptUninitializedWorkspace('', 'startup');
       } else if (!bootstrap.isWorkspaceInitialized) {
-        this.promptUninitializedWorkspace(path, 'startup');
+        this.folders.promptUninitializedWorkspace(path, 'startup');
       } else {
         this.session.previousValidWorkspacePath = path;
         // A locked vault loads nothing: the lock screen shows until an unlock loads the workspace.
@@ -89,7 +148,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
   async loadWorkspaceData(givenPath?: string | null, givenTree?: WorkspaceTree | null): Promise<void> {
     const path = givenPath || (await kestryAPI.getWorkspacePath());
     if (!path) {
-      if (this.hasCompletedOnboarding) this.promptUninitializedWorkspace('', 'startup');
+      if (this.onboarding.hasCompletedOnboarding) this.folders.promptUninitializedWorkspace('', 'startup');
       else this.dialogs.showOnboarding = true;
       return;
     }
@@ -99,12 +158,12 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       this.tree.entries = givenTree;
       if (givenTree.length > 0) this.favorites.validateFavoritesAgainstTree();
     } else {
-      await this.refreshTree();
+      await this.pages.refreshTree();
     }
     if (this.tree.entries.length === 0) {
       // A new workspace starts with a page; the client has logged a failure already.
       await kestryAPI.createNote('Welcome', false).catch(() => {});
-      await this.refreshTree();
+      await this.pages.refreshTree();
     }
     this.panes.restoreStartupPage();
     void this.planner.loadScopedData();
@@ -140,7 +199,7 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
     this.session.workspacePath = null;
     this.session.previousValidWorkspacePath = null;
     this.session.isWorkspaceReady = false;
-    this.promptUninitializedWorkspace(prompted, 'startup');
+    this.folders.promptUninitializedWorkspace(prompted, 'startup');
     void kestryAPI.saveSettings({ workspacePath: null, favorites: [] });
   }
 
@@ -151,14 +210,14 @@ export abstract class WorkspaceLifecycle extends WorkspaceFolders {
       return;
     }
     if (change.workspacePath && normalizeWorkspacePath(change.workspacePath) !== normalizeWorkspacePath(this.session.workspacePath)) {
-      if (await kestryAPI.isWorkspaceInitialized(change.workspacePath)) await this.switchWorkspace(change.workspacePath);
-      else await this.promptForFolder(change.workspacePath);
+      if (await kestryAPI.isWorkspaceInitialized(change.workspacePath)) await this.folders.switchWorkspace(change.workspacePath);
+      else await this.folders.promptForFolder(change.workspacePath);
       return;
     }
     const treeChanged = !!change.tree && JSON.stringify(change.tree) !== JSON.stringify(this.tree.entries);
     if (treeChanged) this.tree.entries = change.tree!;
     for (const [oldPath, newPath] of change.renamedNotes) {
-      if (oldPath && newPath) this.applyRemotePathRename(oldPath, newPath);
+      if (oldPath && newPath) this.pages.applyRemotePathRename(oldPath, newPath);
     }
     // Checked after the renames, so that a renamed favourite is followed rather than dropped.
     if (treeChanged) this.favorites.validateFavoritesAgainstTree();

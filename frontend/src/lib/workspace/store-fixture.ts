@@ -5,7 +5,7 @@ import { kestryAPI } from '$lib/client/kestry-api';
 import { createFakeBridge, type CommandHandler, type FakeBridge } from '$lib/client/fake-bridge';
 import { createFakeNotes, type FakeNotes } from '$lib/client/fake-notes';
 import type { SecurityStatus } from '$lib/client/types';
-import { WorkspaceStore } from './index';
+import { WorkspaceStore } from './workspace-store';
 
 export const UNLOCKED: SecurityStatus = {
   isSetup: false,
@@ -81,7 +81,7 @@ export function fakeWorkspace(options: FixtureOptions = {}): Omit<Running, 'stor
 export async function runningStore(options: FixtureOptions = {}): Promise<Running> {
   const fake = fakeWorkspace(options);
   const store = new WorkspaceStore();
-  await store.initWorkspace();
+  await store.lifecycle.initWorkspace();
   return { ...fake, store };
 }
 

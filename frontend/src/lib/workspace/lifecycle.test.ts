@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { BootstrapState, SecurityStatus } from '$lib/client/types';
-import { WorkspaceStore } from './index';
+import { WorkspaceStore } from './workspace-store';
 import { UNLOCKED, quietStoreTests } from './store-fixture';
 
 const unlocked: SecurityStatus = { ...UNLOCKED, autoLockMinutes: 10 };
@@ -43,7 +43,7 @@ const commandNames = () => bridge.commandNames();
 describe('start-up outcomes', () => {
   it('loads an unlocked workspace from the bootstrap state', async () => {
     const store = start(bootstrap());
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(store.session).toMatchObject({
       isWorkspaceReady: true,
       isAppReady: true,
@@ -53,7 +53,7 @@ describe('start-up outcomes', () => {
       username: 'Ann',
     });
     expect(store.security.autoLockMinutes).toBe(10);
-    expect(store.dialogs).toMatchObject({ showOnboarding: false, showUninitializedModal: false });
+    expect([store.dialogs.showOnboarding, store.folders.showUninitializedModal]).toEqual([false, false]);
     expect(store.tree.entries).toEqual(['Welcome', ['Projects', 'Plan']]);
     expect(store.panes.activePath).toEqual(['__home__']);
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('false');
@@ -63,15 +63,15 @@ describe('start-up outcomes', () => {
 
   it('runs once', async () => {
     const store = start(bootstrap());
-    await Promise.all([store.initWorkspace(), store.initWorkspace()]);
-    await store.initWorkspace();
+    await Promise.all([store.lifecycle.initWorkspace(), store.lifecycle.initWorkspace()]);
+    await store.lifecycle.initWorkspace();
     expect(commandNames().filter((n) => n === 'get_bootstrap_state')).toHaveLength(1);
   });
 
   it('shows onboarding on a first run and still wires the flush on close', async () => {
     const store = start(bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }));
     const flush = vi.spyOn(store.notes, 'flushAllPendingSaves');
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect([store.dialogs.showOnboarding, store.session.isWorkspaceReady, store.session.isAppReady]).toEqual([true, false, true]);
     expect(localStorage.getItem('kestry_has_completed_onboarding')).toBe('false');
     bridge.handle('close_app', () => new Promise(() => {}));
@@ -85,15 +85,14 @@ describe('start-up outcomes', () => {
     ['the folder is not initialised', bootstrap({ isWorkspaceInitialized: false }), '/home/ann/Notes'],
   ])('prompts for a folder when %s', async (_case, state, prompted) => {
     const store = start(state);
-    await store.initWorkspace();
-    expect(store).toMatchObject({ uninitializedPath: prompted, uninitializedContext: 'startup' });
+    await store.lifecycle.initWorkspace();
+    expect(store.folders).toMatchObject({ showUninitializedModal: true, uninitializedPath: prompted, uninitializedContext: 'startup' });
     expect(store.session.isWorkspaceReady).toBe(false);
-    expect(store.dialogs.showUninitializedModal).toBe(true);
   });
 
   it('loads nothing behind a locked vault', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(store.session.isWorkspaceReady).toBe(true);
     expect(store.tree.entries).toEqual([]);
     expect(commandNames()).not.toContain('get_scoped_tasks');
@@ -102,7 +101,7 @@ describe('start-up outcomes', () => {
 
   it('creates a Welcome page in an empty workspace', async () => {
     const store = start(bootstrap({ tree: [] }));
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(bridge.calls.find((c) => c.name === 'create_note')?.args).toEqual({ relativePath: 'Welcome', isFolder: false });
     expect(store.tree.entries).toEqual(['Welcome']);
   });
@@ -111,7 +110,7 @@ describe('start-up outcomes', () => {
     const store = start(() => {
       throw 'database is busy';
     });
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect([store.session.isWorkspaceReady, store.session.isAppReady, store.session.isLoading]).toEqual([false, true, false]);
     expect(logged.errors()).toHaveBeenCalledWith('Error initializing workspace:', 'database is busy');
     expect(bridge.isReady()).toBe(true);
@@ -119,7 +118,7 @@ describe('start-up outcomes', () => {
 
   it('takes the workspace favourites from the settings when none are stored', async () => {
     const store = start(bootstrap({ tree: ['Welcome', 'Plan'] }, { favorites: ['Plan', 'Gone'] }));
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(store.favorites.list).toEqual(['Plan']);
     expect(store.favorites.displayed).toEqual(['Plan']);
   });
@@ -134,7 +133,7 @@ describe('start-up outcomes', () => {
     localStorage.setItem('kestry_last_tabs', JSON.stringify([{ id: 't1', path: ['Projects', 'Plan'] }]));
     localStorage.setItem('kestry_last_active_path', 'Projects/Plan');
     const store = start(bootstrap());
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(store.tree.expandedFolders).toEqual({ Projects: outcome !== 'home' });
     expect(store.panes.activePath).toEqual(outcome === 'home' ? ['__home__'] : ['Projects', 'Plan']);
   });
@@ -143,7 +142,7 @@ describe('start-up outcomes', () => {
 describe('run-long wiring', () => {
   async function running() {
     const store = start(bootstrap());
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     expect(bridge.isReady()).toBe(true);
     return store;
   }
@@ -161,8 +160,7 @@ describe('run-long wiring', () => {
     store.notes.pendingSaves.set('Plan', { content: 'x', title: 'Plan', coverWidth: 'contained' });
     bridge.emit('workspace-invalidated', { workspacePath: '/home/ann/Notes', exists: false, hasKestry: false });
     expect(store.session).toMatchObject({ workspacePath: null, isWorkspaceReady: false });
-    expect(store.uninitializedPath).toBe('/home/ann/Notes');
-    expect(store.dialogs.showUninitializedModal).toBe(true);
+    expect(store.folders).toMatchObject({ showUninitializedModal: true, uninitializedPath: '/home/ann/Notes' });
     expect(store.tree.entries).toEqual([]);
     expect(store.notes.pendingSaves.size).toBe(0);
     expect(localStorage.getItem('kestry_last_tabs')).toBeNull();
@@ -182,7 +180,7 @@ describe('run-long wiring', () => {
 
   it('keeps a lock screen when the vault status cannot be read', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
-    await store.initWorkspace();
+    await store.lifecycle.initWorkspace();
     const status = await store.security.refreshWorkspaceSecurityStatus();
     expect(status).toMatchObject({ isSetup: true, isLocked: true });
     expect(store.security.workspaceSecurityStatus).toMatchObject({ isSetup: true, isLocked: true });

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { WorkspaceStore } from './index';
-import { cleanWorkspaceSelectedPath, getPageNameFromPath, normalizeWorkspacePath } from '$lib/workspace/paths';
-import { sanitizeCachedAiStatus } from '$lib/workspace/local-models.svelte';
+import { WorkspaceStore } from './workspace-store';
+import { cleanWorkspaceSelectedPath, getPageNameFromPath, normalizeWorkspacePath } from './paths';
+import { sanitizeCachedAiStatus } from './local-models.svelte';
 
 beforeEach(() => localStorage.clear());
 
@@ -58,7 +58,7 @@ describe('stored preferences', () => {
     expect(store.tree.hiddenPages).toEqual([]);
     expect(store.settings.isNetworkCut).toBe(false);
     expect(store.panes.startupBehavior).toBe('remember');
-    expect(store.newPageLocation).toBe('active_folder');
+    expect(store.newPages.newPageLocation).toBe('active_folder');
   });
 
   it('starts the vault as set up and locked until told otherwise', () => {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { dialogs } from '../dialog-queue.svelte';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
 import { quietStoreTests, runningStore } from './store-fixture';
 
 quietStoreTests();
@@ -16,7 +16,7 @@ async function creating(status: Status) {
       create_workspace_at_path: ({ parentDirectory, workspaceName }) => `${parentDirectory}/${workspaceName}`,
     },
   });
-  const result = running.store.createNewWorkspaceAtPath('/home/ann/Documents', 'Bo:ok?s');
+  const result = running.store.folders.createNewWorkspaceAtPath('/home/ann/Documents', 'Bo:ok?s');
   return { ...running, result };
 }
 
@@ -58,7 +58,7 @@ describe('switching workspaces', () => {
   it('writes the edits of the workspace being left before the native side moves on', async () => {
     const { store, commands } = await runningStore({ pages: { Plan: 'old' } });
     await store.notes.updateDocument('Plan', { content: 'left behind' });
-    await store.switchWorkspace('/home/ann/Other/.kestry/');
+    await store.folders.switchWorkspace('/home/ann/Other/.kestry/');
     const order = commands();
     expect(order.lastIndexOf('save_note')).toBeLessThan(order.indexOf('initialize_workspace'));
     expect([store.session.workspacePath, store.notes.hasPendingSaves(), store.panes.activePath]).toEqual(['/home/ann/Other', false, ['__home__']]);
@@ -69,15 +69,14 @@ describe('switching workspaces', () => {
       commands: { is_workspace_initialized: ({ workspacePath }) => workspacePath === '/home/ann/Notes' },
     });
     bridge.handle('select_workspace_folder', () => '/home/ann/Empty');
-    await expect(store.selectExistingWorkspacePath()).rejects.toThrow(
+    await expect(store.folders.selectExistingWorkspacePath()).rejects.toThrow(
       'The folder "/home/ann/Empty" is not an Kestry workspace. Create a new workspace or select a different folder.',
     );
-    await store.switchWorkspace('/home/ann/Empty');
-    expect(store.uninitializedContext).toBe('change');
+    await store.folders.switchWorkspace('/home/ann/Empty');
+    expect(store.folders).toMatchObject({ showUninitializedModal: true, uninitializedContext: 'change' });
     expect(store.session).toMatchObject({ previousValidWorkspacePath: '/home/ann/Notes', isWorkspaceReady: false });
-    expect(store.dialogs.showUninitializedModal).toBe(true);
-    await store.closeUninitializedModal();
-    expect([store.dialogs.showUninitializedModal, store.session.isWorkspaceReady, store.session.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
+    await store.folders.closeUninitializedModal();
+    expect([store.folders.showUninitializedModal, store.session.isWorkspaceReady, store.session.workspacePath]).toEqual([false, true, '/home/ann/Notes']);
   });
 });
 
@@ -86,7 +85,7 @@ describe('onboarding', () => {
     const { store, argsOf } = await runningStore({
       commands: { get_default_workspace_path: () => '/home/ann/Documents/kestry-workspace', initialize_new_workspace: () => null },
     });
-    await store.skipOnboarding();
+    await store.onboarding.skipOnboarding();
     expect(argsOf('initialize_new_workspace')[0]).toEqual({
       workspacePath: '/home/ann/Documents/kestry-workspace',
       vaultPath: '/home/ann/Documents/kestry-workspace',
@@ -99,6 +98,6 @@ describe('onboarding', () => {
         enabledModels: expect.objectContaining({ oskel: false, toval: false }),
       }),
     );
-    expect([store.hasCompletedOnboarding, store.settings.isNetworkCut, store.session.isWorkspaceReady]).toEqual([true, true, true]);
+    expect([store.onboarding.hasCompletedOnboarding, store.settings.isNetworkCut, store.session.isWorkspaceReady]).toEqual([true, true, true]);
   });
 });

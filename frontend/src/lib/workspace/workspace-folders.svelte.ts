@@ -1,12 +1,19 @@
 // Pointing the application at a workspace folder: switching to another one, creating one,
 // initialising a chosen folder, and the prompt shown when a folder holds no workspace.
 import { kestryAPI } from '$lib/client/kestry-api';
-import { dialogs } from '../dialog-queue.svelte';
-import { joinWorkspacePath } from '../workspace-paths';
-import { sanitizeFolderName } from '../folder-names';
-import { WorkspaceNoteFiles } from './note-files.svelte';
-import { cleanWorkspaceSelectedPath } from '$lib/workspace/paths';
-import { treeFolderPaths } from '$lib/tree/tree-paths';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
+import { sanitizeFolderName } from '$lib/stores/folder-names';
+import { joinWorkspacePath } from '$lib/stores/workspace-paths';
+import type { Favorites } from '$lib/favorites/favorites.svelte';
+import type { Notes } from '$lib/notes/notes.svelte';
+import type { Pages } from '$lib/pages/pages';
+import type { Panes } from '$lib/panes/panes.svelte';
+import type { PlannerCaches } from '$lib/planner/planner-caches.svelte';
+import type { TreeView } from '$lib/tree/tree-view.svelte';
+import type { HostedDialogs } from './dialogs.svelte';
+import { cleanWorkspaceSelectedPath } from './paths';
+import type { WorkspaceSession } from './session.svelte';
+import type { AppSettings } from './settings.svelte';
 
 const existingFilesQuestion = (path: string) => ({
   title: 'Existing Files in Folder',
@@ -17,17 +24,45 @@ const existingFilesQuestion = (path: string) => ({
   variant: 'warning' as const,
 });
 
-export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
-  async refreshTree(): Promise<void> {
-    this.tree.entries = await kestryAPI.getWorkspaceTree();
-    if (this.tree.entries.length > 0) this.favorites.validateFavoritesAgainstTree();
-    if (
-      this.newPageLocation === 'specific_folder' &&
-      (!this.newPageSpecificFolder || !treeFolderPaths(this.tree.entries).includes(this.newPageSpecificFolder))
-    ) {
-      this.setNewPageLocation('active_folder');
-      this.setNewPageSpecificFolder('');
-    }
+export interface FoldersServices {
+  session: WorkspaceSession;
+  dialogs: HostedDialogs;
+  settings: AppSettings;
+  notes: Notes;
+  panes: Panes;
+  tree: TreeView;
+  favorites: Favorites;
+  pages: Pick<Pages, 'refreshTree'>;
+  planner: Pick<PlannerCaches, 'loadScopedData'>;
+}
+
+export class WorkspaceFolders {
+  // The prompt for a folder that holds no workspace: which folder, and whether it came at
+  // start-up or from a change (which can go back to the previous workspace).
+  uninitializedPath = $state('');
+  uninitializedContext = $state<'startup' | 'change'>('startup');
+  showUninitializedModal = $state(false);
+
+  private readonly session: WorkspaceSession;
+  private readonly dialogs: HostedDialogs;
+  private readonly settings: AppSettings;
+  private readonly notes: Notes;
+  private readonly panes: Panes;
+  private readonly tree: TreeView;
+  private readonly favorites: Favorites;
+  private readonly pages: FoldersServices['pages'];
+  private readonly planner: FoldersServices['planner'];
+
+  constructor(services: FoldersServices) {
+    this.session = services.session;
+    this.dialogs = services.dialogs;
+    this.settings = services.settings;
+    this.notes = services.notes;
+    this.panes = services.panes;
+    this.tree = services.tree;
+    this.favorites = services.favorites;
+    this.pages = services.pages;
+    this.planner = services.planner;
   }
 
   async switchWorkspace(path: string): Promise<void> {
@@ -53,14 +88,14 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.panes.splitTree.reset();
     this.tree.clearTreeSelection();
     this.dialogs.showOnboarding = false;
-    this.dialogs.showUninitializedModal = false;
+    this.showUninitializedModal = false;
 
     const settings = await kestryAPI.getSettings();
     this.settings.takeMirroring(settings);
     this.settings.chooseMirroringFor(target, settings);
 
     this.favorites.loadFavoritesForWorkspace(target);
-    await this.refreshTree();
+    await this.pages.refreshTree();
     this.favorites.validateFavoritesAgainstTree();
     void this.planner.loadScopedData();
     this.panes.goHome();
@@ -85,7 +120,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     this.uninitializedContext = context;
     this.session.previousValidWorkspacePath = context === 'change' ? previous : null;
     this.session.isWorkspaceReady = false;
-    this.dialogs.showUninitializedModal = true;
+    this.showUninitializedModal = true;
     this.session.isLoading = false;
   }
 
@@ -94,7 +129,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     if (this.uninitializedContext !== 'change' || !previous) return;
     if (!(await kestryAPI.isWorkspaceInitialized(previous))) return;
     this.session.workspacePath = previous;
-    this.dialogs.showUninitializedModal = false;
+    this.showUninitializedModal = false;
     this.uninitializedPath = '';
     this.session.isWorkspaceReady = true;
   }
@@ -129,7 +164,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       if (!open) throw new Error('An Kestry workspace already exists at this location. Please choose a different name or folder.');
       await this.switchWorkspace(target);
       this.dialogs.showCreateWorkspaceModal = false;
-      this.dialogs.showUninitializedModal = false;
+      this.showUninitializedModal = false;
       return target;
     }
     if (status?.exists && !status.isEmpty && !(await dialogs.confirm(existingFilesQuestion(target)))) {
@@ -141,7 +176,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       this.settings.markMirroringOff(created);
       this.session.previousValidWorkspacePath = created;
       this.dialogs.showCreateWorkspaceModal = false;
-      this.dialogs.showUninitializedModal = false;
+      this.showUninitializedModal = false;
       await this.switchWorkspace(created);
       this.session.isWorkspaceReady = true;
       return created;
@@ -159,17 +194,17 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
     const path = await kestryAPI.validateWorkspacePath(cleanWorkspaceSelectedPath(chosen));
     if (await kestryAPI.isWorkspaceInitialized(path)) {
       this.session.previousValidWorkspacePath = path;
-      this.dialogs.showUninitializedModal = false;
+      this.showUninitializedModal = false;
       await this.switchWorkspace(path);
       return;
     }
     this.uninitializedPath = path;
-    this.dialogs.showUninitializedModal = true;
+    this.showUninitializedModal = true;
     throw new Error(`The folder "${path}" is not an Kestry workspace. Create a new workspace or select a different folder.`);
   }
 
   /** Prompts for a folder that is not a workspace, keeping the current one when it is still valid. */
-  protected async promptForFolder(path: string): Promise<void> {
+  async promptForFolder(path: string): Promise<void> {
     const current = this.session.workspacePath;
     const currentValid = !!current && (await kestryAPI.isWorkspaceInitialized(current));
     this.promptUninitializedWorkspace(path, currentValid ? 'change' : 'startup', currentValid ? current : null);
@@ -186,7 +221,7 @@ export abstract class WorkspaceFolders extends WorkspaceNoteFiles {
       await kestryAPI.initializeNewWorkspace(path);
       this.settings.markMirroringOff(path);
       this.session.previousValidWorkspacePath = path;
-      this.dialogs.showUninitializedModal = false;
+      this.showUninitializedModal = false;
       await this.switchWorkspace(path);
       this.session.isWorkspaceReady = true;
     } catch (error) {
