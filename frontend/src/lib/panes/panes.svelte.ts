@@ -26,15 +26,9 @@ import {
   joinPath,
   type Tab,
 } from './tab-paths';
+import { SAVED_TAB_KEYS, lastUseOlderThan, readLastTabs, stampLastUse, writeLastTabs } from './saved-panes';
 
 export type StartupBehavior = 'remember' | 'home' | 'timeout';
-
-const SAVED_TAB_KEYS = [
-  'kestry_last_tabs',
-  'kestry_last_active_path',
-  'kestry_last_active_tab_id',
-  'kestry_last_active_path_right',
-];
 
 type OpenArgument = boolean | OpenOptions | undefined;
 
@@ -374,22 +368,7 @@ export class Panes {
     if (this.startupBehavior === 'home') {
       for (const key of [...SAVED_TAB_KEYS, 'kestry_expanded_folders']) removeStored(key);
     } else {
-      const tabs = this.splitTree.allTabs
-        .filter((tab) => tab.path[0] !== HOME_PATH)
-        .map((tab) => ({ id: tab.id, path: [...tab.path] }));
-      if (tabs.length > 0) writeStoredJson('kestry_last_tabs', tabs);
-      else removeStored('kestry_last_tabs');
-      const primaryTab = shownTab(this.splitTree.primaryLeaf);
-      if (primaryTab && primaryTab.path[0] !== HOME_PATH) writeStored('kestry_last_active_path', joinPath(primaryTab.path));
-      else removeStored('kestry_last_active_path');
-      if (primaryTab && tabs.some((tab) => tab.id === primaryTab.id)) writeStored('kestry_last_active_tab_id', primaryTab.id);
-      else removeStored('kestry_last_active_tab_id');
-      const secondaryTab = shownTab(this.splitTree.secondaryLeaf);
-      if (secondaryTab && secondaryTab.path[0] !== HOME_PATH) {
-        writeStored('kestry_last_active_path_right', joinPath(secondaryTab.path));
-      } else {
-        removeStored('kestry_last_active_path_right');
-      }
+      writeLastTabs(this.splitTree);
       writeStoredJson('kestry_expanded_folders', this.tree.expandedFolders);
     }
     writeStoredJson('kestry_last_is_split', this.isSplit);
@@ -398,9 +377,7 @@ export class Panes {
   }
 
   updateLastClosedTimestamp(): void {
-    const now = String(Date.now());
-    writeStored('kestry_last_closed_timestamp', now);
-    writeStored('kestry_last_activity_timestamp', now);
+    stampLastUse();
   }
 
   clearSavedTabsAndGoHome(): void {
@@ -444,38 +421,14 @@ export class Panes {
 
   /** The older record of the tabs: one pane with the saved tabs; false when none is left. */
   private restoreLastTabs(exists: (tab: Tab) => boolean): boolean {
-    const stored = readStoredJson('kestry_last_tabs');
-    const entries = (Array.isArray(stored) ? stored : []).filter(
-      (entry): entry is Tab =>
-        !!entry &&
-        typeof entry.id === 'string' &&
-        Array.isArray(entry.path) &&
-        entry.path.length > 0 &&
-        entry.path.every((s: unknown) => typeof s === 'string' && s !== '') &&
-        entry.path[0] !== HOME_PATH &&
-        exists(entry),
-    );
-    if (entries.length === 0) return false;
-    const activePath = readStored('kestry_last_active_path');
-    const activeId = readStored('kestry_last_active_tab_id');
-    let active: Tab | undefined;
-    if (activePath && activePath !== HOME_PATH) {
-      active =
-        entries.find((entry) => entry.id === activeId) ??
-        entries.find((entry) => joinPath(entry.path) === activePath) ??
-        entries[entries.length - 1];
-    }
-    this.splitTree.showSinglePane(entries, active?.id ?? HOME_PATH);
+    const last = readLastTabs(exists);
+    if (!last) return false;
+    this.splitTree.showSinglePane(last.tabs, last.activeTabId);
     return true;
   }
 
   private startupTimedOut(): boolean {
-    if (this.startupBehavior !== 'timeout') return false;
-    const stamps = ['kestry_last_closed_timestamp', 'kestry_last_activity_timestamp']
-      .map((key) => Number(readStored(key)))
-      .filter((n) => Number.isFinite(n) && n > 0);
-    if (stamps.length === 0) return false;
-    return Date.now() - Math.max(...stamps) >= this.startupTimeoutMinutes * 60_000;
+    return this.startupBehavior === 'timeout' && lastUseOlderThan(this.startupTimeoutMinutes);
   }
 
   async preloadOpenTabs(): Promise<void> {
