@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeBridge } from '$lib/client/fake-bridge';
 import { createFakeNotes } from '$lib/client/fake-notes';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
+import { Notes } from './notes.svelte';
 import { STASH_KEY } from './save-stash';
 
 quietStoreTests();
@@ -123,5 +125,26 @@ describe('a workspace folder that goes missing', () => {
     const { commands } = await runningStore({ pages: { Plan: 'same' } });
     await vi.waitFor(() => expect(stash()).toEqual({}));
     expect(commands()).not.toContain('save_note');
+  });
+});
+
+describe('the notes service on its own', () => {
+  it('tells its owner of every written page, and of a workspace found gone after a failed write', async () => {
+    const bridge = createFakeBridge({ save_note: () => null, is_workspace_initialized: () => false });
+    window.__kestryBridge = bridge;
+    const told: string[] = [];
+    const notes = new Notes(
+      { workspacePath: '/home/ann/Notes' },
+      { recordPageUpdate: (id) => told.push(`update ${id}`) },
+      { onSaved: () => told.push('saved'), onWorkspaceMissing: (path) => told.push(`missing ${path}`) },
+    );
+    await notes.updateDocument('Plan', { content: 'one' }, { immediate: true });
+    bridge.handle('save_note', () => {
+      throw 'the disk is gone';
+    });
+    await notes.updateDocument('Plan', { content: 'two' }, { immediate: true });
+    expect(told).toEqual(['update Plan', 'saved', 'update Plan', 'missing /home/ann/Notes']);
+    expect([notes.saveErrors.Plan, notes.hasPendingSaves()]).toEqual(['the disk is gone', true]);
+    notes.abandonWorkspace();
   });
 });

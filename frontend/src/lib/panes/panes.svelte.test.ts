@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
+import { Panes } from './panes.svelte';
 
 quietStoreTests();
 
@@ -42,5 +43,48 @@ describe('history', () => {
     store.panes.openPath(['__tracker__']);
     store.panes.openPath(['C']);
     expect(store.panes.getLastVisitedPage()).toEqual(['A']);
+  });
+});
+
+describe('the panes and the services they tell', () => {
+  function panesWithFakes() {
+    const calls: string[] = [];
+    // Reactive like the notes' titles and the store's flags, so the window title follows them.
+    const shown = $state({ typed: undefined as string | undefined, hidden: false });
+    const panes = new Panes(
+      {
+        expandedFolders: {},
+        revealOpenedPage: (segments) => calls.push(`reveal ${segments.join('/')}`),
+        clearTreeSelection: () => calls.push('clear selection'),
+        collapseAllFolders: () => {},
+        showExpandedFolders: () => {},
+        doesItemExistInTree: () => true,
+      },
+      { recordPageVisit: (id) => calls.push(`visit ${id}`), getRecents: () => [] },
+      { autoUpdateScopeFromNavigation: (path) => calls.push(`scope ${[...path].join('/')}`) },
+      {
+        loadNoteContent: async (id) => calls.push(`load ${id}`),
+        temporaryTitle: () => shown.typed,
+        hidesTitle: () => shown.hidden,
+      },
+    );
+    return { panes, calls, shown };
+  }
+
+  it('records, loads and shows an opened page, and lets the scope follow every navigation', () => {
+    const { panes, calls } = panesWithFakes();
+    panes.openPath(['Notes', 'Plan']);
+    panes.goHome();
+    expect(calls).toEqual(['visit Notes/Plan', 'load Notes/Plan', 'reveal Notes/Plan', 'scope Notes/Plan', 'clear selection', 'scope __home__']);
+  });
+
+  it('titles the window after the focused page, a title being typed for it, or nothing while it must not show', () => {
+    const { panes, shown } = panesWithFakes();
+    panes.openPath(['Notes', 'Plan']);
+    expect(panes.currentPageTitle).toBe('Plan');
+    shown.typed = ' Roadmap.md ';
+    expect(panes.currentPageTitle).toBe('Roadmap');
+    shown.hidden = true;
+    expect(panes.currentPageTitle).toBe('Kestry');
   });
 });
