@@ -8,7 +8,7 @@ export interface TitleCheck {
   folder: string;
   /** the note's current name, without ".md" */
   currentName: string;
-  /** whether an item of that name exists in the folder (the store's `doesItemExistAtLevel`) */
+  /** whether an item of that name exists in the folder (the tree view's `doesItemExistAtLevel`) */
   exists: (folder: string, name: string) => boolean;
 }
 

@@ -4,11 +4,11 @@ import { headingSlug } from '../../format/heading-slug';
 import { LruCache } from '../../lru-cache';
 
 export interface LinkContext {
-  /** the store's `resolvePageId` */
+  /** the pages service's `resolvePageId` */
   resolvePageId?: (page: string) => string | null;
   /** the page open in the editor */
   activePath?: () => string;
-  /** the store's `findTag` */
+  /** the tags service's `findTag` */
   findTag?: (name: string) => { color?: string | null } | null;
   /** changes when cached page ids go stale (workspace path, number of recorded renames) */
   pageCacheKey?: () => string;
