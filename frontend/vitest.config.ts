@@ -29,7 +29,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
-          setupFiles: ['src/viewTimers.setup.ts'],
+          setupFiles: ['src/view-timers.setup.ts'],
           include: ['src/**/*.test.ts', 'scripts/**/*.test.js'],
           exclude: DATE_TESTS,
         },

@@ -15,6 +15,8 @@ async function dictionaryWords(name: string, word: string): Promise<string[]> {
 export const settingsApi = {
   getSettings: () => orFallback<AppConfig>('get_settings', undefined, {}),
   saveSettings: (settings: Partial<AppConfig>) => quietly('save_settings', { settings }, 'Error saving settings:'),
+  // Rejects, for callers that say which setting failed or act on the failure themselves.
+  writeSettings: (settings: Partial<AppConfig>) => invoke<void>('save_settings', { settings }),
   importCustomDictionary: (name: string, words: string[], language?: string | null) =>
     invoke<Record<string, unknown>>('import_custom_dictionary', { name, language: language ?? null, words }),
   getCustomDictionaries: () => orFallback<Record<string, unknown>[]>('get_custom_dictionaries', undefined, []),

@@ -90,6 +90,8 @@ export const workspaceApi = {
     invoke<string>('create_workspace_at_path', { parentDirectory, workspaceName }),
   getDefaultWorkspacePath,
   getDefaultVaultPath: getDefaultWorkspacePath,
+  // Rejects, for callers with a default folder of their own.
+  readDefaultWorkspacePath: () => invoke<string>('get_default_workspace_path'),
   completeOnboarding: () => quietly('complete_onboarding', undefined, 'Error completing onboarding:'),
   resetDatabase: () =>
     orFallback<{ success: boolean; message?: string }>('cmd_reset_database', undefined, { success: false }),

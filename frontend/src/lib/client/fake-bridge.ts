@@ -20,6 +20,10 @@ export interface FakeBridge extends KestryBridge {
   emit(name: string, payload: unknown): void;
   /** Names of the calls so far, in order ("invoke:get_settings", "window:minimize"). */
   callNames(): string[];
+  /** Names of the commands called so far, in order. */
+  commandNames(): string[];
+  /** The arguments of every call of one command, in order. */
+  argsOf(name: string): CommandArgs[];
   isReady(): boolean;
 }
 
@@ -76,6 +80,12 @@ export function createFakeBridge(commands: Record<string, CommandHandler> = {}):
     },
     callNames() {
       return calls.map((call) => `${call.kind}:${call.name}`);
+    },
+    commandNames() {
+      return calls.filter((call) => call.kind === 'invoke').map((call) => call.name);
+    },
+    argsOf(name) {
+      return calls.filter((call) => call.kind === 'invoke' && call.name === name).map((call) => call.args);
     },
     isReady() {
       return ready;

@@ -33,6 +33,10 @@ describe('failure forms', () => {
     failWith('validate_workspace_path', 'The home folder cannot be a workspace');
     await expect(kestryAPI.validateWorkspacePath('/root')).rejects.toBe('The home folder cannot be a workspace');
     await expect(kestryAPI.getBootstrapState()).rejects.toBe('Command get_bootstrap_state not found');
+    failWith('save_settings', 'config is read-only');
+    await expect(kestryAPI.writeSettings({ autoUpdatesEnabled: true })).rejects.toBe('config is read-only');
+    expect(argsOf('save_settings')).toEqual([{ settings: { autoUpdatesEnabled: true } }]);
+    await expect(kestryAPI.readDefaultWorkspacePath()).rejects.toBe('Command get_default_workspace_path not found');
   });
 
   it('rejects saves and deletes so the caller keeps its edit', async () => {

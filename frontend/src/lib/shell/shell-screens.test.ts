@@ -1,8 +1,8 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount, type Component } from 'svelte';
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import CreateWorkspaceModal from '$lib/dialogs/CreateWorkspaceModal.svelte';
 import UninitializedWorkspaceModal from '$lib/dialogs/UninitializedWorkspaceModal.svelte';
 import LeftSidebar from './sidebar/LeftSidebar.svelte';
@@ -29,7 +29,7 @@ beforeAll(async () => {
     pages: { A: '', B: '', Welcome: '' },
     commands: { get_default_parent_directory: () => '/home/ann/Documents' },
   });
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
 });
 afterEach(() => {
   while (mounted.length) unmount(mounted.pop()!);
@@ -48,9 +48,9 @@ describe('the sidebar', () => {
   it('has an inert favourites button while there are none, and creates pages with "Create Page"', async () => {
     show(LeftSidebar);
     byTitle('No Favorites')!.click();
-    expect(workspace.showFavoritesSection).toBe(true);
+    expect(workspace.favorites.showFavoritesSection).toBe(true);
     byTitle('Create Page')!.click();
-    await vi.waitFor(() => expect(workspace.activePath).toEqual(['Untitled']));
+    await vi.waitFor(() => expect(workspace.panes.activePath).toEqual(['Untitled']));
     expect(fake.notes.pages.has('Untitled')).toBe(true);
   });
 
@@ -58,27 +58,27 @@ describe('the sidebar', () => {
     show(LeftSidebar);
     byTitle('Settings')!.click();
     byTitle('Send Feedback or Report a Bug')!.click();
-    expect([workspace.showSettingsModal, workspace.showFeedbackModal]).toEqual([false, false]);
+    expect([workspace.dialogs.showSettingsModal, workspace.dialogs.showFeedbackModal]).toEqual([false, false]);
   });
 
   it('shows the "No pages matching" box for a filter that matches nothing', async () => {
-    workspace.workspaceTags = [{ id: 'lonely', name: 'lonely', color: '#000', parentId: null }];
-    workspace.toggleTagFilter('lonely');
-    await vi.waitFor(() => expect(workspace.activeTagFilter).toBe('lonely'));
+    workspace.tags.workspaceTags = [{ id: 'lonely', name: 'lonely', color: '#000', parentId: null }];
+    workspace.tags.toggleTagFilter('lonely');
+    await vi.waitFor(() => expect(workspace.tags.activeTagFilter).toBe('lonely'));
     show(LeftSidebar);
     expect(document.body.textContent).toContain('No pages matching #lonely');
     expect(byTitle('Filter by Tags (Active: #lonely)')).not.toBeNull();
     [...document.querySelectorAll('button')].find((b) => b.textContent === 'Clear Tag Filter')!.click();
-    expect(workspace.activeTagFilter).toBeNull();
+    expect(workspace.tags.activeTagFilter).toBeNull();
   });
 });
 
 describe('the tabs header', () => {
   it('lists page tabs of every pane, never the views, and closes a tab on a middle click without selecting it', () => {
-    workspace.closeAllTabs();
-    workspace.openPath(['A'], true, true);
-    workspace.openPath(['B'], true, true);
-    workspace.split(null, 'horizontal', 'after');
+    workspace.panes.closeAllTabs();
+    workspace.panes.openPath(['A'], true, true);
+    workspace.panes.openPath(['B'], true, true);
+    workspace.panes.split(null, 'horizontal', 'after');
     show(TabsHeader);
     const names = () => [...document.querySelectorAll('[role="tab"]')].map((t) => t.textContent?.trim());
     expect(names()).toEqual(['A', 'B', 'New Tab']);
@@ -86,7 +86,7 @@ describe('the tabs header', () => {
     a.dispatchEvent(new MouseEvent('auxclick', { bubbles: true, button: 1 }));
     flushSync();
     expect(names()).toEqual(['B', 'New Tab']);
-    expect(workspace.splitTree.focusedLeaf.id).not.toBe('primary');
+    expect(workspace.panes.splitTree.focusedLeaf.id).not.toBe('primary');
   });
 });
 
@@ -108,7 +108,7 @@ describe('the workspace folder dialogs', () => {
   });
 
   it('keeps Escape for a question of the dialog queue', () => {
-    workspace.showCreateWorkspaceModal = true;
+    workspace.dialogs.showCreateWorkspaceModal = true;
     show(CreateWorkspaceModal, { isOpen: true });
     void dialogs.confirm({ message: 'Open the existing workspace?' });
     press('Escape');
@@ -116,22 +116,22 @@ describe('the workspace folder dialogs', () => {
     dialogs.handleCancel();
     press('Escape');
     expect(document.querySelector('#kestry-workspace-name')).toBeNull();
-    expect(workspace.showCreateWorkspaceModal).toBe(false);
+    expect(workspace.dialogs.showCreateWorkspaceModal).toBe(false);
   });
 
   it('cannot be left at start-up; after a folder change Escape returns to the previous workspace', async () => {
-    workspace.promptUninitializedWorkspace('/home/ann/Lost', 'startup');
+    workspace.folders.promptUninitializedWorkspace('/home/ann/Lost', 'startup');
     show(UninitializedWorkspaceModal);
     expect(byTitle('Cancel and return to previous workspace')).toBeNull();
     press('Escape');
-    expect(workspace.showUninitializedModal).toBe(true);
+    expect(workspace.folders.showUninitializedModal).toBe(true);
     unmount(mounted.pop()!);
 
-    workspace.promptUninitializedWorkspace('/home/ann/Empty', 'change', '/home/ann/Notes');
+    workspace.folders.promptUninitializedWorkspace('/home/ann/Empty', 'change', '/home/ann/Notes');
     show(UninitializedWorkspaceModal);
     expect(document.body.textContent).toContain('/home/ann/Empty');
     press('Escape');
-    await vi.waitFor(() => expect(workspace.showUninitializedModal).toBe(false));
-    expect(workspace.workspacePath).toBe('/home/ann/Notes');
+    await vi.waitFor(() => expect(workspace.folders.showUninitializedModal).toBe(false));
+    expect(workspace.session.workspacePath).toBe('/home/ann/Notes');
   });
 });

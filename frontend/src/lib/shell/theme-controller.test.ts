@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { userPrefersMode } from 'mode-watcher';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 import { followSystemTheme } from './theme-controller';
 
 let bridge: FakeBridge;
@@ -31,30 +31,30 @@ describe('theme controller', () => {
   it('follows the system while the mode is "system"', async () => {
     userPrefersMode.current = 'system';
     const stop = followSystemTheme();
-    expect(workspace.theme).toBe('light');
+    expect(workspace.settings.theme).toBe('light');
     await settle();
-    expect(workspace.theme).toBe('dark');
+    expect(workspace.settings.theme).toBe('dark');
     expect(document.documentElement.classList.contains('dark')).toBe(true);
     bridge.ready();
     bridge.emit('kestry-theme-changed', 'light');
-    expect(workspace.theme).toBe('light');
+    expect(workspace.settings.theme).toBe('light');
     expect(document.documentElement.style.colorScheme).toBe('light');
     prefersDark = true;
     for (const fn of mediaListeners) fn();
-    expect(workspace.theme).toBe('dark');
+    expect(workspace.settings.theme).toBe('dark');
     stop();
   });
 
   it('ignores the system while a theme is chosen', async () => {
     userPrefersMode.current = 'dark';
-    workspace.theme = 'dark';
+    workspace.settings.theme = 'dark';
     const stop = followSystemTheme();
     await settle();
     bridge.ready();
     bridge.emit('kestry-theme-changed', 'light');
     for (const fn of mediaListeners) fn();
-    expect(workspace.theme).toBe('dark');
-    expect(bridge.callNames()).not.toContain('invoke:get_system_theme');
+    expect(workspace.settings.theme).toBe('dark');
+    expect(bridge.commandNames()).not.toContain('get_system_theme');
     stop();
   });
 });

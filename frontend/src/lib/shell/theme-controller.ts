@@ -4,7 +4,7 @@
 import { userPrefersMode } from 'mode-watcher';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { preferredColorScheme } from '$lib/client/api-app';
-import { workspace } from '$lib/stores/workspace';
+import { workspace } from '$lib/workspace';
 
 export type Theme = 'light' | 'dark';
 
@@ -23,7 +23,7 @@ function withoutTransitions(change: () => void): void {
 }
 
 export function applyTheme(theme: Theme): void {
-  workspace.theme = theme;
+  workspace.settings.theme = theme;
   const root = document.documentElement;
   if (root.classList.contains('dark') === (theme === 'dark') && root.style.colorScheme === theme) return;
   withoutTransitions(() => {

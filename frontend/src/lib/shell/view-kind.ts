@@ -1,5 +1,5 @@
 // What the main area shows, from the path of the rightmost pane's tab.
-import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/stores/workspace/tab-paths';
+import { BLANK_PREFIX, CALENDAR_PATH, HOME_PATH, TRACKER_PATH } from '$lib/panes/tab-paths';
 
 export type ViewKind = 'home' | 'tracker' | 'calendar' | 'blank' | 'editor';
 

@@ -52,6 +52,10 @@ export function isPlainObject(value: unknown): value is Record<string, unknown> 
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
+export function isStringList(value: unknown): value is string[] {
+  return Array.isArray(value) && value.every((item) => typeof item === 'string');
+}
+
 /** A stored whole number (text such as "256"), or null. */
 export function readStoredInteger(key: string): number | null {
   const text = readStored(key);

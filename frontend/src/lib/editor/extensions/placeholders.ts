@@ -2,7 +2,7 @@ import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { decorateAll, redecorateChanged } from '../changedBlocks';
+import { decorateAll, redecorateChanged } from '../changed-blocks';
 
 export interface PlaceholderGate {
   /** true while the assistant's prompt is open or a run is in progress */

@@ -154,7 +154,7 @@ describe('content commands read Markdown the way a load does', () => {
 
   test('bare addresses in a note shown in the editor stay text', async () => {
     const { editorWith } = await import('./testing');
-    const { noteTextOf } = await import('./noteMarkdown');
+    const { noteTextOf } = await import('./note-markdown');
     const editor = editorWith('');
     const text = 'visit http://example.com today\n\nand www.example.org\n\nend http://a.io';
     editor.commands.setNoteText(text);
@@ -165,7 +165,7 @@ describe('content commands read Markdown the way a load does', () => {
 
   test('a copied selection is written as the same Markdown', async () => {
     const { editorWith } = await import('./testing');
-    const { markdownStorage } = await import('./noteMarkdown');
+    const { markdownStorage } = await import('./note-markdown');
     const editor = editorWith('# H\n\n**a** $x$\n\n<p></p>\n\n- b');
     const slice = editor.state.doc.slice(0, editor.state.doc.content.size);
     expect(markdownStorage(editor).serializer.serialize(slice.content)).toBe('# H\n\n**a** $x$\n\n<p></p>\n\n- b');

@@ -1,9 +1,9 @@
 import { Editor, createDocument, type JSONContent } from '@tiptap/core';
 import type { Fragment, Node } from '@tiptap/pm/model';
 import { expect } from 'vitest';
-import { noteSchemaExtensions } from '../extensions/editorExtensions';
-import { NOTE_PARSE_OPTIONS, markdownStorage, noteTextOf, readPreparedNote } from './noteMarkdown';
-import { prepareNoteForEditor } from './prepareNoteForEditor';
+import { noteSchemaExtensions } from '../extensions/editor-extensions';
+import { NOTE_PARSE_OPTIONS, markdownStorage, noteTextOf, readPreparedNote } from './note-markdown';
+import { prepareNoteForEditor } from './prepare-note-for-editor';
 
 /** A headless editor with the note schema and format, for tests of the format. */
 export function editorWith(content: string | JSONContent = ''): Editor {

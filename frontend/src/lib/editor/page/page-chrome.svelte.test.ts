@@ -4,12 +4,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { flushSync, mount, unmount } from 'svelte';
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
-import { PRIMARY_PANE_ID } from '$lib/stores/workspace/split-tree.svelte';
-import { tableTools } from '$lib/planner/tableTools.svelte';
-import { entityMarkdownHtml } from '../format/entityElements';
-import { FLASH_CLASS } from '../extensions/flashHighlight';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
+import { PRIMARY_PANE_ID } from '$lib/panes/split-tree.svelte';
+import { tableTools } from '$lib/planner/table-tools.svelte';
+import { entityMarkdownHtml } from '../format/entity-elements';
+import { FLASH_CLASS } from '../extensions/flash-highlight';
 import PageEditor from './PageEditor.svelte';
 
 const entity = (id: string, entityType: 'task' | 'event', title: string, block: boolean) =>
@@ -44,11 +44,11 @@ beforeEach(async () => {
     pages: PAGES,
     commands: { remove_item_page: () => true, update_scoped_task: () => null, update_scoped_event: () => ({}) },
   });
-  workspace.documents = {};
-  workspace.savingPaths = {};
-  await workspace.initWorkspace();
-  workspace.splitTree.reset();
-  workspace.closeImageModal();
+  workspace.notes.documents = {};
+  workspace.notes.savingPaths = {};
+  await workspace.lifecycle.initWorkspace();
+  workspace.panes.splitTree.reset();
+  workspace.dialogs.closeImageModal();
   tableTools.clear();
 });
 afterEach(() => {
@@ -85,7 +85,7 @@ const blockTypes = (e: Editor) => {
 const send = (name: string, detail: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }));
 
 function splitView(): string {
-  const right = workspace.splitTree.split(PRIMARY_PANE_ID, 'horizontal', 'after')!;
+  const right = workspace.panes.splitTree.split(PRIMARY_PANE_ID, 'horizontal', 'after')!;
   return right.id;
 }
 
@@ -105,7 +105,7 @@ describe('window requests', () => {
 
   it('in split view only the focused pane answers inserts, while jumps are answered by the pane holding the target', async () => {
     const right = splitView();
-    workspace.focusContainer(right);
+    workspace.panes.focusContainer(right);
     const [left, other] = await open({ filePath: 'Outline', pane: PRIMARY_PANE_ID }, { filePath: 'Plan', pane: right });
     const before = blockTypes(left);
 
@@ -164,8 +164,8 @@ describe('window requests', () => {
     const [editor] = await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     editor.commands.insertContentAt(0, { type: 'kestryImage', attrs: { src: 'old.png', width: '50%', alignment: 'left' } });
     send('kestry-replace-image', { getPos: () => 0, node: editor.state.doc.child(0) });
-    expect(workspace.showImageModal).toBe(true);
-    workspace.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
+    expect(workspace.dialogs.showImageModal).toBe(true);
+    workspace.dialogs.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
     expect(editor.state.doc.child(0).attrs).toMatchObject({
       src: 'data:image/png;base64,AA==',
       alt: 'Chart',
@@ -179,17 +179,17 @@ describe('window requests', () => {
 
 describe('opening a page', () => {
   it('jumps to the heading a link asked for once the note has loaded', async () => {
-    workspace.pendingHeadingScroll = 'risks';
+    workspace.notes.pendingHeadingScroll = 'risks';
     const [editor] = await open({ filePath: 'Outline', pane: PRIMARY_PANE_ID });
-    expect(workspace.pendingHeadingScroll).toBeNull();
+    expect(workspace.notes.pendingHeadingScroll).toBeNull();
     expect([...editor.view.dom.querySelectorAll(`.${FLASH_CLASS}`)].map((el) => el.textContent)).toEqual(['Risks']);
   });
 
   it('selects the title of a note just created in the focused pane', async () => {
-    workspace.newlyCreatedPath = 'Plan';
+    workspace.tree.newlyCreatedPath = 'Plan';
     await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
-    expect([workspace.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
+    expect([workspace.tree.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
   });
 });
 
@@ -213,7 +213,7 @@ describe('planner entities in the page', () => {
 
   it('unlinks a task and an event taken out of the page 300 ms after the edit', async () => {
     const [editor] = await open({ filePath: 'Linked', pane: PRIMARY_PANE_ID });
-    const notices = vi.spyOn(workspace, 'notifyEventUpdated');
+    const notices = vi.spyOn(workspace.planner, 'notifyEventUpdated');
     remove(editor, 'task_1');
     remove(editor, 'ev_1');
     expect(unlinked()).toEqual([]);
@@ -239,18 +239,18 @@ describe('planner entities in the page', () => {
 
   it('an item deleted in the planner leaves its title in the page and is not unlinked again', async () => {
     const [editor] = await open({ filePath: 'Linked', pane: PRIMARY_PANE_ID });
-    workspace.notifyEntityDeleted('task_1', 'task');
-    workspace.notifyEntityDeleted('ev_1', 'event');
+    workspace.planner.notifyEntityDeleted('task_1', 'task');
+    workspace.planner.notifyEntityDeleted('ev_1', 'event');
     expect(blockTypes(editor)).toEqual(['p:Call Buy milk today', 'p:Review', 'p:end']);
     await settled();
     await settled();
     expect(unlinked()).toEqual([]);
-    await vi.waitFor(() => expect(workspace.documents.Linked.content).toBe('Call Buy milk today\n\nReview\n\nend'));
+    await vi.waitFor(() => expect(workspace.notes.documents.Linked.content).toBe('Call Buy milk today\n\nReview\n\nend'));
   });
 
   it('an item changed in the planner updates its entities', async () => {
     const [editor] = await open({ filePath: 'Linked', pane: PRIMARY_PANE_ID });
-    workspace.notifyTaskUpdated({ id: 'task_1', title: 'Buy oat milk', status: 'Completed', dueDate: '2026-12-24', priority: 'high' });
+    workspace.planner.notifyTaskUpdated({ id: 'task_1', title: 'Buy oat milk', status: 'Completed', dueDate: '2026-12-24', priority: 'high' });
     const pill = editor.state.doc.nodeAt(positionOf(editor, 'task_1'))!;
     expect(pill.attrs).toMatchObject({ title: 'Buy oat milk', completed: true, date: '2026-12-24', priority: 'high' });
   });
@@ -271,18 +271,18 @@ describe('page cover', () => {
     click('Add Cover');
     click('Kestry Night');
     expect(picker()).toBeNull();
-    expect(workspace.documents.Plan.coverImage).toBe('linear-gradient(to right, #1B365D, #7A2048)');
+    expect(workspace.notes.documents.Plan.coverImage).toBe('linear-gradient(to right, #1B365D, #7A2048)');
     expect(banner()!.style.background).toContain('linear-gradient');
     expect(banner()!.querySelector('img')).toBeNull();
 
     click('Full');
-    expect(workspace.documents.Plan.coverWidth).toBe('full');
+    expect(workspace.notes.documents.Plan.coverWidth).toBe('full');
     expect(button('Contained')).toBeDefined();
 
     click('Change Cover');
     expect(button('Kestry Night')!.getAttribute('aria-pressed')).toBe('true');
     click('Remove Cover');
-    expect([workspace.documents.Plan.coverImage, picker(), banner()]).toEqual([null, null, null]);
+    expect([workspace.notes.documents.Plan.coverImage, picker(), banner()]).toEqual([null, null, null]);
   });
 
   it('shows an image cover as an image, and uses an uploaded file as a data address', async () => {
@@ -295,7 +295,7 @@ describe('page cover', () => {
     const input = document.querySelector<HTMLInputElement>('input[type="file"]')!;
     Object.defineProperty(input, 'files', { value: [new File(['png'], 'me.png', { type: 'image/png' })] });
     input.dispatchEvent(new Event('change', { bubbles: true }));
-    await vi.waitFor(() => expect(workspace.documents.Plan.coverImage).toBe('data:image/png;base64,cG5n'));
+    await vi.waitFor(() => expect(workspace.notes.documents.Plan.coverImage).toBe('data:image/png;base64,cG5n'));
     expect(picker()).toBeNull();
   });
 
@@ -308,12 +308,12 @@ describe('page cover', () => {
     click('Add Cover');
     close();
     flushSync();
-    expect([picker(), workspace.documents.Plan.coverImage ?? null]).toEqual([null, null]);
+    expect([picker(), workspace.notes.documents.Plan.coverImage ?? null]).toEqual([null, null]);
   });
 
   it('never uses a stored cover with other CSS as the banner background', async () => {
     await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
-    await workspace.updateDocument('Plan', { coverImage: 'linear-gradient(red, blue); position: fixed' });
+    await workspace.notes.updateDocument('Plan', { coverImage: 'linear-gradient(red, blue); position: fixed' });
     flushSync();
     expect(banner()!.getAttribute('style') ?? '').toBe('');
     expect(banner()!.querySelector('img')).toBeNull();

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import type { Editor } from '@tiptap/core';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import { SEPARATOR_MESSAGE } from '$lib/editor';
 import PageEditor from './PageEditor.svelte';
 
@@ -14,9 +14,9 @@ beforeEach(async () => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   fake = fakeWorkspace({ pages: { Plan: 'plan text', Other: 'other text' } });
-  workspace.documents = {};
-  workspace.savingPaths = {};
-  await workspace.initWorkspace();
+  workspace.notes.documents = {};
+  workspace.notes.savingPaths = {};
+  await workspace.lifecycle.initWorkspace();
   props.filePath = 'Plan';
   view = mount(PageEditor, { target: document.body, props });
 });
@@ -35,8 +35,8 @@ describe('editor page', () => {
     await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
     await settled();
     editorOf().commands.insertContentAt(editorOf().state.doc.content.size - 1, '!');
-    expect(workspace.documents.Plan.content).toBe('plan text');
-    await vi.waitFor(() => expect(workspace.documents.Plan.content).toBe('plan text!'));
+    expect(workspace.notes.documents.Plan.content).toBe('plan text');
+    await vi.waitFor(() => expect(workspace.notes.documents.Plan.content).toBe('plan text!'));
     expect(saved()).toEqual([]);
 
     props.filePath = 'Other';
@@ -44,7 +44,7 @@ describe('editor page', () => {
     await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text'));
     expect(saved()).toEqual([['Plan', 'plan text!']]);
     await settled();
-    expect(workspace.savingPaths.Other).toBe('saved');
+    expect(workspace.notes.savingPaths.Other).toBe('saved');
   });
 
   // Undo must never reach back into the note that was shown before: its text would be saved
@@ -61,7 +61,7 @@ describe('editor page', () => {
     editorOf().commands.undo();
     expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text');
 
-    workspace.documents = { ...workspace.documents, Other: { ...workspace.documents.Other, content: 'from sync' } };
+    workspace.notes.documents = { ...workspace.notes.documents, Other: { ...workspace.notes.documents.Other, content: 'from sync' } };
     flushSync();
     editorOf().commands.undo();
     expect(document.querySelector('.ProseMirror')?.textContent).toBe('from sync');
@@ -72,11 +72,11 @@ describe('editor page', () => {
   it('shows text that changed in the store from elsewhere, without handing it back', async () => {
     await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
     await settled();
-    workspace.documents = { ...workspace.documents, Plan: { ...workspace.documents.Plan, content: 'from sync' } };
+    workspace.notes.documents = { ...workspace.notes.documents, Plan: { ...workspace.notes.documents.Plan, content: 'from sync' } };
     flushSync();
     expect(document.querySelector('.ProseMirror')?.textContent).toBe('from sync');
     await settled();
-    expect([workspace.savingPaths.Plan, saved()]).toEqual(['saved', []]);
+    expect([workspace.notes.savingPaths.Plan, saved()]).toEqual(['saved', []]);
   });
 
   it('refuses a title with a path separator and keeps the name', async () => {

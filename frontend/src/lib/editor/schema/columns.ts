@@ -2,7 +2,7 @@ import { Node, mergeAttributes } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { TextSelection } from '@tiptap/pm/state';
 import type { EditorState } from '@tiptap/pm/state';
-import { writeHtmlBlock } from '../format/htmlBlock';
+import { writeHtmlBlock } from '../format/html-block';
 
 export const COLUMN_LAYOUTS = ['2', '3', '4', 'split1-2', 'split2-1'] as const;
 export type ColumnLayout = (typeof COLUMN_LAYOUTS)[number];

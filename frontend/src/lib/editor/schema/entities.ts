@@ -1,9 +1,9 @@
 import { Node } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { entityHtmlAttrs, entityMarkdownHtml, type EntityAttrs, type EntityType } from '../format/entityElements';
-import { makeEntityId } from '../format/entityIds';
-import type { KestryMarkdownState } from '../format/serializerState';
-import { decodeAttrText } from '../format/uriText';
+import { entityHtmlAttrs, entityMarkdownHtml, type EntityAttrs, type EntityType } from '../format/entity-elements';
+import { makeEntityId } from '../format/entity-ids';
+import type { KestryMarkdownState } from '../format/serializer-state';
+import { decodeAttrText } from '../format/uri-text';
 
 const DEFAULT_TITLE: Record<EntityType, string> = { task: 'Untitled Task', event: 'Upcoming Event' };
 

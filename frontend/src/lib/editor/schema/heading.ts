@@ -1,8 +1,8 @@
 import { mergeAttributes } from '@tiptap/core';
 import Heading from '@tiptap/extension-heading';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { headingSlug } from '../format/headingSlug';
-import { LruCache } from '../lruCache';
+import { headingSlug } from '../format/heading-slug';
+import { LruCache } from '../lru-cache';
 
 const slugs = new LruCache<string, string>(500);
 

@@ -1,7 +1,7 @@
 import { Node } from '@tiptap/core';
 import type { DOMOutputSpec } from '@tiptap/pm/model';
-import { writeHtmlBlock } from '../format/htmlBlock';
-import { ALIGNMENTS, safeKeyword, safeLength } from '../format/styleValues';
+import { writeHtmlBlock } from '../format/html-block';
+import { ALIGNMENTS, safeKeyword, safeLength } from '../format/style-values';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {

@@ -1,10 +1,10 @@
 import { Node } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { writeHtmlBlock, writeHtmlInline } from '../format/htmlBlock';
-import { isPlainNumber } from '../format/mathSyntax';
-import type { KestryMarkdownState } from '../format/serializerState';
-import { decodeAttrText, encodeAttrText } from '../format/uriText';
-import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from './mathTypesetting';
+import { writeHtmlBlock, writeHtmlInline } from '../format/html-block';
+import { isPlainNumber } from '../format/math-syntax';
+import type { KestryMarkdownState } from '../format/serializer-state';
+import { decodeAttrText, encodeAttrText } from '../format/uri-text';
+import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from './math-typesetting';
 
 function readLatex(el: HTMLElement): string {
   const raw = el.getAttribute('data-latex');

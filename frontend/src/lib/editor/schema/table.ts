@@ -2,7 +2,7 @@ import { mergeAttributes } from '@tiptap/core';
 import { Table, TableCell, TableHeader, TableRow, TableView } from '@tiptap/extension-table';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
-import { ALIGNMENTS, VERTICAL_ALIGNMENTS, safeColour, safeKeyword } from '../format/styleValues';
+import { ALIGNMENTS, VERTICAL_ALIGNMENTS, safeColour, safeKeyword } from '../format/style-values';
 
 const STYLE_NAME = /^[a-z0-9-]{1,32}$/;
 

@@ -1,5 +1,5 @@
 // Where a dragged tab lands on a pane, and how far a split's separator may go.
-import type { SplitPosition } from '$lib/stores/workspace/split-tree.svelte';
+import type { SplitPosition } from '$lib/panes/split-tree.svelte';
 
 export type DropZone = 'left' | 'right' | 'top' | 'bottom' | 'center';
 

@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
-import { fakeWorkspace, type Running } from '$lib/stores/workspace/store-fixture';
+import { workspace } from '$lib/workspace';
+import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import PageTree from './PageTree.svelte';
 
 let fake: Omit<Running, 'store'>;
@@ -12,12 +12,12 @@ beforeAll(async () => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   fake = fakeWorkspace({ pages: { 'Projects/Plan': '', Notes: '', Ideas: '' }, folders: ['Archive'] });
-  await workspace.initWorkspace();
+  await workspace.lifecycle.initWorkspace();
   tree = mount(PageTree, {
     target: document.body,
     props: {
       get items() {
-        return workspace.tree;
+        return workspace.tree.entries;
       },
     },
   });
@@ -25,7 +25,7 @@ beforeAll(async () => {
 afterAll(() => unmount(tree));
 beforeEach(() => {
   while (dialogs.active) dialogs.handleCancel();
-  workspace.clearTreeSelection();
+  workspace.tree.clearTreeSelection();
   flushSync();
 });
 
@@ -57,10 +57,10 @@ describe('the page tree', () => {
   it('opens a page on click and in a new tab on Alt+click', () => {
     row('Notes').click();
     flushSync();
-    expect(workspace.activePath).toEqual(['Notes']);
+    expect(workspace.panes.activePath).toEqual(['Notes']);
     row('Ideas').dispatchEvent(new MouseEvent('click', { bubbles: true, altKey: true }));
     flushSync();
-    expect(workspace.tabs.map((t) => t.path.join('/')).slice(3)).toEqual(['Notes', 'Ideas']);
+    expect(workspace.panes.tabs.map((t) => t.path.join('/')).slice(3)).toEqual(['Notes', 'Ideas']);
   });
 
   it('ignores a drop that carries page paths from another program', async () => {
@@ -85,8 +85,8 @@ describe('the page tree', () => {
   });
 
   it('keeps the rename editor open on a clash and never deletes while typing a name', async () => {
-    workspace.setTreeSelection('Notes');
-    workspace.startTreeRename('Notes', 'Notes');
+    workspace.tree.setTreeSelection('Notes');
+    workspace.tree.startTreeRename('Notes', 'Notes');
     flushSync();
     const input = document.querySelector<HTMLInputElement>('input[aria-label="New name"]')!;
     input.value = 'projects';
@@ -99,11 +99,11 @@ describe('the page tree', () => {
     input.dispatchEvent(new Event('input', { bubbles: true }));
     input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     await vi.waitFor(() => expect(fake.notes.pages.has('NOTES')).toBe(true));
-    expect(workspace.treeRenamingPath).toBeNull();
+    expect(workspace.tree.treeRenamingPath).toBeNull();
   });
 
   it('asks before deleting the selection with the Delete key', async () => {
-    workspace.setTreeSelection('NOTES');
+    workspace.tree.setTreeSelection('NOTES');
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true }));
     expect(dialogs.active?.message).toBe('Are you sure you want to delete "NOTES"?');
     dialogs.handleConfirm();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { WorkspaceTag } from '$lib/stores/workspace/state.svelte';
+import type { WorkspaceTag } from '$lib/tags/tag-records';
 import { hierarchyRows, orphanTags, rootTags, searchTags } from './tag-tree';
 
 const tag = (id: string, parentId: string | null = null): WorkspaceTag => ({ id, name: id, color: '#000', parentId });

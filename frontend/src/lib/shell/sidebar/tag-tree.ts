@@ -1,7 +1,7 @@
 // The tag filter's list: root tags (no parent, or a parent that no longer exists) with their
 // sub-tags as a tree at most nine levels deep, root tags without children apart, and a flat
 // list while searching.
-import type { WorkspaceTag } from '$lib/stores/workspace/state.svelte';
+import type { WorkspaceTag } from '$lib/tags/tag-records';
 
 export const MAX_TAG_DEPTH = 8;
 

@@ -1,8 +1,8 @@
 // Deleting from the page tree and the favourites: the question first, and when the delete
 // fails, what failed and why (the item stays, so the user can try again).
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
-import { workspace } from '$lib/stores/workspace';
-import { lastSegment, withoutMd } from '$lib/stores/workspace/tree-rules';
+import { workspace } from '$lib/workspace';
+import { lastSegment, withoutMd } from '$lib/tree/tree-rules';
 
 const ONE_DETAIL = 'This item will be permanently removed from your workspace.';
 
@@ -19,7 +19,7 @@ export function alertFailedDeletes(failed: Array<{ path: string; error: string }
 
 async function deleteAndReport(path: string): Promise<void> {
   try {
-    await workspace.deleteFile(path);
+    await workspace.pages.deleteFile(path);
   } catch (error) {
     console.error('Failed to delete item:', error);
     alertFailedDeletes([{ path, error: String(error) }]);
@@ -39,7 +39,7 @@ export async function confirmDelete(path: string, name: string, wording?: { titl
 }
 
 export async function confirmDeleteSelection(): Promise<void> {
-  const selected = workspace.treeSelectedPaths;
+  const selected = workspace.tree.treeSelectedPaths;
   if (selected.length === 0) return;
   const many = selected.length > 1;
   const yes = await dialogs.confirm({
@@ -51,5 +51,5 @@ export async function confirmDeleteSelection(): Promise<void> {
     confirmText: 'Delete',
     variant: 'danger',
   });
-  if (yes) alertFailedDeletes(await workspace.deleteSelectedTreeItems());
+  if (yes) alertFailedDeletes(await workspace.pages.deleteSelectedTreeItems());
 }

@@ -1,8 +1,8 @@
 // Dragging rows of the page tree. A move is accepted only for a drag that one of our own rows
 // began in this page: another application can put any paths on a drag, and those must never
 // move pages. Files dropped from outside are imported instead.
-import { isAtOrUnder } from '$lib/stores/workspace/tab-paths';
-import { parentOf } from '$lib/stores/workspace/tree-rules';
+import { isAtOrUnder } from '$lib/panes/tab-paths';
+import { parentOf } from '$lib/tree/tree-rules';
 
 export type DropPosition = 'above' | 'inside' | 'below';
 

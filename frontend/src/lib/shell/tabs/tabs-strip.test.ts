@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { SplitTree } from '$lib/stores/workspace/split-tree.svelte';
+import { SplitTree } from '$lib/panes/split-tree.svelte';
 import { paneTabsInStripOrder, reorderedStrip, stripTabs, tabDisplayName, tabLook, tabMenuPosition } from './tabs-strip';
 
 const tab = (id: string, ...path: string[]) => ({ id, path });

@@ -1,7 +1,7 @@
 // The tab strip's rules: which tabs it lists and under what name, how a tab looks from the
 // state of its pane, where the tab menu opens, and how a dragged tab reorders its pane.
-import type { PaneLeaf, SplitTree } from '$lib/stores/workspace/split-tree.svelte';
-import { PINNED_VIEWS, isBlankTab, isPinnedTab, type Tab } from '$lib/stores/workspace/tab-paths';
+import type { PaneLeaf, SplitTree } from '$lib/panes/split-tree.svelte';
+import { PINNED_VIEWS, isBlankTab, isPinnedTab, type Tab } from '$lib/panes/tab-paths';
 
 export type TabLook = 'focused-active' | 'active-elsewhere' | 'inactive';
 
