@@ -9,6 +9,8 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { checkTree } from './check-frontend-imports.mjs';
+
 // Top to bottom. Folders on one line share a layer and may not include each other.
 export const LAYERS = [
   ['shell', 'tools'],
@@ -74,34 +76,10 @@ export function nativeOffences(root) {
   return found;
 }
 
-// `invoke` and the raw bridge are the client's own: everything else goes through its methods.
-const INVOKE_IMPORT =
-  /import\s*(?:type\s*)?\{[^}]*\b(?:invoke|rawInvoke|bridgeInvoke)\b[^}]*\}\s*from\s*['"]([^'"]+)['"]/s;
-
-/** The front-end offences under `root`/frontend/src: imports of `invoke` outside lib/client. */
-export function frontendOffences(root) {
-  const src = join(root, 'frontend', 'src');
-  const client = join(src, 'lib', 'client') + sep;
-  const found = [];
-  for (const file of walk(src)) {
-    if (!/\.(ts|js|mjs|svelte)$/.test(file) || file.startsWith(client)) continue;
-    const text = readFileSync(file, 'utf8');
-    const re = new RegExp(INVOKE_IMPORT.source, 'gs');
-    for (let m; (m = re.exec(text)); ) {
-      if (!/client/.test(m[1]) && !/bridge/.test(m[1])) continue;
-      const line = text.slice(0, m.index).split('\n').length;
-      found.push(
-        `${relative(root, file).split(sep).join('/')}:${line}: imports invoke from ${m[1]} (only lib/client/ calls the native side)`,
-      );
-    }
-  }
-  return found;
-}
-
 function main(argv) {
   const at = argv.indexOf('--root');
   const root = at >= 0 ? argv[at + 1] : join(fileURLToPath(new URL('.', import.meta.url)), '..');
-  const found = [...nativeOffences(root), ...frontendOffences(root)];
+  const found = [...nativeOffences(root), ...checkTree(root)];
   for (const line of found) console.log(line);
   if (found.length) {
     console.log(`[layers] ${found.length} offence(s)`);
