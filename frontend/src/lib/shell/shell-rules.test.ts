@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { isDeveloperKey } from './dev-keys';
 import { shortcutFor } from './main-shortcuts';
+import { OmnisearchState } from './omnisearch.svelte';
 import { placeTooltip } from './tooltip-placement';
 import { viewKindOf } from './view-kind';
 
@@ -92,5 +93,17 @@ describe('tooltip placement', () => {
     expect(placed.x).toBe(1000 - 10 - 120);
     expect(placed.y).toBe(300 - 8 - 28);
     expect(placed.arrowOffset).toBe(50);
+  });
+});
+
+describe('the omnisearch', () => {
+  it.each([
+    [true, true],
+    [false, false],
+  ])('with its dialog registered %s, opening answers %s and opens it so', (registered, opens) => {
+    const omnisearch = new OmnisearchState(() => registered);
+    expect([omnisearch.toggle(), omnisearch.isOpen]).toEqual([opens, opens]);
+    omnisearch.close();
+    expect([omnisearch.open('commands'), omnisearch.isOpen, omnisearch.lens]).toEqual([opens, opens, opens ? 'commands' : 'all']);
   });
 });

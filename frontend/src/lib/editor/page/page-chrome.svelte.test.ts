@@ -163,6 +163,7 @@ describe('window requests', () => {
   it('replaces the image at the given position with the one chosen from the library', async () => {
     const [editor] = await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     editor.commands.insertContentAt(0, { type: 'kestryImage', attrs: { src: 'old.png', width: '50%', alignment: 'left' } });
+    workspace.dialogs.register(['ImageLibraryModal']);
     send('kestry-replace-image', { getPos: () => 0, node: editor.state.doc.child(0) });
     expect(workspace.dialogs.showImageModal).toBe(true);
     workspace.dialogs.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
