@@ -1,5 +1,6 @@
 // The dialogs the main frame hosts, each loaded on first use. A dialog that is not part of the
-// build yet has no loader: nothing shows in its place, and the sidebar leaves out what opens it.
+// build yet has no loader: the frame does not register it, so the store refuses to open it and
+// whatever opens it is drawn disabled.
 import type { ScreenLoader } from './screen-loader';
 
 export const HOSTED_DIALOGS: Record<
@@ -23,6 +24,11 @@ export const HOSTED_DIALOGS: Record<
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
   TaskDetailsModal: null,
   EventDetailsModal: null,
-  AppContextMenu: null,
+  AppContextMenu: () => import('./context-menu/AppContextMenu.svelte'),
   OmnisearchModal: null,
 };
+
+/** The names the main frame registers with the store: those it has a loader for. */
+export const LOADABLE_DIALOGS = Object.entries(HOSTED_DIALOGS)
+  .filter(([, loader]) => loader !== null)
+  .map(([name]) => name);

@@ -20,7 +20,10 @@ const clamp = (value: number, { min, max }: { min: number; max: number }) =>
 export class PanelLayout {
   isLeftSidebarCollapsed = $state(false);
   leftSidebarWidth = $state(LEFT_SIDEBAR_WIDTH.initial);
-  isToolsOpen = $state(true);
+  /** whether the main frame can draw the tools panel; until it can, the panel stays closed */
+  hasToolsPanel = $state(false);
+  // the stored wish, kept for when the panel can be drawn
+  private toolsOpen = $state(true);
   toolsWidth = $state(TOOLS_WIDTH.initial);
   visibleTools = $state<Record<string, boolean>>({ ...DEFAULT_VISIBLE_TOOLS });
   toolsOrder = $state<string[]>([...DEFAULT_TOOLS_ORDER]);
@@ -45,11 +48,24 @@ export class PanelLayout {
     writeStored('kestry_left_sidebar_width', String(this.leftSidebarWidth));
   }
 
+  get isToolsOpen(): boolean {
+    return this.hasToolsPanel && this.toolsOpen;
+  }
+
+  set isToolsOpen(value: boolean) {
+    this.toolsOpen = value;
+  }
+
+  registerToolsPanel(): void {
+    this.hasToolsPanel = true;
+  }
+
   toggleTools(): void {
     this.setToolsOpen(!this.isToolsOpen);
   }
 
   setToolsOpen(value: boolean): void {
+    if (!this.hasToolsPanel) return;
     this.isToolsOpen = value;
     writeStoredJson('kestry_tools_open', value);
     writeStoredJson('kestry_right_sidebar_open', value);

@@ -46,4 +46,15 @@ describe('the panels', () => {
     expect(layout.isToolAllowedInView('outline', 'home')).toBe(false);
     expect(JSON.parse(localStorage.getItem('kestry_tools_context_rules')!).outline).toBe('tracker');
   });
+
+  it('keeps the tools panel closed, and its stored state, until the frame can draw it', () => {
+    localStorage.setItem('kestry_tools_open', 'true');
+    const layout = new PanelLayout();
+    layout.toggleTools();
+    expect([layout.isToolsOpen, localStorage.getItem('kestry_tools_open')]).toEqual([false, 'true']);
+    layout.registerToolsPanel();
+    expect(layout.isToolsOpen).toBe(true);
+    layout.toggleTools();
+    expect([layout.isToolsOpen, localStorage.getItem('kestry_tools_open')]).toEqual([false, 'false']);
+  });
 });
