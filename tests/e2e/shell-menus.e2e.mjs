@@ -1,0 +1,246 @@
+// End-to-end test of the application menu and the main screen's shortcuts in the real program
+// with the real front end: a workspace with one page, prepared through the headless host. Home
+// shows the New Tab page; Ctrl+/ opens no tools panel; Ctrl+P and Ctrl+L, whose dialogs are
+// not built, leave the shortcuts working and the window buttons as they were; a selection in
+// the editor copied and pasted through the menu is there twice, in the editor and stored; the
+// menu shows the entries of dialogs that are not built disabled, and is looked at in the light
+// and the dark theme. Prints one line per check and ends with "N passed, N failed".
+import { spawn } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { clickBelowText, editorOf, pageEditors } from "./page_editor.mjs";
+import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession, storedContent } from "./program.mjs";
+
+const run = programRun("kestry-menus-e2e-", "menus");
+
+const SHIFT = "\uE008";
+const CONTROL = "\uE009";
+const END = "\uE010";
+const ARROW_LEFT = "\uE012";
+
+// Keys pressed together, released in reverse order.
+function chord(browser, ...keys) {
+  const actions = [...keys.map((value) => ({ type: "keyDown", value })), ...keys.reverse().map((value) => ({ type: "keyUp", value }))];
+  return browser.performActions([{ type: "key", id: "keyboard", actions }]);
+}
+
+// A right-click at a point of the page, with the real pointer: WebDriver's own right-click
+// ends with a release of the first button, which moves the editor's cursor as a click would.
+function pointer(...args) {
+  return new Promise((resolve, reject) => {
+    const tool = spawn(process.env.KESTRY_X_POINTER, args.map(String), { stdio: "inherit" });
+    tool.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`x-pointer ${args.join(" ")}: ${code}`))));
+  });
+}
+async function rightClickAt(browser, spot) {
+  // the window has no frame (and no window manager runs): the page starts at the window's corner
+  const window = await browser.getWindowRect();
+  await pointer("move", Math.round(window.x + spot.x), Math.round(window.y + spot.y));
+  await pointer("press", 3);
+  await pointer("release", 3);
+}
+
+// Records, in the page, each use of its clipboard interface and whether it answered.
+function watchClipboard(browser) {
+  return browser.execute(() => {
+    window.__clipboardUses = [];
+    const clipboard = navigator.clipboard;
+    for (const name of ["writeText", "readText"]) {
+      const own = clipboard[name].bind(clipboard);
+      clipboard[name] = async (...args) => {
+        try {
+          const value = await own(...args);
+          window.__clipboardUses.push(`${name} ${JSON.stringify(value ?? args[0])}`);
+          return value;
+        } catch (error) {
+          window.__clipboardUses.push(`${name} failed: ${error}`);
+          throw error;
+        }
+      };
+    }
+  });
+}
+
+// The open application menu: its title and its entries as { label, disabled }.
+function shownMenu(browser) {
+  return browser.execute(() => {
+    const menu = document.querySelector("[data-kestry-app-menu]");
+    if (!menu) return null;
+    const entries = [...menu.querySelectorAll('[role^="menuitem"]')].map((e) => ({
+      label: e.querySelector(".truncate")?.textContent.trim() ?? "",
+      disabled: e.getAttribute("aria-disabled") === "true",
+    }));
+    return { title: menu.getAttribute("aria-label"), entries };
+  });
+}
+const openMenu = (browser) => waitFor(() => shownMenu(browser), 3000);
+const entryOf = (menu, label) => menu?.entries.find((e) => e.label === label);
+
+// Chooses a menu entry with a real click, as a user's gesture (the clipboard asks for one).
+async function choose(browser, label) {
+  const item = await browser.$(`//*[@data-kestry-app-menu]//*[starts-with(@role,'menuitem')][.//*[contains(@class,'truncate') and normalize-space(.)='${label}']]`);
+  if (!(await item.isExisting())) return false;
+  await item.click();
+  return waitFor(async () => !(await shownMenu(browser)), 3000);
+}
+
+// The middle of the editor's selection, or of the caret.
+function selectionSpot(browser) {
+  return browser.execute(() => {
+    const selection = document.getSelection();
+    if (!selection || selection.rangeCount === 0) return null;
+    const rects = [...selection.getRangeAt(0).getClientRects()];
+    const box = rects[0] ?? selection.getRangeAt(0).getBoundingClientRect();
+    return { x: box.left + Math.max(1, box.width / 2), y: box.top + box.height / 2, text: selection.toString() };
+  });
+}
+
+const tabCount = (browser) => browser.execute(() => document.querySelectorAll('[role="tablist"][aria-label="Workspace tabs"] [role="tab"]').length);
+const windowButtonColours = (browser) =>
+  browser.execute(() => [...document.querySelectorAll(".kestry-titlebar-button")].map((b) => getComputedStyle(b).color));
+
+// A screenshot once the menu is painted and the theme's colour transitions have ended.
+async function screenshot(browser, name) {
+  mkdirSync(run.artifacts, { recursive: true });
+  await sleep(400);
+  await browser.saveScreenshot(path.join(run.artifacts, name));
+}
+
+function showTheme(browser, theme) {
+  return browser.execute((theme) => {
+    document.documentElement.classList.toggle("dark", theme === "dark");
+    document.documentElement.style.colorScheme = theme;
+  }, theme);
+}
+
+async function menusSession(browser) {
+  check("the main screen appears", await mainScreen(browser));
+
+  // ---- Home and the tools panel ----
+  await (await browser.$('[title^="Home"], [data-kestry-title^="Home"]')).click();
+  const home = await waitFor(
+    () => browser.execute(() => Boolean(document.querySelector('[aria-label="New tab actions"]')) && !document.querySelector('[data-kestry-region="home"]')),
+    5000,
+  );
+  check("Home shows the New Tab page, not a placeholder", home);
+  await chord(browser, CONTROL, "/");
+  await sleep(300);
+  const tools = await browser.execute(() => ({
+    panel: Boolean(document.querySelector('[data-kestry-region="tools-panel"], aside[data-sidebar="tools"]')),
+    toggle: document.querySelector('button[aria-label$=" Tools"]')?.disabled ?? null,
+  }));
+  check("Ctrl+/ opens no tools panel, and the tools button is disabled", !tools.panel && tools.toggle === true, JSON.stringify(tools));
+
+  // ---- Shortcuts of dialogs that are not built ----
+  const coloursBefore = await windowButtonColours(browser);
+  const tabsBefore = await tabCount(browser);
+  await chord(browser, CONTROL, "p");
+  await chord(browser, CONTROL, "l");
+  await sleep(300);
+  await chord(browser, CONTROL, "t");
+  const tabOpened = await waitFor(async () => (await tabCount(browser)) === tabsBefore + 1, 3000);
+  check("after Ctrl+P and Ctrl+L, Ctrl+T still opens a tab", tabOpened, `${tabsBefore} -> ${await tabCount(browser)}`);
+  const coloursAfter = await windowButtonColours(browser);
+  check(
+    "and the window buttons keep their colour",
+    coloursBefore.length === 3 && JSON.stringify(coloursAfter) === JSON.stringify(coloursBefore),
+    `${JSON.stringify(coloursBefore)} -> ${JSON.stringify(coloursAfter)}`,
+  );
+
+  // ---- Copy and paste through the menu ----
+  await waitFor(() => clickRow(browser, "Alpha"), 8000);
+  const opened = await waitFor(() => editorOf(browser, "Alpha"), 10000);
+  check("the page opens in the editor", opened?.text === "Alpha beta", JSON.stringify(opened));
+  check("a click puts the cursor at the end of the text", await clickBelowText(browser, "Alpha"));
+  await chord(browser, SHIFT, CONTROL, ARROW_LEFT);
+  const selected = await selectionSpot(browser);
+  check("the last word is selected", selected?.text === "beta", JSON.stringify(selected));
+
+  await watchClipboard(browser);
+  await rightClickAt(browser, selected ?? { x: 0, y: 0 });
+  const selectionMenu = await openMenu(browser);
+  check("a right-click on the selection opens the editor's menu", selectionMenu?.title === "Selection", JSON.stringify(selectionMenu));
+  check("and the selection stays", (await selectionSpot(browser))?.text === "beta");
+  check(
+    'it shows "Print / Export..." disabled, and "Copy" enabled',
+    entryOf(selectionMenu, "Print / Export...")?.disabled === true && entryOf(selectionMenu, "Copy")?.disabled === false,
+    JSON.stringify(selectionMenu),
+  );
+  await screenshot(browser, "menu-light.png");
+  check('"Copy" closes the menu', await choose(browser, "Copy"));
+
+  await chord(browser, END);
+  const caret = await selectionSpot(browser);
+  await rightClickAt(browser, { x: (caret?.x ?? 0) + 20, y: caret?.y ?? 0 });
+  const editorMenu = await openMenu(browser);
+  check("a right-click beside the text opens the menu without a selection", editorMenu?.title === "Page Editor", JSON.stringify(editorMenu));
+  check('"Paste" closes the menu', await choose(browser, "Paste"));
+  const pasted = await waitFor(async () => {
+    const shown = await editorOf(browser, "Alpha");
+    return shown?.text === "Alpha betabeta" ? shown : null;
+  }, 3000);
+  check('"Copy" then "Paste" from the menu duplicates the selection', Boolean(pasted), JSON.stringify(await pageEditors(browser)));
+  const stored = await waitFor(() => (storedContent(run, "Alpha") === "Alpha betabeta" ? true : null), 8000, 200);
+  check("and the page is saved with it", stored, JSON.stringify(storedContent(run, "Alpha")));
+  const uses = await browser.execute(() => window.__clipboardUses);
+  check("the menu copied and pasted through the page's clipboard", JSON.stringify(uses) === JSON.stringify(['writeText "beta"', 'readText "beta"']), JSON.stringify(uses));
+
+  // ---- The menu of the navigation, in both themes ----
+  const sidebar = await browser.execute(() => {
+    const box = document.querySelector('[data-sidebar="left"] section[aria-label="Pages"]')?.getBoundingClientRect();
+    return box ? { x: box.left + 40, y: box.bottom - 8 } : null;
+  });
+  for (const theme of ["light", "dark"]) {
+    await showTheme(browser, theme);
+    await rightClickAt(browser, sidebar ?? { x: 60, y: 300 });
+    const navigation = await openMenu(browser);
+    check(
+      `${theme}: the sidebar's menu shows "Settings" disabled`,
+      navigation?.title === "Navigation" && entryOf(navigation, "Settings")?.disabled === true,
+      JSON.stringify(navigation),
+    );
+    await screenshot(browser, `menu-navigation-${theme}.png`);
+    await browser.keys("Escape");
+    check(`${theme}: Escape closes the menu`, await waitFor(async () => !(await shownMenu(browser)), 3000));
+  }
+  // the editor's menu over a selection, in the dark theme the loop ended in
+  await clickBelowText(browser, "Alpha");
+  await chord(browser, SHIFT, CONTROL, ARROW_LEFT);
+  await rightClickAt(browser, (await selectionSpot(browser)) ?? { x: 0, y: 0 });
+  check("dark: the editor's menu opens over a selection", (await openMenu(browser))?.title === "Selection");
+  await screenshot(browser, "menu-dark.png");
+  await browser.keys("Escape");
+  await showTheme(browser, "light");
+
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the program with status 0", status === "0", `status '${status}'`);
+}
+
+async function main() {
+  let driver = null;
+  const guard = setTimeout(() => {
+    check("the run finishes within 3 minutes", false);
+    finishRun(driver, run.work, run.read);
+  }, 180000);
+  try {
+    const missing = programMissing(run);
+    if (missing) throw new Error(missing);
+    if (!process.env.KESTRY_X_POINTER) throw new Error("KESTRY_X_POINTER is not set (run.sh builds the tool)");
+    const fixture = prepareWorkspace(run, [
+      { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
+      { cmd: "save_note", args: { relativePath: "Alpha", content: "Alpha beta" } },
+    ]);
+    check("the fixture workspace is prepared through the headless host", fixture.ok, fixture.output);
+    if (!fixture.ok) throw new Error("no fixture");
+    const started = await startDriver(run.env);
+    driver = started.driver;
+    await programSession(run, started.port, menusSession);
+  } catch (error) {
+    check("the run completes", false, String(error?.stack ?? error));
+  }
+  clearTimeout(guard);
+  finishRun(driver, run.work, run.read);
+}
+
+await main();
