@@ -1,21 +1,10 @@
 // The dialogs the main frame hosts, each loaded on first use. A dialog that is not part of the
 // build yet has no loader: the frame does not register it, so the store refuses to open it and
 // whatever opens it is drawn disabled.
+import type { HostedDialogName } from '$lib/workspace/dialogs.svelte';
 import type { ScreenLoader } from './screen-loader';
 
-export const HOSTED_DIALOGS: Record<
-  | 'PrintExportModal'
-  | 'ImageLibraryModal'
-  | 'SettingsModal'
-  | 'ImporterModal'
-  | 'FeedbackModal'
-  | 'CreateWorkspaceModal'
-  | 'TaskDetailsModal'
-  | 'EventDetailsModal'
-  | 'AppContextMenu'
-  | 'OmnisearchModal',
-  ScreenLoader | null
-> = {
+export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenLoader | null> = {
   PrintExportModal: null,
   ImageLibraryModal: null,
   SettingsModal: null,

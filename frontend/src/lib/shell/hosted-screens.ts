@@ -1,7 +1,7 @@
 // The screens and layout regions the main frame hosts, each loaded on first use. A screen that
 // is not part of the build yet has no loader: the frame shows its named region in its place.
-// The hosted dialogs have a module of their own: the sidebar, loaded from here, asks which of
-// them exist, and asking this module would close a circle of imports through it.
+// The hosted dialogs have a module of their own (hosted-dialogs.ts); the frame registers those
+// it can load with the store, which the callers that open them ask.
 import type { ScreenLoader } from './screen-loader';
 
 export const TOP_LEVEL_SCREENS: Record<'LockScreen' | 'OnboardingModal' | 'UninitializedWorkspaceModal', ScreenLoader | null> = {
