@@ -15,7 +15,8 @@ import { cleanWorkspaceSelectedPath } from './paths';
 import type { WorkspaceSession } from './session.svelte';
 import type { AppSettings } from './settings.svelte';
 
-const existingFilesQuestion = (path: string) => ({
+/** The question before a workspace is set up in a folder that already holds other files. */
+export const existingFilesQuestion = (path: string) => ({
   title: 'Existing Files in Folder',
   message: `The selected folder "${path}" contains existing files.`,
   detail: 'Kestry will initialize its workspace metadata (.kestry) here without deleting your existing documents. Continue?',
