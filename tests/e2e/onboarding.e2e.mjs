@@ -9,7 +9,7 @@
 // "N passed, N failed".
 import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, startDriver, waitFor } from "./harness.mjs";
+import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
 import { typeKeys } from "./page_editor.mjs";
 import { closeThroughPage, invokeHeadless, mainScreen, programMissing, programRun, programSession } from "./program.mjs";
 
@@ -65,6 +65,7 @@ async function screenshots(browser, name) {
   const shown = await theme(browser);
   for (const look of ["light", "dark"]) {
     await showDark(browser, look === "dark");
+    await sleep(400); // colours that ease from one theme to the other settle first
     await browser.saveScreenshot(path.join(run.artifacts, `onboarding-${name}-${look}.png`));
   }
   await showDark(browser, shown.dark);
