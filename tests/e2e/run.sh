@@ -52,5 +52,6 @@ export KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry
 run_suite frontend.e2e.mjs
 run_suite editor.e2e.mjs
 run_suite shell-menus.e2e.mjs
+run_suite onboarding.e2e.mjs
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -49,10 +49,16 @@ function bridge(): KestryBridge | undefined {
   return typeof window === 'undefined' ? undefined : window.__kestryBridge;
 }
 
-/** Absent keys are omitted, never sent as undefined. */
+/**
+ * Absent keys are omitted, never sent as undefined. Records go as plain copies: the web view's
+ * channel clones what it is given, a store's observed object (a proxy) cannot be cloned, and
+ * such a call would never be answered.
+ */
 function cleanArgs(args: CommandArgs | undefined): CommandArgs {
   const out: CommandArgs = {};
-  for (const [key, value] of Object.entries(args ?? {})) if (value !== undefined) out[key] = value;
+  for (const [key, value] of Object.entries(args ?? {})) {
+    if (value !== undefined) out[key] = value !== null && typeof value === 'object' ? JSON.parse(JSON.stringify(value)) : value;
+  }
   return out;
 }
 

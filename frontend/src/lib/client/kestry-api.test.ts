@@ -143,6 +143,14 @@ describe('arguments', () => {
     expect(argsOf('save_image')[0]).toMatchObject({ width: null, height: null, sizeBytes: 10 });
   });
 
+  it("hands the web view plain copies of a store's observed records", async () => {
+    // The web view's channel clones its message; a proxy cannot be cloned.
+    bridge.handle('save_settings', (args) => structuredClone(args));
+    const observed = new Proxy({ toval: false, oskel: false }, {});
+    await kestryAPI.writeSettings({ enabledModels: observed });
+    expect(argsOf('save_settings')).toEqual([{ settings: { enabledModels: { toval: false, oskel: false } } }]);
+  });
+
   it('keeps the other persona when saving a compute device', async () => {
     bridge.handle('get_settings', () => ({ modelDevices: { toval: 'gpu' } }));
     bridge.handle('save_settings', () => null);

@@ -44,7 +44,7 @@ export interface PanesDeps {
   loadNoteContent(id: string): Promise<unknown>;
   /** The title being typed for a page, before its rename is written. */
   temporaryTitle(path: string): string | undefined;
-  /** True while no page title may show (a locked vault, the folder prompt, loading). */
+  /** True while no page title may show (a locked vault, onboarding, the folder prompt, loading). */
   hidesTitle(): boolean;
 }
 

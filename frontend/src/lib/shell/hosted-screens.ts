@@ -6,7 +6,7 @@ import type { ScreenLoader } from './screen-loader';
 
 export const TOP_LEVEL_SCREENS: Record<'LockScreen' | 'OnboardingModal' | 'UninitializedWorkspaceModal', ScreenLoader | null> = {
   LockScreen: null,
-  OnboardingModal: null,
+  OnboardingModal: () => import('$lib/dialogs/onboarding/OnboardingModal.svelte'),
   UninitializedWorkspaceModal: () => import('$lib/dialogs/UninitializedWorkspaceModal.svelte'),
 };
 

@@ -122,6 +122,7 @@ describe('the workspace folder dialogs', () => {
   it('cannot be left at start-up; after a folder change Escape returns to the previous workspace', async () => {
     workspace.folders.promptUninitializedWorkspace('/home/ann/Lost', 'startup');
     show(UninitializedWorkspaceModal);
+    expect(document.body.textContent).toContain('A Kestry workspace was not found at the selected path.');
     expect(byTitle('Cancel and return to previous workspace')).toBeNull();
     press('Escape');
     expect(workspace.folders.showUninitializedModal).toBe(true);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { userPrefersMode } from 'mode-watcher';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
 import { workspace } from '$lib/workspace';
-import { followSystemTheme } from './theme-controller';
+import { chooseMode, followSystemTheme } from './theme-controller';
 
 let bridge: FakeBridge;
 let prefersDark = false;
@@ -56,5 +56,16 @@ describe('theme controller', () => {
     expect(workspace.settings.theme).toBe('dark');
     expect(bridge.commandNames()).not.toContain('get_system_theme');
     stop();
+  });
+
+  it('shows a chosen mode at once, and for "system" the theme the native side reports', async () => {
+    chooseMode('dark');
+    expect([userPrefersMode.current, document.documentElement.classList.contains('dark')]).toEqual(['dark', true]);
+    chooseMode('light');
+    expect([userPrefersMode.current, document.documentElement.classList.contains('dark')]).toEqual(['light', false]);
+    chooseMode('system');
+    expect(workspace.settings.theme).toBe('light');
+    await settle();
+    expect([userPrefersMode.current, workspace.settings.theme]).toEqual(['system', 'dark']);
   });
 });

@@ -1,7 +1,7 @@
 // The light or dark theme shown: the stored mode when it is "light" or "dark", else the
 // operating system's theme as the native side reports it (the web view's colour-scheme
 // preference until it answers). The theme-mode component keeps the mode.
-import { userPrefersMode } from 'mode-watcher';
+import { setMode, userPrefersMode } from 'mode-watcher';
 import { kestryAPI } from '$lib/client/kestry-api';
 import { preferredColorScheme } from '$lib/client/api-app';
 import { workspace } from '$lib/workspace';
@@ -35,6 +35,16 @@ export function applyTheme(theme: Theme): void {
 /** Applies a mode the user chose: an explicit theme, or the web view's preference for "system". */
 export function applyMode(mode: string): void {
   applyTheme(mode === 'dark' || mode === 'light' ? mode : preferredColorScheme());
+}
+
+/** A mode picked on a screen: kept, and shown at once; for "system" the native side is asked. */
+export function chooseMode(mode: 'light' | 'dark' | 'system'): void {
+  setMode(mode);
+  applyMode(mode);
+  if (mode !== 'system') return;
+  void kestryAPI.getSystemTheme().then((theme) => {
+    if (currentMode() === 'system') applyTheme(theme);
+  });
 }
 
 /** Follows the system while the mode is "system"; returns the function that stops it. */

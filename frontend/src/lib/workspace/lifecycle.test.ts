@@ -90,6 +90,17 @@ describe('start-up outcomes', () => {
     expect(store.session.isWorkspaceReady).toBe(false);
   });
 
+  it.each([
+    ['onboarding', bootstrap({}, { workspacePath: null, hasCompletedOnboarding: false }), 'Kestry'],
+    ['the lock screen', bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }), 'Kestry'],
+    ['the folder prompt', bootstrap({ isWorkspaceInitialized: false }), 'Kestry'],
+    ['the Home page', bootstrap(), 'Home'],
+  ])('titles the window while %s fills it', async (_case, state, title) => {
+    const store = start(state);
+    await store.lifecycle.initWorkspace();
+    expect(store.panes.currentPageTitle).toBe(title);
+  });
+
   it('loads nothing behind a locked vault', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
     await store.lifecycle.initWorkspace();

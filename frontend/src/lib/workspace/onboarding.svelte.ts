@@ -1,8 +1,11 @@
-// Onboarding: completing it (the theme, the air gap, the models, the workspace folder and its
-// vault, then the workspace itself), skipping it with the defaults, and starting it again.
+// Onboarding: the wizard's folder set up before the wizard ends, completing it (the theme, the
+// air gap, the models, the workspace folder and its vault, then the workspace itself), skipping
+// it with the defaults, and starting it again.
 import { setMode } from 'mode-watcher';
+import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AppConfig } from '$lib/client/types';
+import { dialogs } from '$lib/stores/dialog-queue.svelte';
 import { readStored, writeStored } from '$lib/stores/storage';
 import type { HostedDialogs } from './dialogs.svelte';
 import type { LocalModels } from './local-models.svelte';
@@ -10,6 +13,26 @@ import { cleanWorkspaceSelectedPath } from './paths';
 import type { WorkspaceSession } from './session.svelte';
 import type { AppSettings } from './settings.svelte';
 import type { VaultSecurity } from './vault-security.svelte';
+import { existingFilesQuestion } from './workspace-folders.svelte';
+
+/**
+ * How setting up the wizard's folder ended: the workspace is there; the user declined a
+ * question about the folder; the native side refused the path (with its message); or the
+ * folder could not be made.
+ */
+export type OnboardingFolderResult =
+  | { kind: 'ready'; path: string }
+  | { kind: 'declined' }
+  | { kind: 'refused'; message: string }
+  | { kind: 'failed' };
+
+const useExistingQuestion = (path: string) => ({
+  title: 'Existing Workspace Found',
+  message: `The folder "${path}" already contains an existing Kestry workspace. Would you like to use this workspace?`,
+  confirmText: 'Use Workspace',
+  cancelText: 'Choose Another',
+  variant: 'info' as const,
+});
 
 export interface OnboardingOptions {
   theme?: 'light' | 'dark' | 'system';
@@ -69,6 +92,34 @@ export class Onboarding {
     return this.hasCompletedOnboarding;
   }
 
+  /**
+   * Makes the wizard's folder a workspace while the wizard is still open, so that an import
+   * lands in it. Onboarding is not completed here: the wizard's last step does that, with the
+   * folder current then.
+   */
+  async prepareWorkspaceFolder(path: string): Promise<OnboardingFolderResult> {
+    let target: string;
+    try {
+      target = await kestryAPI.validateWorkspacePath(path);
+    } catch (refusal) {
+      return { kind: 'refused', message: errorText(refusal) };
+    }
+    const status = await kestryAPI.checkWorkspaceFolderStatus(target).catch(() => null);
+    const question = status?.hasKestry ? useExistingQuestion(target) : status?.exists && !status.isEmpty ? existingFilesQuestion(target) : null;
+    if (question && !(await dialogs.confirm(question))) return { kind: 'declined' };
+    try {
+      const folder = cleanWorkspaceSelectedPath(target);
+      await kestryAPI.initializeNewWorkspace(folder);
+      this.session.workspacePath = folder;
+      this.session.previousValidWorkspacePath = folder;
+      await kestryAPI.writeSettings({ workspacePath: folder });
+      return { kind: 'ready', path: folder };
+    } catch (error) {
+      console.error('Error creating the onboarding workspace folder:', error);
+      return { kind: 'failed' };
+    }
+  }
+
   async completeOnboardingFlow(options: OnboardingOptions = {}): Promise<void> {
     if (options.theme) {
       setMode(options.theme);
@@ -94,11 +145,11 @@ export class Onboarding {
     this.hasCompletedOnboarding = true;
     this.dialogs.showOnboarding = false;
     writeStored('kestry_has_completed_onboarding', 'true');
+    // The native side reads "vaultPath" as another name of "workspacePath" and refuses both at once.
     await kestryAPI.saveSettings({
       hasCompletedOnboarding: true,
       networkProhibited,
       workspacePath: path,
-      vaultPath: path,
       autoUpdatesEnabled: options.autoUpdatesEnabled ?? false,
       enabledModels: this.models.enabledModels,
     });

@@ -15,7 +15,8 @@ import { cleanWorkspaceSelectedPath } from './paths';
 import type { WorkspaceSession } from './session.svelte';
 import type { AppSettings } from './settings.svelte';
 
-const existingFilesQuestion = (path: string) => ({
+/** The question before a workspace is set up in a folder that already holds other files. */
+export const existingFilesQuestion = (path: string) => ({
   title: 'Existing Files in Folder',
   message: `The selected folder "${path}" contains existing files.`,
   detail: 'Kestry will initialize its workspace metadata (.kestry) here without deleting your existing documents. Continue?',
@@ -156,12 +157,12 @@ export class WorkspaceFolders {
     if (status?.hasKestry) {
       const open = await dialogs.confirm({
         title: 'Existing Workspace Found',
-        message: `The folder "${target}" already contains an Kestry workspace. Would you like to open it instead?`,
+        message: `The folder "${target}" already contains a Kestry workspace. Would you like to open it instead?`,
         confirmText: 'Open Existing',
         cancelText: 'Cancel',
         variant: 'info',
       });
-      if (!open) throw new Error('An Kestry workspace already exists at this location. Please choose a different name or folder.');
+      if (!open) throw new Error('A Kestry workspace already exists at this location. Please choose a different name or folder.');
       await this.switchWorkspace(target);
       this.dialogs.showCreateWorkspaceModal = false;
       this.showUninitializedModal = false;
@@ -200,7 +201,7 @@ export class WorkspaceFolders {
     }
     this.uninitializedPath = path;
     this.showUninitializedModal = true;
-    throw new Error(`The folder "${path}" is not an Kestry workspace. Create a new workspace or select a different folder.`);
+    throw new Error(`The folder "${path}" is not a Kestry workspace. Create a new workspace or select a different folder.`);
   }
 
   /** Prompts for a folder that is not a workspace, keeping the current one when it is still valid. */

@@ -33,11 +33,24 @@ describe('creating a workspace', () => {
   });
 
   it.each([
-    ['a folder with a workspace', { exists: true, isEmpty: false, hasKestry: true }, 'Existing Workspace Found', 'An Kestry workspace already exists at this location. Please choose a different name or folder.'],
-    ['a folder with other files', { exists: true, isEmpty: false, hasKestry: false }, 'Existing Files in Folder', 'Workspace creation cancelled.'],
-  ])('asks about %s; declining creates nothing', async (_case, status, title, refusal) => {
+    [
+      'a folder with a workspace',
+      { exists: true, isEmpty: false, hasKestry: true },
+      'Existing Workspace Found',
+      'The folder "/home/ann/Documents/Books" already contains a Kestry workspace. Would you like to open it instead?',
+      'A Kestry workspace already exists at this location. Please choose a different name or folder.',
+    ],
+    [
+      'a folder with other files',
+      { exists: true, isEmpty: false, hasKestry: false },
+      'Existing Files in Folder',
+      'The selected folder "/home/ann/Documents/Books" contains existing files.',
+      'Workspace creation cancelled.',
+    ],
+  ])('asks about %s; declining creates nothing', async (_case, status, title, message, refusal) => {
     const { result, commands } = await creating(status);
     await vi.waitFor(() => expect(dialogs.active?.title).toBe(title));
+    expect(dialogs.active?.message).toBe(message);
     dialogs.handleCancel();
     await expect(result).rejects.toThrow(refusal);
     expect(commands()).not.toContain('create_workspace_at_path');
@@ -70,7 +83,7 @@ describe('switching workspaces', () => {
     });
     bridge.handle('select_workspace_folder', () => '/home/ann/Empty');
     await expect(store.folders.selectExistingWorkspacePath()).rejects.toThrow(
-      'The folder "/home/ann/Empty" is not an Kestry workspace. Create a new workspace or select a different folder.',
+      'The folder "/home/ann/Empty" is not a Kestry workspace. Create a new workspace or select a different folder.',
     );
     await store.folders.switchWorkspace('/home/ann/Empty');
     expect(store.folders).toMatchObject({ showUninitializedModal: true, uninitializedContext: 'change' });

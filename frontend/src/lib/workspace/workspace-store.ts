@@ -46,7 +46,8 @@ export class WorkspaceStore {
   readonly panes: Panes = new Panes(this.tree, this.recents, this.scope, {
     loadNoteContent: (id) => this.notes.loadNoteContent(id),
     temporaryTitle: (path) => this.notes.temporaryTitles[path],
-    hidesTitle: () => this.security.isLocked || this.folders.showUninitializedModal || this.session.isLoading,
+    hidesTitle: () =>
+      this.security.isLocked || this.dialogs.showOnboarding || this.folders.showUninitializedModal || this.session.isLoading,
   });
 
   readonly newPages = new NewPagePlacement(this.tree, () => this.panes.primaryPagePath());

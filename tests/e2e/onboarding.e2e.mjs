@@ -1,0 +1,225 @@
+// End-to-end test of the first run in the real program with the real front end, from an empty
+// data folder, driven by the texts a new user sees. The wizard shows; a theme is chosen and
+// applied; the folder name's checks; the workspace folder made on disk in a documents folder
+// of the run's own; the steps passed and the wizard finished into the main screen with the
+// Welcome page in the tree and the choices stored. Then "Skip Setup" from the first step, and
+// the folder prompt of a completed onboarding without a workspace. The window title stays
+// "Kestry" while these fill the window. Screenshots of each step, light and dark, go to
+// build/e2e-artifacts/onboarding-*.png. Prints one line per check and ends with
+// "N passed, N failed".
+import { existsSync, mkdirSync, rmSync } from "node:fs";
+import path from "node:path";
+import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { typeKeys } from "./page_editor.mjs";
+import { closeThroughPage, invokeHeadless, mainScreen, programMissing, programRun, programSession } from "./program.mjs";
+
+const run = programRun("kestry-onboarding-e2e-", "unused");
+const documents = path.join(run.work, "documents");
+const dataFolder = run.env.LOCALAPPDATA;
+// The wizard's default parent folder is the user's documents folder.
+run.env.XDG_DOCUMENTS_DIR = documents;
+
+const BACKSPACE = "\uE003";
+const RESERVED = '"con" is a reserved system folder name.';
+
+// ---- The page, by its texts ----
+
+const button = (browser, label) => browser.$(`//button[normalize-space(.)='${label}']`);
+
+async function press(browser, label) {
+  const target = await button(browser, label);
+  const ready = await target.waitForEnabled({ timeout: 8000 }).catch(() => false);
+  if (ready) await target.click();
+  return ready;
+}
+
+const bodyText = (browser) => browser.execute(() => document.body.innerText);
+const shows = (browser, text, timeoutMs = 8000) => waitFor(async () => (await bodyText(browser)).includes(text), timeoutMs);
+
+// The folder name field, found by its label.
+const nameField = (browser) => browser.$("//input[@id=//label[normalize-space(.)='Workspace Folder Name']/@for]");
+
+async function typeName(browser, text) {
+  const field = await nameField(browser);
+  await field.click();
+  const current = await field.getValue();
+  await typeKeys(browser, BACKSPACE.repeat(current.length) + text);
+  return field.getValue();
+}
+
+const theme = (browser) =>
+  browser.execute(() => {
+    const card = document.querySelector('[data-kestry-region="onboarding"] [role="dialog"]');
+    const [r, g, b] = (getComputedStyle(card).backgroundColor.match(/\d+/g) ?? [255, 255, 255]).map(Number);
+    return { dark: document.documentElement.classList.contains("dark"), cardLightness: r + g + b };
+  });
+
+// The step as it looks in both themes: the other theme's look is put on the page for its
+// picture and taken off again, without changing the choice.
+const showDark = (browser, dark) =>
+  browser.execute((dark) => {
+    document.documentElement.classList.toggle("dark", dark);
+    document.documentElement.style.colorScheme = dark ? "dark" : "light";
+  }, dark);
+async function screenshots(browser, name) {
+  const shown = await theme(browser);
+  for (const look of ["light", "dark"]) {
+    await showDark(browser, look === "dark");
+    await sleep(400); // colours that ease from one theme to the other settle first
+    await browser.saveScreenshot(path.join(run.artifacts, `onboarding-${name}-${look}.png`));
+  }
+  await showDark(browser, shown.dark);
+}
+
+const welcomeRow = (browser) => waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-tree-path="Welcome"]'))), 10000);
+
+// The stored configuration, read through the headless host once the program has ended.
+function storedSettings() {
+  const read = invokeHeadless(run, [{ cmd: "get_settings" }]);
+  return read.ok ? read.answers[0].value : { error: read.output };
+}
+
+// A first start again: no data folder, an empty documents folder.
+function emptyDataFolder() {
+  rmSync(dataFolder, { recursive: true, force: true });
+  rmSync(documents, { recursive: true, force: true });
+  mkdirSync(documents, { recursive: true });
+}
+
+// ---- The cases ----
+
+async function throughTheWizard(browser) {
+  const titles = [];
+  const title = async () => titles.push(await browser.getTitle());
+
+  check("the wizard shows on an empty data folder", await shows(browser, "Welcome to Kestry", 30000), (await bodyText(browser)).slice(0, 300));
+  check("the placeholder region is gone", !(await bodyText(browser)).includes("ONBOARDING"));
+  await title();
+  await screenshots(browser, "0-welcome");
+
+  check('"Get Started" leads to the theme and folder step', (await press(browser, "Get Started")) && (await shows(browser, "Workspace & Appearance")));
+  await title();
+  await press(browser, "Parchment (Light)");
+  const light = await theme(browser);
+  await press(browser, "Nocturne (Dark)");
+  const dark = await waitFor(async () => {
+    const shown = await theme(browser);
+    return shown.dark ? shown : null;
+  }, 3000);
+  check("choosing a theme applies it at once", !light.dark && light.cardLightness > 600 && dark?.dark && dark.cardLightness < 200, JSON.stringify({ light, dark }));
+  check("the choice is kept as the theme mode", (await browser.execute(() => localStorage.getItem("mode-watcher-mode"))) === "dark");
+
+  await typeName(browser, "con");
+  await press(browser, "Continue");
+  check("the name con gives the reserved-name message", await shows(browser, RESERVED), (await bodyText(browser)).slice(0, 600));
+  check("and the wizard stays on the folder step", (await bodyText(browser)).includes("Workspace & Appearance"));
+  await screenshots(browser, "1-folder");
+
+  const kept = await typeName(browser, "field:notes");
+  check("a colon typed into the name vanishes and the rest stays", kept === "fieldnotes", kept);
+  check("typing clears the message", !(await bodyText(browser)).includes(RESERVED));
+  check("the destination shows the documents folder", (await bodyText(browser)).includes("fieldnotes"));
+  await title();
+
+  const created = path.join(documents, "fieldnotes");
+  await press(browser, "Continue");
+  check("Continue moves on to the import step", await shows(browser, "Import Notes & Data Migration", 15000));
+  check("the workspace folder is made with .kestry in it", existsSync(path.join(created, ".kestry")), created);
+  const importShown = await bodyText(browser);
+  check("the import says it is not available yet", importShown.includes("Not available yet") && !(await (await button(browser, "Import Notes...")).isEnabled()));
+  await title();
+  await screenshots(browser, "2-import");
+
+  await press(browser, "Continue");
+  check("Continue moves on to the network step", await shows(browser, "Optional: Network & Intelligence"));
+  const models = await bodyText(browser);
+  check("the models are named Toval and Oskel only, and not available yet", models.includes("Toval") && models.includes("Oskel") && !/\bGB\b|\.gguf|\(\d+B\)/.test(models));
+  await (await browser.$("//label[.//*[normalize-space(.)='Automatic Updates']]")).click();
+  check(
+    '"Automatic Updates" can be ticked',
+    await browser.execute(() => document.querySelector('[data-kestry-region="onboarding"] input[type="checkbox"]:not(:disabled)')?.checked === true),
+  );
+  await title();
+  await screenshots(browser, "3-network");
+
+  await press(browser, "Continue");
+  check("Continue moves on to the security step", await shows(browser, "Workspace Security"));
+  await title();
+  await screenshots(browser, "4-security");
+  check("the window title is Kestry during onboarding", titles.length === 6 && titles.every((t) => t === "Kestry"), JSON.stringify(titles));
+
+  await press(browser, "Launch Kestry");
+  check('"Launch Kestry" gives the main screen', Boolean(await mainScreen(browser)));
+  check("with Welcome in the page tree", Boolean(await welcomeRow(browser)));
+  check("in the theme chosen", (await browser.execute(() => document.documentElement.classList.contains("dark"))) === true);
+  await browser.saveScreenshot(path.join(run.artifacts, "onboarding-finished.png"));
+
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the program with status 0", status === "0", `status '${status}'`);
+  const settings = storedSettings();
+  check(
+    "the choices are stored: onboarding done, the folder, updates on and the network allowed",
+    settings.hasCompletedOnboarding === true &&
+      settings.workspacePath === created &&
+      settings.autoUpdatesEnabled === true &&
+      settings.networkProhibited === false,
+    JSON.stringify(settings),
+  );
+}
+
+async function skippingSetup(browser) {
+  check("the wizard shows again on an empty data folder", await shows(browser, "Welcome to Kestry", 30000));
+  check('"Skip Setup" gives the main screen', (await press(browser, "Skip Setup")) && Boolean(await mainScreen(browser)));
+  check("with Welcome in the page tree", Boolean(await welcomeRow(browser)));
+  await browser.saveScreenshot(path.join(run.artifacts, "onboarding-skipped.png"));
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the program with status 0", status === "0", `status '${status}'`);
+  const folder = path.join(documents, "kestry-workspace");
+  const settings = storedSettings();
+  check(
+    "onboarding is recorded as done, in the default folder, the network prohibited",
+    settings.hasCompletedOnboarding === true && settings.workspacePath === folder && settings.networkProhibited === true,
+    JSON.stringify(settings),
+  );
+  check("the default folder is a workspace", existsSync(path.join(folder, ".kestry")));
+}
+
+async function folderPrompt(browser) {
+  check("a completed onboarding without a workspace shows the folder prompt", await shows(browser, "Workspace Not Found", 30000));
+  check("which reads a Kestry workspace", (await bodyText(browser)).includes("A Kestry workspace was not found at the selected path."));
+  check("the window title is Kestry over the folder prompt", (await browser.getTitle()) === "Kestry", await browser.getTitle());
+  await browser.saveScreenshot(path.join(run.artifacts, "onboarding-folder-prompt.png"));
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the program with status 0", status === "0", `status '${status}'`);
+}
+
+async function main() {
+  const guard = setTimeout(() => {
+    check("the run finishes within 3 minutes", false);
+    finish(driver);
+  }, 180000);
+  let driver = null;
+  try {
+    const missing = programMissing(run);
+    if (missing) throw new Error(missing);
+    mkdirSync(run.artifacts, { recursive: true });
+    emptyDataFolder();
+    const started = await startDriver(run.env);
+    driver = started.driver;
+    await programSession(run, started.port, throughTheWizard);
+    emptyDataFolder();
+    await programSession(run, started.port, skippingSetup);
+    emptyDataFolder();
+    const prepared = invokeHeadless(run, [{ cmd: "save_settings", args: { settings: { hasCompletedOnboarding: true } } }]);
+    check("a data folder with onboarding done and no workspace is prepared", prepared.ok, prepared.output);
+    await programSession(run, started.port, folderPrompt);
+  } catch (error) {
+    check("the run completes", false, String(error?.stack ?? error));
+  }
+  clearTimeout(guard);
+  finish(driver);
+}
+
+const finish = (driver) => finishRun(driver, run.work, run.read);
+
+await main();
