@@ -191,6 +191,19 @@ describe('opening a page', () => {
     const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
     expect([workspace.tree.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
   });
+
+  it('has the whole title selected, so typing names the note, where selecting focuses the field', async () => {
+    // The web view focuses a field it selects, as browsers do; the test document does not.
+    const select = HTMLInputElement.prototype.select;
+    vi.spyOn(HTMLInputElement.prototype, 'select').mockImplementation(function (this: HTMLInputElement) {
+      this.focus();
+      select.call(this);
+    });
+    workspace.tree.newlyCreatedPath = 'Plan';
+    await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
+    const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
+    expect([document.activeElement === title, title.value, title.selectionStart, title.selectionEnd]).toEqual([true, 'Plan', 0, 4]);
+  });
 });
 
 describe('planner entities in the page', () => {
@@ -319,3 +332,4 @@ describe('page cover', () => {
     expect(banner()!.querySelector('img')).toBeNull();
   });
 });
+
