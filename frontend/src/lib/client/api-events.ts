@@ -61,6 +61,8 @@ export const eventsApi = {
     ),
   onWorkspaceInvalidated: (handler: (payload: WorkspaceInvalidation) => void) =>
     listenNow('workspace-invalidated', (payload) => handler(payload as WorkspaceInvalidation), 'Error setting onWorkspaceInvalidated listener:'),
+  /** The native side added pages to the tree (its Markdown indexing pass); no payload. */
+  onTreeChanged: (handler: () => void) => listenNow('kestry-tree-changed', () => handler(), 'Error setting onTreeChanged listener:'),
   onNetworkSecurityStatusChanged: (handler: (status: AirGapStatus) => void) =>
     listenNative('kestry-network-security-status', (payload) => handler(payload as AirGapStatus)),
   onUpdateProgress: (handler: (progress: { downloadedBytes: number; totalBytes: number; percent: number }) => void) =>

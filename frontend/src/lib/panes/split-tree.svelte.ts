@@ -78,6 +78,7 @@ export function findTab(leaf: PaneLeaf, idOrView: string): Tab | undefined {
 }
 
 const samePath = (a: readonly string[], b: readonly string[]) => joinPath(a) === joinPath(b);
+const isBlankPath = (path: readonly string[]) => (path[0] ?? '').startsWith(BLANK_PREFIX);
 
 function orderTabs(leaf: PaneLeaf): void {
   const pinned = PINNED_VIEWS.flatMap((view) => leaf.tabs.filter((tab) => pinnedViewOf(tab) === view));
@@ -512,9 +513,12 @@ export class SplitTree {
 
   /**
    * Closes every tab showing the path or a page under it. History entries of those pages go
-   * too, so that going back never reopens (and an edit never recreates) a deleted page.
+   * too, so that going back never reopens (and an edit never recreates) a deleted page. A pane
+   * whose shown tab went shows what it showed last before (its history's latest entry that is
+   * still there), else Home; never a tab for being the last one, which would be the Calendar.
    */
   removePath(path: string): void {
+    const focus = this.focusedContainerId;
     for (const leaf of [...this.leaves]) {
       const gone = (p: readonly string[]) => isAtOrUnder(joinPath(p), path);
       const before = leaf.tabs.length;
@@ -530,15 +534,34 @@ export class SplitTree {
       }
 
       if (leaf.tabs.length === before) continue;
-      if (leaf.tabs.length === 0) {
-        if (this.leaves.length > 1) {
-          this.closeContainer(leaf.id);
-          continue;
-        }
-        leaf.tabs = [this.newBlankTab()];
+      if (leaf.tabs.length === 0 && this.leaves.length > 1) {
+        this.closeContainer(leaf.id);
+        continue;
       }
-      if (activeGone) leaf.activeTabId = leaf.tabs[leaf.tabs.length - 1].id;
+      if (activeGone || leaf.tabs.length === 0) this.showLatestEntry(leaf);
     }
+    // Showing an entry is no reason to move the focus to that pane.
+    this.focusedContainerId = this.leaf(focus) ? focus : this.primaryLeaf.id;
+  }
+
+  /**
+   * Shows the latest history entry of the pane that it can show, else Home: a page, or a view
+   * or a blank tab the pane still holds (a view is not taken from the pane that holds it).
+   */
+  private showLatestEntry(leaf: PaneLeaf): void {
+    const view = (entry: string[]) => pinnedViewOf({ id: '', path: entry });
+    const held = (entry: string[]) =>
+      leaf.tabs.some((tab) => samePath(tab.path, entry) || (view(entry) !== null && pinnedViewOf(tab) === view(entry)));
+    const showable = (entry: string[]) => (!isBlankPath(entry) && !view(entry)) || held(entry);
+    let index = leaf.history.length - 1;
+    while (index >= 0 && !showable(leaf.history[index])) index -= 1;
+    if (index < 0) {
+      if (!samePath(leaf.history[leaf.history.length - 1] ?? [], [HOME_PATH])) leaf.history = [...leaf.history, [HOME_PATH]];
+      index = leaf.history.length - 1;
+    }
+    leaf.historyIndex = index;
+    leaf.activeTabId = null;
+    this.openPath(leaf.history[index], false, { containerId: leaf.id });
   }
 
   /** Keeps the tabs that pass (pinned views always stay); emptied panes get a blank tab. */

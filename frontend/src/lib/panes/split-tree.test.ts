@@ -128,6 +128,51 @@ describe('path maintenance', () => {
     expect(shown(tree.primaryLeaf)).toBe('Keep');
     expect(tree.primaryLeaf.history.map((p) => p.join('/'))).toEqual(['__home__', 'Keep']);
   });
+
+  // Each case: how the pane came to show the page, then what it shows once the page is deleted.
+  it.each([
+    ['opened from Home: Home, not the Calendar as the last tab', () => withPages('Plan'), 'Home'],
+    ['reached inside a tab from another page: that page again', () => {
+      const tree = withPages('A');
+      tree.openPath(['Plan']);
+      return tree;
+    }, 'A'],
+    ['opened from the Calendar after another page: the Calendar, seen last', () => {
+      const tree = withPages('A');
+      tree.openPath(['__calendar__']);
+      tree.openPath(['Plan']);
+      return tree;
+    }, '__calendar__'],
+    ['whose history holds only deleted pages: Home', () => {
+      const tree = withPages('Plan/a');
+      tree.openPath(['Plan', 'b']);
+      tree.primaryLeaf.history = [['Plan', 'a'], ['Plan', 'b']];
+      tree.primaryLeaf.historyIndex = 1;
+      return tree;
+    }, 'Home'],
+  ])('a pane showing a deleted page %s', (_case, setUp, expected) => {
+    const tree = setUp();
+    tree.removePath('Plan');
+    const want = expected === 'Home' ? '__home__' : expected;
+    expect(shown(tree.primaryLeaf)).toBe(want);
+    expect(tree.primaryLeaf.history[tree.primaryLeaf.historyIndex].join('/')).toBe(want);
+    expect(tabPaths(tree.primaryLeaf).some((p) => p.startsWith('Plan'))).toBe(false);
+  });
+
+  it('leaves the focus where it was and closes a pane that held only the deleted page', () => {
+    const tree = withPages('A');
+    const right = tree.split('primary')!;
+    tree.openPath(['Plan'], true, { containerId: right.id });
+    tree.openPath(['Plan'], true, { containerId: 'primary' });
+    tree.focus(right.id);
+    tree.openPath(['Other'], true, { containerId: right.id, newTab: true });
+    tree.removePath('Plan');
+    expect([shown(tree.primaryLeaf), tree.focusedContainerId]).toEqual(['A', right.id]);
+    expect(shown(tree.leaf(right.id))).toBe('Other');
+
+    tree.removePath('Other');
+    expect(tree.leaves.map((l) => l.id)).toEqual(['primary']);
+  });
 });
 
 describe('layout serialisation', () => {

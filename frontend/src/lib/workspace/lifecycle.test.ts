@@ -165,6 +165,13 @@ describe('run-long wiring', () => {
     expect(commandNames()).not.toContain('validate_workspace_path');
   });
 
+  it('reads the tree again when the native side added pages to it', async () => {
+    const store = await running();
+    bridge.handle('get_workspace_tree', () => ['Welcome', 'Added']);
+    bridge.emit('kestry-tree-changed', null);
+    await vi.waitFor(() => expect(store.tree.entries).toEqual(['Welcome', 'Added']));
+  });
+
   it('purges the session when the workspace folder vanishes', async () => {
     const store = await running();
     localStorage.setItem('kestry_last_tabs', '[]');

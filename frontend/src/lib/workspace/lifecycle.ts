@@ -253,6 +253,11 @@ export class WorkspaceLifecycle {
     kestryAPI.onWorkspaceChanged((change) => {
       this.handleWorkspaceChanged(change).catch((error) => console.error('Error applying workspace changes:', error));
     });
+    // Pages the native side found in the folder (files written while the program was closed).
+    kestryAPI.onTreeChanged(() => {
+      if (!this.session.workspacePath || this.security.isLocked) return;
+      this.pages.refreshTree().catch((error) => console.error('Error refreshing the tree:', error));
+    });
     kestryAPI
       .onNetworkSecurityStatusChanged((status) => this.settings.takeNetworkStatus(status))
       .catch((error) => console.error('Error setting onNetworkSecurityStatusChanged listener:', error));

@@ -18,8 +18,19 @@ const entity = (id: string, entityType: 'task' | 'event', title: string, block: 
     block,
   );
 
+// 22 words in a table, as a user pastes or writes it.
+const TABLE = [
+  '| Name | Owner | Status |',
+  '| --- | --- | --- |',
+  '| Alpha launch | Maria Lopez | in progress |',
+  '| Beta review | [John Smith](https://example.com/john) | waiting on legal |',
+  '| Gamma release | Team Blue | done today |',
+].join('\n');
+
 const PAGES = {
   Plan: 'first\n\nsecond',
+  Table: TABLE,
+  Intro: 'Intro',
   Other: 'other text',
   Outline: '## Next Steps\n\nbody\n\n## Risks\n\nmore',
   Linked: `Call ${entity('task_1', 'task', 'Buy milk', false)} today\n\n${entity('ev_1', 'event', 'Review', true)}\n\nend`,
@@ -192,6 +203,19 @@ describe('opening a page', () => {
     const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
     expect([workspace.tree.newlyCreatedPath, title.selectionStart, title.selectionEnd]).toEqual([null, 0, 4]);
   });
+
+  it('has the whole title selected, so typing names the note, where selecting focuses the field', async () => {
+    // The web view focuses a field it selects, as browsers do; the test document does not.
+    const select = HTMLInputElement.prototype.select;
+    vi.spyOn(HTMLInputElement.prototype, 'select').mockImplementation(function (this: HTMLInputElement) {
+      this.focus();
+      select.call(this);
+    });
+    workspace.tree.newlyCreatedPath = 'Plan';
+    await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
+    const title = document.querySelector<HTMLInputElement>('input[aria-label="Page title"]')!;
+    expect([document.activeElement === title, title.value, title.selectionStart, title.selectionEnd]).toEqual([true, 'Plan', 0, 4]);
+  });
 });
 
 describe('planner entities in the page', () => {
@@ -318,5 +342,27 @@ describe('page cover', () => {
     flushSync();
     expect(banner()!.getAttribute('style') ?? '').toBe('');
     expect(banner()!.querySelector('img')).toBeNull();
+  });
+});
+
+describe('status strip', () => {
+  const strip = () => document.querySelector('.kestry-status-strip')?.textContent?.replace(/\s+/g, ' ') ?? '';
+
+  it('counts the words the editor shows, not the syntax of the stored table and link', async () => {
+    await open({ filePath: 'Table', pane: PRIMARY_PANE_ID });
+    expect(strip()).toContain('22 words');
+  });
+
+  it('counts a pasted Markdown table by its words once the typing settles', async () => {
+    const [editor] = await open({ filePath: 'Intro', pane: PRIMARY_PANE_ID });
+    expect(strip()).toContain('1 words');
+    editor.commands.focus('end');
+    // a paste as the clipboard hands it over (the test document has no clipboard events)
+    const paste = new Event('paste', { bubbles: true, cancelable: true });
+    const clipboard = { 'text/plain': TABLE } as Record<string, string>;
+    Object.defineProperty(paste, 'clipboardData', { value: { getData: (type: string) => clipboard[type] ?? '', types: ['text/plain'] } });
+    editor.view.dom.dispatchEvent(paste);
+    expect(editor.getJSON().content?.some((node) => node.type === 'table')).toBe(true);
+    await vi.waitFor(() => expect(strip()).toContain('23 words'));
   });
 });

@@ -1,4 +1,9 @@
-// What the editor page's status strip shows: the path as breadcrumbs and the text's counts.
+// What the editor page's status strip shows: the path as breadcrumbs and the counts of the
+// text the editor shows.
+import type { Editor } from '@tiptap/core';
+
+/** How long after a change the counts catch up with the editor's text. */
+export const TEXT_REFRESH_MS = 350;
 
 export interface Crumb {
   label: string;
@@ -23,4 +28,12 @@ export function textCounts(text: string): { words: number; chars: number } {
     .join('\n')
     .replace(/[*_`~#]/g, '');
   return { words: plain.match(/\S+/g)?.length ?? 0, chars: plain.length };
+}
+
+/**
+ * The text the editor shows, one block a line: what a reader counts as words, where the stored
+ * Markdown would add table pipes, link addresses and other syntax.
+ */
+export function plainTextOf(editor: Pick<Editor, 'getText'>): string {
+  return editor.getText({ blockSeparator: '\n' });
 }

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, tick, unmount } from 'svelte';
 import { clampedOffsets } from './floating';
 import { findHeadingElement, headingSlug } from './headings';
-import { chosenValue, filterMenuItems, moveHighlight, navigableItems, type MenuItemData } from './menu-items';
+import { chosenValue, filterMenuItems, isItemSelected, moveHighlight, navigableItems, type MenuItemData } from './menu-items';
 import { dateButtonLabel, formatTimeValue, monthGrid, panelPosition, parseTimeValue, stepHour, stepMinute } from './picker-rules';
 import DropdownMenu from './DropdownMenu.svelte';
 
@@ -73,6 +73,14 @@ describe('menu items', () => {
     expect(chosenValue(items[4], ['x', 'g-42'], true)).toEqual(['x']);
     expect(chosenValue(items[1], 'x', false)).toBe('a');
   });
+
+  it('leaves the value alone for a command, which is never drawn as chosen', () => {
+    const command: MenuItemData = { id: 'delete', label: 'Delete', onClick: () => {} };
+    expect(chosenValue(command, 'a', false)).toBe('a');
+    expect(chosenValue(command, ['a'], true)).toEqual(['a']);
+    expect([isItemSelected(command, 'delete', false), isItemSelected(command, ['delete'], true)]).toEqual([false, false]);
+    expect(isItemSelected(items[1], 'a', false)).toBe(true);
+  });
 });
 
 describe('dropdown menu', () => {
@@ -109,6 +117,28 @@ describe('dropdown menu', () => {
     search.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
     search.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     expect(onSelect).toHaveBeenCalledOnce();
+  });
+
+  it('shows no tick on a command chosen before, when the menu opens again', async () => {
+    const onClick = vi.fn();
+    const items = [
+      { id: 'rename', label: 'Rename', onClick },
+      { id: 'delete', label: 'Delete', onClick },
+    ];
+    menu = mount(DropdownMenu, { target: document.body, props: { label: 'Options', items } });
+    const reopen = async () => {
+      document.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!.click();
+      flushSync();
+      await tick();
+      await tick();
+    };
+    await reopen();
+    [...document.querySelectorAll<HTMLButtonElement>('[role^="menuitem"]')].find((b) => b.textContent?.includes('Delete'))!.click();
+    flushSync();
+    expect([onClick.mock.calls.length, document.querySelector('[role="menu"]')]).toEqual([1, null]);
+    await reopen();
+    expect(document.querySelectorAll('[role="menuitem"]').length).toBe(2);
+    expect(document.querySelector('[role="menuitemcheckbox"], [aria-checked]')).toBeNull();
   });
 });
 

@@ -24,6 +24,18 @@ export type MenuValue = string | number | Array<string | number> | null | undefi
 
 export const itemKey = (item: MenuItemData) => item.value ?? item.id;
 
+/**
+ * An entry with an action of its own is a command, not a choice: choosing it runs the action
+ * and leaves the menu's value as it was, so a command is never drawn as chosen ("Delete ✓").
+ */
+export const isCommand = (item: MenuItemData) => typeof item.onClick === 'function';
+
+/**
+ * Row menus (page tree, favourites): at least the small width, and as wide as their longest
+ * entry with its shortcut, so that "Open in new tab" with "Alt+Click" is not cut.
+ */
+export const ROW_MENU_WIDTH = 'w-max min-w-48 max-w-96';
+
 const isEntry = (item: MenuItemData) => item.type !== 'header' && item.type !== 'divider';
 
 export function filterMenuItems(items: readonly MenuItemData[], search: string): MenuItemData[] {
@@ -50,13 +62,15 @@ export function moveHighlight(count: number, current: number, direction: 1 | -1)
 }
 
 export function isItemSelected(item: MenuItemData, value: MenuValue, multiSelect: boolean): boolean {
+  if (isCommand(item)) return false;
   const key = itemKey(item);
   if (multiSelect && Array.isArray(value)) return value.includes(key);
   return !Array.isArray(value) && value !== undefined && value !== null && value === key;
 }
 
-/** The menu's value after choosing an item. */
+/** The menu's value after choosing an item (a command leaves it unchanged). */
 export function chosenValue(item: MenuItemData, value: MenuValue, multiSelect: boolean): MenuValue {
+  if (isCommand(item)) return value;
   const key = itemKey(item);
   if (!multiSelect) return key;
   const list = Array.isArray(value) ? value : [];

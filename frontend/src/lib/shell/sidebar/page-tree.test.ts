@@ -110,3 +110,47 @@ describe('the page tree', () => {
     await vi.waitFor(() => expect(fake.notes.pages.has('NOTES')).toBe(false));
   });
 });
+
+describe('the row menus', () => {
+  const menu = () => document.querySelector('[role="menu"]');
+  async function openMenuOf(path: string) {
+    row(path).dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: 20, clientY: 20 }));
+    flushSync();
+    await vi.waitFor(() => expect(menu()).not.toBeNull());
+  }
+
+  it('Escape closes the menu of a row inside a folder', async () => {
+    workspace.tree.setFolderExpanded('Projects', true);
+    flushSync();
+    await openMenuOf('Projects/Plan');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    flushSync();
+    await vi.waitFor(() => expect(menu()).toBeNull());
+  });
+
+  it('a row hidden from its menu comes back without it when hidden files are shown', async () => {
+    await openMenuOf('hello');
+    [...menu()!.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')].find((b) => b.textContent?.trim() === 'Hide Page')!.click();
+    flushSync();
+    expect(document.querySelector('[data-tree-path="hello"]')).toBeNull();
+    workspace.tree.showHiddenFiles = true;
+    flushSync();
+    await settle();
+    expect(document.querySelector('[data-tree-path="hello"]')).not.toBeNull();
+    expect(menu()).toBeNull();
+    workspace.tree.toggleHiddenPage('hello');
+    workspace.tree.showHiddenFiles = false;
+  });
+
+  it('opens again after an entry was chosen, with no entry ticked', async () => {
+    await openMenuOf('Projects/Plan');
+    [...menu()!.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')].find((b) => b.textContent?.trim() === 'Delete')!.click();
+    flushSync();
+    expect(dialogs.active?.title).toBe('Delete Item');
+    dialogs.handleCancel();
+    flushSync();
+    await vi.waitFor(() => expect(menu()).toBeNull());
+    await openMenuOf('Projects/Plan');
+    expect(menu()!.querySelector('[role="menuitemcheckbox"], [aria-checked]')).toBeNull();
+  });
+});
