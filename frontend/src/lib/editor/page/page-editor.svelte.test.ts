@@ -47,6 +47,18 @@ describe('editor page', () => {
     expect(workspace.notes.savingPaths.Other).toBe('saved');
   });
 
+  // A note shown under a new path (a rename, a switch) is still settling for a moment; text typed
+  // then is the user's and must reach the store.
+  it('keeps an edit made while a switched note settles', async () => {
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('plan text'));
+    await settled();
+    props.filePath = 'Other';
+    flushSync();
+    await vi.waitFor(() => expect(document.querySelector('.ProseMirror')?.textContent).toBe('other text'));
+    editorOf().commands.insertContentAt(editorOf().state.doc.content.size - 1, '!');
+    await vi.waitFor(() => expect(workspace.notes.documents.Other.content).toBe('other text!'));
+  });
+
   // Undo must never reach back into the note that was shown before: its text would be saved
   // under the note shown now.
   it('keeps undo within the note shown: a switch or an outside change cannot be undone', async () => {
