@@ -9,16 +9,15 @@
 // and ends with "N passed, N failed".
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, sleep, waitFor } from "./harness.mjs";
 import { ARROW_DOWN, ENTER, clickBelowText, editorOf, pageEditors, typeKeys } from "./page_editor.mjs";
 import {
   clickRow,
   closeThroughPage,
   mainScreen,
-  prepareWorkspace,
-  programMissing,
   programRun,
   programSession,
+  runProgramSuite,
   storedContent,
 } from "./program.mjs";
 
@@ -324,33 +323,19 @@ async function drawingSession(browser) {
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  let driver = null;
-  const guard = setTimeout(() => {
-    check("the run finishes within 3 minutes", false);
-    finishRun(driver, run.work, run.read);
-  }, 180000);
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    const fixture = prepareWorkspace(run, [
+await runProgramSuite(
+  run,
+  async (port) => {
+    await programSession(run, port, typingSession);
+    await programSession(run, port, restartSession);
+    await programSession(run, port, drawingSession);
+  },
+  {
+    fixture: [
       { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
       { cmd: "create_note", args: { relativePath: "Beta", isFolder: false } },
       { cmd: "create_note", args: { relativePath: "Drawn", isFolder: false } },
       { cmd: "save_note", args: { relativePath: "Drawn", content: DRAWN } },
-    ]);
-    check("the fixture workspace is prepared through the headless host", fixture.ok, fixture.output);
-    if (!fixture.ok) throw new Error("no fixture");
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, typingSession);
-    await programSession(run, started.port, restartSession);
-    await programSession(run, started.port, drawingSession);
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finishRun(driver, run.work, run.read);
-}
-
-await main();
+    ],
+  },
+);

@@ -9,16 +9,15 @@
 // check and ends with "N passed, N failed".
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, sleep, waitFor } from "./harness.mjs";
 import { ENTER, clickBelowText, editorOf, typeKeys } from "./page_editor.mjs";
 import {
   clickRow,
   closeThroughPage,
   mainScreen,
-  prepareWorkspace,
-  programMissing,
   programRun,
   programSession,
+  runProgramSuite,
   titled,
 } from "./program.mjs";
 
@@ -318,32 +317,18 @@ async function secondSession(browser) {
   check("appClose ends the second session with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  let driver = null;
-  const guard = setTimeout(() => {
-    check("the run finishes within 3 minutes", false);
-    finishRun(driver, run.work, run.read);
-  }, 180000);
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    const fixture = prepareWorkspace(run, [
+await runProgramSuite(
+  run,
+  async (port) => {
+    await programSession(run, port, firstSession);
+    writeFileSync(path.join(run.workspaceRoot, "Added Between Starts.md"), "# Added Between Starts\n\nWritten while the program was closed.\n");
+    await programSession(run, port, secondSession);
+  },
+  {
+    fixture: [
       { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
       { cmd: "create_note", args: { relativePath: "Folder", isFolder: true } },
       { cmd: "create_note", args: { relativePath: "Folder/Inner", isFolder: false } },
-    ]);
-    check("the fixture workspace is prepared through the headless host", fixture.ok, fixture.output);
-    if (!fixture.ok) throw new Error("no fixture");
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, firstSession);
-    writeFileSync(path.join(run.workspaceRoot, "Added Between Starts.md"), "# Added Between Starts\n\nWritten while the program was closed.\n");
-    await programSession(run, started.port, secondSession);
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finishRun(driver, run.work, run.read);
-}
-
-await main();
+    ],
+  },
+);

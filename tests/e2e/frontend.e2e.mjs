@@ -6,15 +6,15 @@
 // records. Prints one line per check and ends with "N passed, N failed".
 import { existsSync, mkdirSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, sleep, waitFor } from "./harness.mjs";
 import {
   clickRow,
   closeThroughPage,
   mainScreen as mainScreenShown,
   prepareWorkspace,
-  programMissing,
   programRun,
   programSession,
+  runProgramSuite,
   sqliteColumn,
   titled,
 } from "./program.mjs";
@@ -241,32 +241,19 @@ async function secondSession(browser) {
   check("appClose ends the second session with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  const guard = setTimeout(() => {
-    check("the run finishes within 3 minutes", false);
-    finish(driver);
-  }, 180000);
-  let driver = null;
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    if (!prepareFixture()) throw new Error("no fixture");
-    mkdirSync(artifacts, { recursive: true });
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    const port = started.port;
+await runProgramSuite(
+  run,
+  async (port) => {
     await programSession(run, port, firstSession);
     const firstViolations = policyViolations();
     await programSession(run, port, secondSession);
     const violations = [...firstViolations, ...policyViolations()];
     check("no content-security-policy violation is printed", violations.length === 0, violations.join("\n"));
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finish(driver);
-}
-
-const finish = (driver) => finishRun(driver, run.work, run.read);
-
-await main();
+  },
+  {
+    before: () => {
+      if (!prepareFixture()) throw new Error("no fixture");
+      mkdirSync(artifacts, { recursive: true });
+    },
+  },
+);

@@ -9,9 +9,16 @@
 // "N passed, N failed".
 import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, sleep, waitFor } from "./harness.mjs";
 import { typeKeys } from "./page_editor.mjs";
-import { closeThroughPage, invokeHeadless, mainScreen, programMissing, programRun, programSession } from "./program.mjs";
+import {
+  closeThroughPage,
+  invokeHeadless,
+  mainScreen,
+  programRun,
+  programSession,
+  runProgramSuite,
+} from "./program.mjs";
 
 const run = programRun("kestry-onboarding-e2e-", "unused");
 const documents = path.join(run.work, "documents");
@@ -193,33 +200,21 @@ async function folderPrompt(browser) {
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  const guard = setTimeout(() => {
-    check("the run finishes within 3 minutes", false);
-    finish(driver);
-  }, 180000);
-  let driver = null;
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    mkdirSync(run.artifacts, { recursive: true });
+await runProgramSuite(
+  run,
+  async (port) => {
+    await programSession(run, port, throughTheWizard);
     emptyDataFolder();
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, throughTheWizard);
-    emptyDataFolder();
-    await programSession(run, started.port, skippingSetup);
+    await programSession(run, port, skippingSetup);
     emptyDataFolder();
     const prepared = invokeHeadless(run, [{ cmd: "save_settings", args: { settings: { hasCompletedOnboarding: true } } }]);
     check("a data folder with onboarding done and no workspace is prepared", prepared.ok, prepared.output);
-    await programSession(run, started.port, folderPrompt);
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finish(driver);
-}
-
-const finish = (driver) => finishRun(driver, run.work, run.read);
-
-await main();
+    await programSession(run, port, folderPrompt);
+  },
+  {
+    before: () => {
+      mkdirSync(run.artifacts, { recursive: true });
+      emptyDataFolder();
+    },
+  },
+);

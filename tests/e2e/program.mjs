@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { openSession, recordReader, waitFor } from "./harness.mjs";
+import { check, finishRun, openSession, recordReader, startDriver, waitFor } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -123,4 +123,33 @@ export async function programSession(run, port, body) {
   } finally {
     await browser.deleteSession().catch(() => {});
   }
+}
+
+// A suite against the program: a guard that ends the run after three minutes, the program's
+// presence, `before` (set-up that may throw), the workspace `fixture` prepared through the
+// headless host, one driver for the whole suite and `body(port)`. Any failure is one failed
+// check, and the run always ends with its record read and the driver stopped.
+export async function runProgramSuite(run, body, { fixture, before } = {}) {
+  let driver = null;
+  const guard = setTimeout(() => {
+    check("the run finishes within 3 minutes", false);
+    finishRun(driver, run.work, run.read);
+  }, 180000);
+  try {
+    const missing = programMissing(run);
+    if (missing) throw new Error(missing);
+    before?.();
+    if (fixture) {
+      const prepared = prepareWorkspace(run, fixture);
+      check("the fixture workspace is prepared through the headless host", prepared.ok, prepared.output);
+      if (!prepared.ok) throw new Error("no fixture");
+    }
+    const started = await startDriver(run.env);
+    driver = started.driver;
+    await body(started.port);
+  } catch (error) {
+    check("the run completes", false, String(error?.stack ?? error));
+  }
+  clearTimeout(guard);
+  finishRun(driver, run.work, run.read);
 }

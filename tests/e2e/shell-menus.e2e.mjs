@@ -8,9 +8,17 @@
 import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, sleep, startDriver, waitFor } from "./harness.mjs";
+import { check, sleep, waitFor } from "./harness.mjs";
 import { clickBelowText, editorOf, pageEditors } from "./page_editor.mjs";
-import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession, storedContent } from "./program.mjs";
+import {
+  clickRow,
+  closeThroughPage,
+  mainScreen,
+  programRun,
+  programSession,
+  runProgramSuite,
+  storedContent,
+} from "./program.mjs";
 
 const run = programRun("kestry-menus-e2e-", "menus");
 
@@ -217,30 +225,12 @@ async function menusSession(browser) {
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  let driver = null;
-  const guard = setTimeout(() => {
-    check("the run finishes within 3 minutes", false);
-    finishRun(driver, run.work, run.read);
-  }, 180000);
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
+await runProgramSuite(run, (port) => programSession(run, port, menusSession), {
+  before: () => {
     if (!process.env.KESTRY_X_POINTER) throw new Error("KESTRY_X_POINTER is not set (run.sh builds the tool)");
-    const fixture = prepareWorkspace(run, [
-      { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
-      { cmd: "save_note", args: { relativePath: "Alpha", content: "Alpha beta" } },
-    ]);
-    check("the fixture workspace is prepared through the headless host", fixture.ok, fixture.output);
-    if (!fixture.ok) throw new Error("no fixture");
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, menusSession);
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finishRun(driver, run.work, run.read);
-}
-
-await main();
+  },
+  fixture: [
+    { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
+    { cmd: "save_note", args: { relativePath: "Alpha", content: "Alpha beta" } },
+  ],
+});
