@@ -1,10 +1,24 @@
 // The planner: tasks, subtasks, events, calendars, tags, item links, scopes and reminders.
 #include "app/commands/registration.h"
 
+#include "app/app_handle.h"
+#include "planner/scope_commands.h"
+#include "planner/task_commands.h"
+
 namespace kestry::app {
+namespace {
+
+Result<Json> null_or(const Status& status) {
+  if (!status) return status.error();
+  return Json(nullptr);
+}
+
+}  // namespace
 
 void register_planner_commands(CommandTable& t) {
   using namespace arg;
+  using planner::CreateTaskPayload;
+  using planner::UpdateTaskPayload;
   constexpr auto sync = RunMode::sync;
   const auto item = [] { return arguments(text("itemId"), text("itemType")); };
   const auto item_and = [](Text third) {
@@ -17,14 +31,18 @@ void register_planner_commands(CommandTable& t) {
             "Calendar");
   t.unbuilt(sync, "create_scoped_event", arguments(record("event", "CreateEventPayload")),
             "ScopedEvent");
-  t.unbuilt(sync, "create_scoped_task", arguments(record("task", "CreateTaskPayload")),
-            "ScopedTask");
+  t.sync("create_scoped_task",
+         arguments(record("task", "CreateTaskPayload", &planner::read_create_task_payload)),
+         "ScopedTask", [](AppHandle&, CreateTaskPayload task) {
+           return planner::create_scoped_task(task);
+         });
   t.unbuilt(sync, "create_subtask", arguments(record("subtask", "CreateSubtaskPayload")),
             "Subtask");
   t.unbuilt(sync, "create_tag", arguments(record("payload", "CreateTagPayload")), "Tag");
   t.unbuilt(sync, "delete_calendar", arguments(text("id")), "null");
   t.unbuilt(sync, "delete_scoped_event", arguments(text("id")), "null");
-  t.unbuilt(sync, "delete_scoped_task", arguments(text("id")), "null");
+  t.sync("delete_scoped_task", arguments(text("id")), "null",
+         [](AppHandle&, std::string id) { return null_or(planner::delete_scoped_task(id)); });
   t.unbuilt(sync, "delete_subtask", arguments(text("id")), "null");
   t.unbuilt(sync, "delete_tag", arguments(text("id")), "null");
   t.unbuilt(sync, "dismiss_notification", arguments(text("itemType"), text("id")), "null");
@@ -33,18 +51,24 @@ void register_planner_commands(CommandTable& t) {
   t.unbuilt(sync, "get_item_pages", item(), "list of texts");
   t.unbuilt(sync, "get_item_tags", item(), "list of Tag");
   t.unbuilt(sync, "get_pending_notifications", arguments(), "list of Reminder");
-  t.unbuilt(sync, "get_scope_tree", arguments(), "list of ScopeTreeNode");
-  t.unbuilt(sync, "get_scoped_context", arguments(optional_text("scopeNodeId")),
-            "list of ScopeNode");
+  t.sync("get_scope_tree", arguments(), "list of ScopeTreeNode",
+         [](AppHandle&) { return planner::get_scope_tree(); });
+  t.sync("get_scoped_context", arguments(optional_text("scopeNodeId")), "list of ScopeNode",
+         [](AppHandle&, std::optional<std::string> scope) {
+           return planner::get_scoped_context(scope);
+         });
   t.unbuilt(sync, "get_scoped_events",
             arguments(optional_text("scopeNodeId"), optional_text("calendarId")),
             "list of ScopedEvent");
-  t.unbuilt(sync, "get_scoped_tasks", arguments(optional_text("scopeNodeId")),
-            "list of ScopedTask");
+  t.sync("get_scoped_tasks", arguments(optional_text("scopeNodeId")), "list of ScopedTask",
+         [](AppHandle&, std::optional<std::string> scope) {
+           return planner::get_scoped_tasks(scope);
+         });
   t.unbuilt(sync, "get_subtasks", arguments(text("taskId")), "list of Subtask");
   t.unbuilt(sync, "get_tagged_items", arguments(text("tagId")), "list of ReminderRef");
   t.unbuilt(sync, "get_tags", arguments(), "list of TagWithCount");
-  t.unbuilt(sync, "get_task_by_id", arguments(text("id")), "ScopedTask or null");
+  t.sync("get_task_by_id", arguments(text("id")), "ScopedTask or null",
+         [](AppHandle&, std::string id) { return planner::get_task_by_id(id); });
   t.unbuilt(sync, "mute_notification_for_today", arguments(text("itemType"), text("id")),
             "null");
   t.unbuilt(sync, "remove_item_page", item_and(text("pageId")), "null");
@@ -57,7 +81,11 @@ void register_planner_commands(CommandTable& t) {
             "Calendar");
   t.unbuilt(sync, "update_scoped_event", arguments(record("event", "UpdateEventPayload")),
             "ScopedEvent");
-  t.unbuilt(sync, "update_scoped_task", arguments(record("task", "UpdateTaskPayload")), "null");
+  t.sync("update_scoped_task",
+         arguments(record("task", "UpdateTaskPayload", &planner::read_update_task_payload)),
+         "null", [](AppHandle&, UpdateTaskPayload task) {
+           return null_or(planner::update_scoped_task(task));
+         });
   t.unbuilt(sync, "update_subtask", arguments(record("subtask", "UpdateSubtaskPayload")),
             "Subtask");
   t.unbuilt(sync, "update_tag", arguments(record("payload", "UpdateTagPayload")), "Tag");
