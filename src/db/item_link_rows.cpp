@@ -27,18 +27,18 @@ DbStatus add_item_page_link(const Connection& conn, const std::string& item_id,
 DbStatus remove_item_page_link(const Connection& conn, const std::string& item_id,
                                const std::string& item_type, const std::string& page_id) {
   return execute_on_its_own(conn,
-                       "DELETE FROM item_pages WHERE item_id = ?1 AND item_type = ?2 AND "
-                       "(page_id = ?3 OR page_id = ?4)",
-                       {item_id, item_type, page_link_form(page_id), trim_unicode(page_id)});
+                            "DELETE FROM item_pages WHERE item_id = ?1 AND item_type = ?2 AND "
+                            "(page_id = ?3 OR page_id = ?4)",
+                            {item_id, item_type, page_link_form(page_id), trim_unicode(page_id)});
 }
 
 DbStatus replace_item_page_links(const Connection& conn, const std::string& item_id,
                                  const std::string& item_type,
                                  const std::vector<std::string>& page_ids) {
   const bool in_transaction = conn.in_transaction();
-  if (auto cleared = execute_on_its_own(
-          conn, "DELETE FROM item_pages WHERE item_id = ?1 AND item_type = ?2",
-          {item_id, item_type});
+  if (auto cleared =
+          execute_on_its_own(conn, "DELETE FROM item_pages WHERE item_id = ?1 AND item_type = ?2",
+                             {item_id, item_type});
       !cleared)
     return cleared;
   for (const std::string& page_id : page_ids) {
@@ -63,8 +63,8 @@ std::vector<std::string> list_item_page_ids(const Connection& conn, const std::s
 
 std::vector<std::pair<std::string, std::string>> list_task_page_links(const Connection& conn) {
   return query_list_skipping(conn,
-                             "SELECT item_id, page_id FROM item_pages WHERE item_type = 'task'",
-                             {}, map_text_pair_row);
+                             "SELECT item_id, page_id FROM item_pages WHERE item_type = 'task'", {},
+                             map_text_pair_row);
 }
 
 }  // namespace kestry::db

@@ -12,9 +12,15 @@ namespace kestry::db {
 std::string format_record_id(const IdShape& shape, int64_t millis, uint32_t random) {
   char suffix[16];
   switch (shape.suffix) {
-    case IdSuffix::hex8: std::snprintf(suffix, sizeof suffix, "%08x", random); break;
-    case IdSuffix::hex: std::snprintf(suffix, sizeof suffix, "%x", random); break;
-    case IdSuffix::decimal: std::snprintf(suffix, sizeof suffix, "%u", random); break;
+    case IdSuffix::hex8:
+      std::snprintf(suffix, sizeof suffix, "%08x", random);
+      break;
+    case IdSuffix::hex:
+      std::snprintf(suffix, sizeof suffix, "%x", random);
+      break;
+    case IdSuffix::decimal:
+      std::snprintf(suffix, sizeof suffix, "%u", random);
+      break;
   }
   return std::string(shape.prefix) + "_" + std::to_string(std::max<int64_t>(millis, 0)) + "_" +
          suffix;

@@ -27,8 +27,11 @@ DbResult<std::vector<Subtask>> list_subtasks_for_task(const Connection& conn,
                                                       const std::string& task_id) {
   auto stmt = conn.prepare(std::string(kColumns) + " WHERE task_id = ?1 ORDER BY created_at ASC");
   if (!stmt) return stmt.error();
-  if (auto bound = stmt->bind({task_id}); !bound) return bound.error();
-  return query_list_skipping(*stmt, {task_id}, read_subtask_row);
+  const Params params{task_id};
+  // A statement that cannot start is an error; rows that cannot be read are left out.
+  if (auto bound = stmt->bind(params); !bound) return bound.error();
+  if (auto first = stmt->step(); !first) return first.error();
+  return query_list_skipping(*stmt, params, read_subtask_row);
 }
 
 std::vector<std::pair<std::string, Subtask>> list_all_subtasks(const Connection& conn) {

@@ -105,16 +105,15 @@ DbStatus delete_tag_rows(const Connection& conn, const std::string& id) {
 
 DbStatus replace_item_tags(const Connection& conn, const std::string& item_id,
                            const std::string& item_type, const std::vector<std::string>& tag_ids) {
-  if (auto cleared = execute_on_its_own(
-          conn, "DELETE FROM item_tags WHERE item_id = ?1 AND item_type = ?2",
-          {item_id, item_type});
+  if (auto cleared =
+          execute_on_its_own(conn, "DELETE FROM item_tags WHERE item_id = ?1 AND item_type = ?2",
+                             {item_id, item_type});
       !cleared)
     return cleared;
   for (const std::string& given : tag_ids) {
     const std::string tag_id = trim_unicode(given);
     if (tag_id.empty()) continue;
-    if (auto linked = execute_on_its_own(conn, kInsertLink, {tag_id, item_id, item_type});
-        !linked)
+    if (auto linked = execute_on_its_own(conn, kInsertLink, {tag_id, item_id, item_type}); !linked)
       return linked;
   }
   return {};
@@ -127,9 +126,9 @@ DbStatus add_item_tag_link(const Connection& conn, const std::string& item_id,
 
 DbStatus remove_item_tag_link(const Connection& conn, const std::string& item_id,
                               const std::string& item_type, const std::string& tag_id) {
-  return status_of(conn.execute(
-      "DELETE FROM item_tags WHERE tag_id = ?1 AND item_id = ?2 AND item_type = ?3",
-      {tag_id, item_id, item_type}));
+  return status_of(
+      conn.execute("DELETE FROM item_tags WHERE tag_id = ?1 AND item_id = ?2 AND item_type = ?3",
+                   {tag_id, item_id, item_type}));
 }
 
 DbResult<std::vector<std::pair<std::string, std::string>>> list_tagged_items(
@@ -141,9 +140,8 @@ DbResult<std::vector<std::pair<std::string, std::string>>> list_tagged_items(
 }
 
 std::vector<std::pair<std::string, std::string>> list_task_tag_links(const Connection& conn) {
-  return query_list_skipping(conn,
-                             "SELECT item_id, tag_id FROM item_tags WHERE item_type = 'task'", {},
-                             map_text_pair_row);
+  return query_list_skipping(conn, "SELECT item_id, tag_id FROM item_tags WHERE item_type = 'task'",
+                             {}, map_text_pair_row);
 }
 
 }  // namespace kestry::db

@@ -88,7 +88,8 @@ DbStatus update_task_columns(const Connection& conn, const std::string& id,
 }
 
 DbResult<TaskChangeRow> query_task_change_row(const Connection& conn, const std::string& id) {
-  return query_row(conn, "SELECT page_id, title, status, priority, due_date FROM tasks WHERE id = ?1",
+  return query_row(conn,
+                   "SELECT page_id, title, status, priority, due_date FROM tasks WHERE id = ?1",
                    {id}, [](Row& row) {
                      TaskChangeRow r;
                      r.page_id = row.optional_text(0);
@@ -139,8 +140,8 @@ DbResult<std::vector<ScopedTask>> query_scoped_tasks(const Connection& conn,
   std::vector<ScopedTask> tasks = query_list_skipping(*stmt, params, read_task_row);
   for (ScopedTask& t : tasks) {
     auto found = links.find(t.id);
-    t.page_ids = page_first(t.page_id, found == links.end() ? std::vector<std::string>()
-                                                            : std::move(found->second));
+    t.page_ids = page_first(
+        t.page_id, found == links.end() ? std::vector<std::string>() : std::move(found->second));
     if (auto it = tags.find(t.id); it != tags.end()) t.tags = std::move(it->second);
     if (auto it = subtasks.find(t.id); it != subtasks.end()) t.subtasks = std::move(it->second);
   }

@@ -1,6 +1,6 @@
 // One synced change of the workspace, as the page writers hand it to the sync layer: the kinds
-// that pages, folders and tasks produce. Stored by sync with the kind tag "type" (camelCase) and the
-// fields in snake_case, in the order below.
+// that pages, folders and tasks produce. Stored by sync with the kind tag "type" (camelCase) and
+// the fields in snake_case, in the order below.
 //
 //   record_local_op(workspace, conn, UpsertNoteOp{id, content, base_hash, ...});
 //
@@ -69,9 +69,9 @@ struct ResetWorkspaceOp {
   bool operator==(const ResetWorkspaceOp&) const = default;
 };
 
-using WorkspaceOp = std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp,
-                                 RenameNoteOrFolderOp, UpsertTaskOp, DeleteTaskOp,
-                                 ClearWorkspacePagesOp, ResetWorkspaceOp>;
+using WorkspaceOp =
+    std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp, RenameNoteOrFolderOp,
+                 UpsertTaskOp, DeleteTaskOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
 
 // "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder", "upsertTask",
 // "deleteTask", "clearWorkspacePages", "resetWorkspace".

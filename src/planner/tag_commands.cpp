@@ -122,9 +122,8 @@ Result<Json> update_tag(const UpdateTagPayload& p) {
 Status delete_tag(const std::string& id) {
   auto root = writer_workspace(/*initialised=*/false);
   if (!root) return root.error();
-  auto done = write_in_transaction(*root, [&](const db::Connection& conn) {
-    return null_json(db::delete_tag_rows(conn, id));
-  });
+  auto done = write_in_transaction(
+      *root, [&](const db::Connection& conn) { return null_json(db::delete_tag_rows(conn, id)); });
   if (!done) return done.error();
   return {};
 }

@@ -114,8 +114,7 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
   db::ScopedTask reply;
   if (row.page_id) {
     reply.source_type = "page";
-    reply.source_title =
-        db::page_title_of_row(*conn, *row.page_id).value_or(db::kWorkspaceLabel);
+    reply.source_title = db::page_title_of_row(*conn, *row.page_id).value_or(db::kWorkspaceLabel);
   }
 
   if (p.tags) {
@@ -190,8 +189,7 @@ Status update_scoped_task(const UpdateTaskPayload& p) {
   if (stored) {
     (void)db::record_local_op(*root, *conn,
                               db::UpsertTaskOp{p.id, stored->page_id.value_or(""), stored->title,
-                                               stored->status, stored->priority,
-                                               stored->due_date});
+                                               stored->status, stored->priority, stored->due_date});
   }
   db::mark_vault_dirty();
   return {};

@@ -26,8 +26,8 @@ inline Status accepting_failure(const db::Connection& conn, const db::DbStatus&)
 // Runs `write(conn)` (answering Result<T>) under the lock in one immediate transaction; on
 // success commits and marks the encrypted image dirty while the lock is held.
 template <class F>
-auto write_in_transaction(const std::string& root, F&& write) -> decltype(write(
-    std::declval<const db::Connection&>())) {
+auto write_in_transaction(const std::string& root, F&& write)
+    -> decltype(write(std::declval<const db::Connection&>())) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());

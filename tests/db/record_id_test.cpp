@@ -28,8 +28,7 @@ TEST(RecordId, EachPrefixWritesItsRandomBitsItsOwnWay) {
       {kDictionaryId, 1700000000000, 171138081, "dict_1700000000000_171138081"},
       {kTaskId, -40, 1, "task_0_00000001"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(format_record_id(c.shape, c.millis, c.random), c.id);
+  for (const auto& c : cases) EXPECT_EQ(format_record_id(c.shape, c.millis, c.random), c.id);
 }
 
 TEST(RecordId, ATakenIdMovesOnToTheNextMillisecond) {

@@ -72,8 +72,9 @@ TEST_F(LinkAndSubtaskCommands, SubtasksLiveUnderTheirTaskAndGoWithIt) {
       call("create_scoped_task", Json{{"task", {{"id", "t"}, {"title", "t"}}}}).starts_with("ok"));
   EXPECT_EQ(subtask("create_subtask", {{"taskId", "none"}, {"title", "x"}}),
             "error FOREIGN KEY constraint failed");
-  Json made = value("create_subtask", Json{{"subtask", {{"id", " "}, {"taskId", "t"},
-                                                         {"title", ""}, {"deadline", ""}}}});
+  Json made =
+      value("create_subtask",
+            Json{{"subtask", {{"id", " "}, {"taskId", "t"}, {"title", ""}, {"deadline", ""}}}});
   EXPECT_TRUE(made["id"].get<std::string>().starts_with("sub_")) << made;
   EXPECT_EQ(made["status"], "todo");
   EXPECT_EQ(made["priority"], "none");
@@ -97,8 +98,7 @@ TEST_F(LinkAndSubtaskCommands, SubtasksLiveUnderTheirTaskAndGoWithIt) {
   for (const auto& c : cases) {
     Json change = c.change;
     change["id"] = id;
-    EXPECT_EQ(value("update_subtask", Json{{"subtask", change}})["deadline"], c.deadline)
-        << change;
+    EXPECT_EQ(value("update_subtask", Json{{"subtask", change}})["deadline"], c.deadline) << change;
   }
   EXPECT_EQ(subtask("update_subtask", {{"id", "ghost"}, {"title", "n"}}),
             "error Query returned no rows");

@@ -76,9 +76,8 @@ TEST_F(ScopeCommands, TheTreeCountsEachTaskOncePerScopeAndLeavesOrphansOut) {
   EXPECT_EQ(roots, (Rows{"A", "a", "b"}));
   EXPECT_EQ(tree[2]["children"], Json::array());
   EXPECT_EQ(tree[0]["children"][0]["parentId"], "A");
-  const std::map<std::string, int> expected = {{"A", 2},    {"A/k", 1}, {"A/k/g", 1},
-                                               {"A/s1", 1}, {"A/s2", 1}, {"a", 1},
-                                               {"b", 0}};
+  const std::map<std::string, int> expected = {{"A", 2},    {"A/k", 1}, {"A/k/g", 1}, {"A/s1", 1},
+                                               {"A/s2", 1}, {"a", 1},   {"b", 0}};
   EXPECT_EQ(counts(), expected);
   for (const auto& [id, count] : expected)
     EXPECT_EQ(value("get_scoped_tasks", Json{{"scopeNodeId", id}}).size(), size_t(count)) << id;

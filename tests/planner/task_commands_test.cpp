@@ -60,8 +60,7 @@ TEST_F(TaskCommands, CreateStoresTheDatePairStatusWordsAndOwnPage) {
       {{{"title", "a"}, {"deadline", "2024-05-02"}}, "2024-05-02|2024-05-02|To Do|None|-"},
       {{{"title", "a"}, {"dueDate", "d"}, {"deadline", "l"}}, "d|l|To Do|None|-"},
       {{{"title", "a"}, {"status", "in_progress"}}, "-|-|In Progress|None|-"},
-      {{{"title", "a"}, {"status", "In Progress"}, {"priority", "High"}},
-       "-|-|In Progress|High|-"},
+      {{{"title", "a"}, {"status", "In Progress"}, {"priority", "High"}}, "-|-|In Progress|High|-"},
       {{{"title", "a"}, {"status", "todo"}}, "-|-|To Do|None|-"},
       {{{"title", "a"}, {"status", "Todo"}},
        "error CHECK constraint failed: status IN ('None', 'To Do', 'In Progress', 'Done')"},
@@ -95,7 +94,8 @@ TEST_F(TaskCommands, CreateRepliesWhatItWroteWithThePageFirst) {
   EXPECT_EQ(reply["pageIds"], Json({"P", "Q"}));
   EXPECT_EQ(reply["sourceType"], "page");
   EXPECT_EQ(reply["sourceTitle"], "P");
-  EXPECT_EQ(rows(root_, "SELECT page_id FROM item_pages WHERE item_id = ?", {reply["id"].get<std::string>()}),
+  EXPECT_EQ(rows(root_, "SELECT page_id FROM item_pages WHERE item_id = ?",
+                 {reply["id"].get<std::string>()}),
             Rows{"Q"});
   Json orphan = value("create_scoped_task", Json{{"task", {{"title", "t"}, {"pageId", "X"}}}});
   EXPECT_EQ(orphan["pageId"], nullptr);
@@ -149,8 +149,8 @@ TEST_F(TaskCommands, UpdateMovesTheDatePairTogether) {
 }
 
 TEST_F(TaskCommands, EveryWriteRecordsItsOperation) {
-  ASSERT_TRUE(create({{"id", "a"}, {"title", "t"}, {"pageId", "P"}, {"dueDate", "d"}})
-                  .starts_with("ok"));
+  ASSERT_TRUE(
+      create({{"id", "a"}, {"title", "t"}, {"pageId", "P"}, {"dueDate", "d"}}).starts_with("ok"));
   ASSERT_NE(update({{"id", "a"}, {"status", "bad"}}), "ok null");
   ASSERT_EQ(update({{"id", "a"}, {"title", "u"}}), "ok null");
   ASSERT_EQ(update({{"id", "ghost"}, {"title", "u"}, {"tags", Json::array()}}), "ok null");
@@ -169,8 +169,8 @@ TEST_F(TaskCommands, EveryWriteRecordsItsOperation) {
 
 TEST_F(TaskCommands, DeleteTakesTheLinksAndSubtasksWithIt) {
   sql("INSERT INTO tags (id, name) VALUES ('t1', 'one')");
-  ASSERT_TRUE(create({{"id", "a"}, {"title", "t"}, {"pageId", "P"}, {"tags", {"t1"}}})
-                  .starts_with("ok"));
+  ASSERT_TRUE(
+      create({{"id", "a"}, {"title", "t"}, {"pageId", "P"}, {"tags", {"t1"}}}).starts_with("ok"));
   sql("INSERT INTO subtasks (id, task_id, title) VALUES ('s', 'a', 'x')");
   ASSERT_EQ(call("delete_scoped_task", Json{{"id", "a"}}), "ok null");
   EXPECT_EQ(rows(root_,
@@ -180,24 +180,28 @@ TEST_F(TaskCommands, DeleteTakesTheLinksAndSubtasksWithIt) {
 }
 
 TEST_F(TaskCommands, AScopeListsItsTasksOnceOpenBeforeDoneAndUndatedLast) {
-  ASSERT_TRUE(create({{"id", "done"}, {"title", "t"}, {"pageId", "P"}, {"deadline", "2024-01-01"},
+  ASSERT_TRUE(create({{"id", "done"},
+                      {"title", "t"},
+                      {"pageId", "P"},
+                      {"deadline", "2024-01-01"},
                       {"status", "done"}})
                   .starts_with("ok"));
-  ASSERT_TRUE(create({{"id", "tenth"}, {"title", "t"}, {"pageId", "P/c/g"},
-                      {"deadline", "2024-01-10"}})
-                  .starts_with("ok"));
-  ASSERT_TRUE(create({{"id", "second"}, {"title", "t"}, {"pageIds", {"P/c"}},
-                      {"deadline", "2024-01-02"}})
-                  .starts_with("ok"));
+  ASSERT_TRUE(
+      create({{"id", "tenth"}, {"title", "t"}, {"pageId", "P/c/g"}, {"deadline", "2024-01-10"}})
+          .starts_with("ok"));
+  ASSERT_TRUE(
+      create({{"id", "second"}, {"title", "t"}, {"pageIds", {"P/c"}}, {"deadline", "2024-01-02"}})
+          .starts_with("ok"));
   ASSERT_TRUE(create({{"id", "undated"}, {"title", "t"}, {"pageId", "P/c"}, {"pageIds", {"P"}}})
                   .starts_with("ok"));
   ASSERT_TRUE(create({{"id", "due"}, {"title", "t"}, {"pageId", "P"}, {"dueDate", "2024-01-05"}})
                   .starts_with("ok"));
   ASSERT_TRUE(create({{"id", "elsewhere"}, {"title", "t"}, {"pageIds", {"Q"}}}).starts_with("ok"));
   ASSERT_TRUE(create({{"id", "nowhere"}, {"title", "t"}}).starts_with("ok"));
-  ASSERT_EQ(update({{"id", "due"}, {"clearDeadline", false}, {"deadline", " "},
-                    {"dueDate", "2024-01-05"}}),
-            "ok null");
+  ASSERT_EQ(
+      update(
+          {{"id", "due"}, {"clearDeadline", false}, {"deadline", " "}, {"dueDate", "2024-01-05"}}),
+      "ok null");
 
   EXPECT_EQ(scoped_ids("P"), (Rows{"second", "due", "tenth", "undated", "done"}));
   EXPECT_EQ(scoped_ids(" P/c "), (Rows{"second", "tenth", "undated"}));

@@ -46,17 +46,16 @@ void register_planner_commands(CommandTable& t) {
             "ScopedEvent");
   t.sync("create_scoped_task",
          arguments(record("task", "CreateTaskPayload", &planner::read_create_task_payload)),
-         "ScopedTask", [](AppHandle&, CreateTaskPayload task) {
-           return planner::create_scoped_task(task);
-         });
-  t.sync("create_subtask",
-         arguments(
-             record("subtask", "CreateSubtaskPayload", &planner::read_create_subtask_payload)),
-         "Subtask",
-         [](AppHandle&, CreateSubtaskPayload payload) { return planner::create_subtask(payload); });
+         "ScopedTask",
+         [](AppHandle&, CreateTaskPayload task) { return planner::create_scoped_task(task); });
+  t.sync(
+      "create_subtask",
+      arguments(record("subtask", "CreateSubtaskPayload", &planner::read_create_subtask_payload)),
+      "Subtask",
+      [](AppHandle&, CreateSubtaskPayload payload) { return planner::create_subtask(payload); });
   t.sync("create_tag",
-         arguments(record("payload", "CreateTagPayload", &planner::read_create_tag_payload)),
-         "Tag", [](AppHandle&, CreateTagPayload payload) { return planner::create_tag(payload); });
+         arguments(record("payload", "CreateTagPayload", &planner::read_create_tag_payload)), "Tag",
+         [](AppHandle&, CreateTagPayload payload) { return planner::create_tag(payload); });
   t.unbuilt(sync, "delete_calendar", arguments(text("id")), "null");
   t.unbuilt(sync, "delete_scoped_event", arguments(text("id")), "null");
   t.sync("delete_scoped_task", arguments(text("id")), "null",
@@ -72,10 +71,9 @@ void register_planner_commands(CommandTable& t) {
          [](AppHandle&, std::string id, std::string type) {
            return planner::get_item_pages(id, type);
          });
-  t.sync("get_item_tags", item(), "list of Tag",
-         [](AppHandle&, std::string id, std::string type) {
-           return planner::get_item_tags(id, type);
-         });
+  t.sync("get_item_tags", item(), "list of Tag", [](AppHandle&, std::string id, std::string type) {
+    return planner::get_item_tags(id, type);
+  });
   t.unbuilt(sync, "get_pending_notifications", arguments(), "list of Reminder");
   t.sync("get_scope_tree", arguments(), "list of ScopeTreeNode",
          [](AppHandle&) { return planner::get_scope_tree(); });
@@ -109,12 +107,10 @@ void register_planner_commands(CommandTable& t) {
            return null_or(planner::remove_item_tag(id, type, tag));
          });
   t.sync("set_item_pages", arguments(text("itemId"), text("itemType"), text_list("pageIds")),
-         "null",
-         [](AppHandle&, std::string id, std::string type, std::vector<std::string> pages) {
+         "null", [](AppHandle&, std::string id, std::string type, std::vector<std::string> pages) {
            return null_or(planner::set_item_pages(id, type, pages));
          });
-  t.sync("set_item_tags", arguments(text("itemId"), text("itemType"), text_list("tagIds")),
-         "null",
+  t.sync("set_item_tags", arguments(text("itemId"), text("itemType"), text_list("tagIds")), "null",
          [](AppHandle&, std::string id, std::string type, std::vector<std::string> tags) {
            return null_or(planner::set_item_tags(id, type, tags));
          });
@@ -123,18 +119,18 @@ void register_planner_commands(CommandTable& t) {
   t.unbuilt(sync, "update_scoped_event", arguments(record("event", "UpdateEventPayload")),
             "ScopedEvent");
   t.sync("update_scoped_task",
-         arguments(record("task", "UpdateTaskPayload", &planner::read_update_task_payload)),
-         "null", [](AppHandle&, UpdateTaskPayload task) {
+         arguments(record("task", "UpdateTaskPayload", &planner::read_update_task_payload)), "null",
+         [](AppHandle&, UpdateTaskPayload task) {
            return null_or(planner::update_scoped_task(task));
          });
-  t.sync("update_subtask",
-         arguments(
-             record("subtask", "UpdateSubtaskPayload", &planner::read_update_subtask_payload)),
-         "Subtask",
-         [](AppHandle&, UpdateSubtaskPayload payload) { return planner::update_subtask(payload); });
+  t.sync(
+      "update_subtask",
+      arguments(record("subtask", "UpdateSubtaskPayload", &planner::read_update_subtask_payload)),
+      "Subtask",
+      [](AppHandle&, UpdateSubtaskPayload payload) { return planner::update_subtask(payload); });
   t.sync("update_tag",
-         arguments(record("payload", "UpdateTagPayload", &planner::read_update_tag_payload)),
-         "Tag", [](AppHandle&, UpdateTagPayload payload) { return planner::update_tag(payload); });
+         arguments(record("payload", "UpdateTagPayload", &planner::read_update_tag_payload)), "Tag",
+         [](AppHandle&, UpdateTagPayload payload) { return planner::update_tag(payload); });
 }
 
 }  // namespace kestry::app
