@@ -112,6 +112,21 @@ TEST_F(TaskCommands, ATagThatDoesNotExistEndsTheTagLinksButNotTheCreate) {
   EXPECT_EQ(rows(root_, "SELECT tag_id FROM item_tags WHERE item_id = 'a'"), Rows{"t1"});
 }
 
+TEST_F(TaskCommands, ABusyDatabaseFailsTheWholeCommand) {
+  auto other = db::open_workspace_db(root_.string());
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->execute_batch("BEGIN IMMEDIATE"));
+  // Called directly: the wait for the busy database outlasts the harness's answer time.
+  CreateTaskPayload task;
+  task.id = "a";
+  task.title = "t";
+  task.page_ids = {{"P"}};
+  EXPECT_EQ(test::answer_text(create_scoped_task(task)), "error database is locked");
+  ASSERT_TRUE(other->execute_batch("ROLLBACK"));
+  EXPECT_EQ(rows(root_, "SELECT id FROM tasks UNION ALL SELECT item_id FROM item_pages"), Rows{});
+  EXPECT_TRUE(db::journaled_local_ops().empty());
+}
+
 TEST_F(TaskCommands, UpdateMovesTheDatePairTogether) {
   struct Case {
     Json change;
