@@ -37,6 +37,19 @@ DbStatus execute_undoing_failure(const Connection& conn, std::string_view sql,
   return transaction_still_open(conn);  // the savepoint undoes the statement as it goes
 }
 
+DbStatus execute_on_its_own(const Connection& conn, std::string_view sql, const Params& params) {
+  if (!conn.in_transaction()) {
+    auto done = conn.execute(sql, params);
+    if (!done) return done.error();
+    return {};
+  }
+  auto unit = Savepoint::begin(conn);
+  if (!unit) return unit.error();
+  auto done = conn.execute(sql, params);
+  if (!done) return done.error();  // the savepoint rolls the statement back
+  return unit->release();
+}
+
 Transaction::~Transaction() {
   if (open_ && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
 }

@@ -35,6 +35,11 @@ DbStatus transaction_still_open(const Connection& conn);
 DbStatus execute_undoing_failure(const Connection& conn, std::string_view sql,
                                  const Params& params = {});
 
+// One statement that, inside a transaction, undoes only itself when it fails and answers its
+// error (outside one it simply runs): for a write whose failure the caller may accept or not.
+DbStatus execute_on_its_own(const Connection& conn, std::string_view sql,
+                            const Params& params = {});
+
 class Transaction {
  public:
   static DbResult<Transaction> begin(const Connection& conn,

@@ -8,6 +8,8 @@ struct KindOf {
   std::string_view operator()(const CreateFolderOp&) const { return "createFolder"; }
   std::string_view operator()(const DeleteNoteOrFolderOp&) const { return "deleteNoteOrFolder"; }
   std::string_view operator()(const RenameNoteOrFolderOp&) const { return "renameNoteOrFolder"; }
+  std::string_view operator()(const UpsertTaskOp&) const { return "upsertTask"; }
+  std::string_view operator()(const DeleteTaskOp&) const { return "deleteTask"; }
   std::string_view operator()(const ClearWorkspacePagesOp&) const {
     return "clearWorkspacePages";
   }
@@ -32,6 +34,15 @@ struct Fields {
     out["old_relative_path"] = op.old_relative_path;
     out["new_relative_path"] = op.new_relative_path;
   }
+  void operator()(const UpsertTaskOp& op) const {
+    out["id"] = op.id;
+    out["node_id"] = op.node_id;
+    out["title"] = op.title;
+    out["status"] = op.status;
+    out["priority"] = json_or_null(op.priority);
+    out["due_date"] = json_or_null(op.due_date);
+  }
+  void operator()(const DeleteTaskOp& op) const { out["id"] = op.id; }
   void operator()(const ClearWorkspacePagesOp&) const {}
   void operator()(const ResetWorkspaceOp&) const {}
 };

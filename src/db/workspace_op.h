@@ -1,6 +1,6 @@
 // One synced change of the workspace, as the page writers hand it to the sync layer: the kinds
-// that pages and folders produce. Stored by sync with the kind tag "type" (camelCase) and the
-// fields in snake_case, in the order below.
+// that pages, folders and tasks produce. Stored by sync with the kind tag "type" (camelCase) and
+// the fields in snake_case, in the order below.
 //
 //   record_local_op(workspace, conn, UpsertNoteOp{id, content, base_hash, ...});
 //
@@ -46,6 +46,21 @@ struct RenameNoteOrFolderOp {
   bool operator==(const RenameNoteOrFolderOp&) const = default;
 };
 
+struct UpsertTaskOp {
+  std::string id;
+  std::string node_id;  // the task's page, or the empty text
+  std::string title;
+  std::string status;
+  std::optional<std::string> priority;
+  std::optional<std::string> due_date;
+  bool operator==(const UpsertTaskOp&) const = default;
+};
+
+struct DeleteTaskOp {
+  std::string id;
+  bool operator==(const DeleteTaskOp&) const = default;
+};
+
 struct ClearWorkspacePagesOp {
   bool operator==(const ClearWorkspacePagesOp&) const = default;
 };
@@ -54,11 +69,12 @@ struct ResetWorkspaceOp {
   bool operator==(const ResetWorkspaceOp&) const = default;
 };
 
-using WorkspaceOp = std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp,
-                                 RenameNoteOrFolderOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
+using WorkspaceOp =
+    std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp, RenameNoteOrFolderOp,
+                 UpsertTaskOp, DeleteTaskOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
 
-// "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder",
-// "clearWorkspacePages", "resetWorkspace".
+// "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder", "upsertTask",
+// "deleteTask", "clearWorkspacePages", "resetWorkspace".
 std::string_view op_kind(const WorkspaceOp& op);
 
 // {"type": <kind>, <snake_case fields in order>}; absent optionals are null.

@@ -1,0 +1,111 @@
+#include "planner/scope_commands.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/scope_rows.h"
+#include "db/task_rows.h"
+#include "db/workspace_db.h"
+#include "planner/planner_json.h"
+#include "planner/planner_workspace.h"
+#include "planner/task_commands.h"
+
+namespace kestry::planner {
+namespace {
+
+using TaskSet = std::unordered_set<std::string>;
+
+// The tree in one pass over the rows: children are listed under their parent in row order
+// (by title); a page whose parent has no row hangs nowhere, and neither do its descendants.
+// Each page's tasks are its own and those of every page below it, merged bottom up, so a task
+// reached through several pages of one scope counts once.
+class ScopeTree {
+ public:
+  ScopeTree(const std::vector<db::ScopePageRow>& rows,
+            std::unordered_map<std::string, TaskSet> own_tasks)
+      : rows_(rows), own_(std::move(own_tasks)) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      index_.emplace(rows_[i].id, i);
+      if (!rows_[i].parent_id) roots_.push_back(i);
+    }
+    children_.resize(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (!rows_[i].parent_id) continue;
+      auto parent = index_.find(*rows_[i].parent_id);
+      if (parent != index_.end()) children_[parent->second].push_back(i);
+    }
+  }
+
+  Json roots() {
+    Json list = Json::array();
+    for (size_t i : roots_) {
+      TaskSet tasks;
+      list.push_back(node(i, tasks));
+    }
+    return list;
+  }
+
+ private:
+  // The node of row `i`; its scope's tasks are added to `tasks`. A page is visited once,
+  // so a parent cycle among pages that hang below a root cannot loop.
+  Json node(size_t i, TaskSet& tasks) {
+    visited_.insert(i);
+    TaskSet mine;
+    if (auto own = own_.find(rows_[i].id); own != own_.end()) mine = own->second;
+    Json children = Json::array();
+    for (size_t child : children_[i]) {
+      if (visited_.contains(child)) continue;
+      children.push_back(node(child, mine));
+    }
+    Json out = Json::object();
+    out["id"] = rows_[i].id;
+    out["parentId"] = json_or_null(rows_[i].parent_id);
+    out["title"] = rows_[i].title;
+    out["nodeType"] = "page";
+    out["taskCount"] = mine.size();
+    out["children"] = std::move(children);
+    tasks.insert(mine.begin(), mine.end());
+    return out;
+  }
+
+  const std::vector<db::ScopePageRow>& rows_;
+  std::unordered_map<std::string, TaskSet> own_;
+  std::unordered_map<std::string_view, size_t> index_;
+  std::vector<size_t> roots_;
+  std::vector<std::vector<size_t>> children_;
+  std::unordered_set<size_t> visited_;
+};
+
+}  // namespace
+
+Result<Json> get_scope_tree() {
+  auto root = initialised_workspace();
+  if (!root) return Json::array();
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+  auto rows = db::list_scope_pages(*conn);
+  if (!rows) return fail(rows.message());
+
+  // Which tasks each page holds directly, by its own page or by a link: the pages a task's
+  // record lists, so that the counts agree with the scoped task lists.
+  std::unordered_map<std::string, TaskSet> own;
+  if (auto tasks = db::query_scoped_tasks(*conn, std::nullopt)) {
+    for (const auto& task : *tasks)
+      for (const auto& page : task.page_ids) own[page].insert(task.id);
+  }
+  return ScopeTree(*rows, std::move(own)).roots();
+}
+
+Result<Json> get_scoped_context(const std::optional<std::string>& scope_node_id) {
+  auto root = initialised_workspace();
+  if (!root) return Json::array();
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+  auto pages = db::query_scoped_context(*conn, scope_of(scope_node_id));
+  if (!pages) return fail(pages.message());
+  return to_json_list(*pages);
+}
+
+}  // namespace kestry::planner

@@ -1,0 +1,215 @@
+#include "planner/task_commands.h"
+
+#include <mutex>
+
+#include "common/time.h"
+#include "common/unicode.h"
+#include "db/item_link_rows.h"
+#include "db/local_op_log.h"
+#include "db/page_id.h"
+#include "db/page_rows.h"
+#include "db/record_id.h"
+#include "db/tag_rows.h"
+#include "db/task_rows.h"
+#include "db/transaction.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+#include "planner/planner_json.h"
+#include "planner/planner_workspace.h"
+#include "planner/write_unit.h"
+
+namespace kestry::planner {
+namespace {
+
+constexpr const char* kTask = "task";
+
+// The task's own page from `pageId`, else `nodeId`: none when blank, else the id without its
+// ".md" endings, kept only when the page has a row.
+std::optional<std::string> resolve_own_page(const db::Connection& conn,
+                                            const CreateTaskPayload& p) {
+  const auto& given = p.page_id ? p.page_id : p.node_id;
+  if (!given || is_blank(*given)) return std::nullopt;
+  std::string id = db::strip_md_suffixes(*given);
+  if (!db::page_row_exists(conn, id)) return std::nullopt;
+  return id;
+}
+
+// The date pair moves together: a date given alone fills both columns.
+void add_date_pair(const UpdateTaskPayload& p,
+                   std::vector<std::pair<std::string, db::SqlValue>>& sets) {
+  const auto value_or_null = [](const std::string& text) -> db::SqlValue {
+    if (is_blank(text)) return nullptr;
+    return text;
+  };
+  if (p.clear_due_date.value_or(false) || p.clear_deadline.value_or(false)) {
+    sets.emplace_back("due_date", nullptr);
+    sets.emplace_back("deadline", nullptr);
+  } else if (p.due_date) {
+    sets.emplace_back("due_date", value_or_null(*p.due_date));
+    sets.emplace_back("deadline", value_or_null(p.deadline ? *p.deadline : *p.due_date));
+  } else if (p.deadline) {
+    sets.emplace_back("deadline", value_or_null(*p.deadline));
+    sets.emplace_back("due_date", nullptr);
+  }
+}
+
+std::vector<std::pair<std::string, db::SqlValue>> task_changes(const UpdateTaskPayload& p) {
+  std::vector<std::pair<std::string, db::SqlValue>> sets;
+  const auto text = [&](const char* column, const std::optional<std::string>& value) {
+    if (value) sets.emplace_back(column, *value);
+  };
+  const auto flag = [&](const char* column, const std::optional<bool>& value) {
+    if (value) sets.emplace_back(column, *value ? 1 : 0);
+  };
+  text("title", p.title);
+  text("description", p.description);
+  if (p.status) sets.emplace_back("status", stored_status(*p.status));
+  text("priority", p.priority);
+  add_date_pair(p, sets);
+  flag("recurring", p.recurring);
+  text("recurring_frequency", p.recurring_frequency);
+  flag("notifications", p.notifications);
+  text("notification_time", p.notification_time);
+  flag("notification_dismissed", p.notification_dismissed);
+  text("block_anchor", p.block_anchor);
+  if (const auto& page = p.page_id ? p.page_id : p.node_id) {
+    if (is_blank(*page)) {
+      sets.emplace_back("page_id", nullptr);
+    } else {
+      sets.emplace_back("page_id", db::strip_md_suffixes(*page));
+    }
+  }
+  return sets;
+}
+
+}  // namespace
+
+Result<Json> create_scoped_task(const CreateTaskPayload& p) {
+  auto root = writer_workspace(/*initialised=*/true);
+  if (!root) return root.error();
+
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+
+  db::TaskWrite row;
+  row.id = p.id && !p.id->empty() ? *p.id : db::new_record_id(*conn, db::kTaskId);
+  row.title = p.title;
+  row.description = p.description;
+  row.status = p.status ? stored_status(*p.status) : "To Do";
+  row.priority = p.priority.value_or("None");
+  row.due_date = p.due_date ? p.due_date : p.deadline;
+  row.deadline = p.deadline ? p.deadline : p.due_date;
+  row.recurring = p.recurring.value_or(false);
+  row.recurring_frequency = p.recurring_frequency;
+  row.notifications = p.notifications.value_or(false);
+  row.notification_time = p.notification_time;
+  row.notification_dismissed = p.notification_dismissed.value_or(false);
+  row.block_anchor = p.block_anchor;
+  row.page_id = resolve_own_page(*conn, p);
+  if (auto written = db::upsert_task(*conn, row); !written) return fail(written.message());
+
+  db::ScopedTask reply;
+  if (row.page_id) {
+    reply.source_type = "page";
+    reply.source_title = db::page_title_of_row(*conn, *row.page_id).value_or(db::kWorkspaceLabel);
+  }
+
+  if (p.tags) {
+    auto kept = accepting_failure(*conn, db::replace_item_tags(*conn, row.id, kTask, *p.tags));
+    if (!kept) return kept.error();
+  }
+  std::vector<db::DbStatus> links;
+  if (p.page_ids) {
+    links.push_back(db::replace_item_page_links(*conn, row.id, kTask, *p.page_ids));
+  } else if (row.page_id) {
+    links.push_back(db::add_item_page_link(*conn, row.id, kTask, *row.page_id));
+  }
+  if (p.add_page_id) links.push_back(db::add_item_page_link(*conn, row.id, kTask, *p.add_page_id));
+  if (p.remove_page_id)
+    links.push_back(db::remove_item_page_link(*conn, row.id, kTask, *p.remove_page_id));
+  for (const auto& link : links)
+    if (auto kept = accepting_failure(*conn, link); !kept) return kept.error();
+  reply.page_ids = db::page_first(row.page_id, db::list_item_page_ids(*conn, row.id, kTask));
+
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  (void)db::record_local_op(*root, *conn,
+                            db::UpsertTaskOp{row.id, row.page_id.value_or(""), row.title,
+                                             row.status, row.priority, row.due_date});
+  db::mark_vault_dirty();
+
+  reply.id = row.id;
+  reply.title = row.title;
+  reply.description = row.description;
+  reply.status = row.status;
+  reply.priority = row.priority;
+  reply.due_date = row.due_date;
+  reply.deadline = row.deadline;
+  reply.recurring = row.recurring;
+  reply.recurring_frequency = row.recurring_frequency;
+  reply.notifications = row.notifications;
+  reply.notification_time = row.notification_time;
+  reply.notification_dismissed = row.notification_dismissed;
+  reply.block_anchor = row.block_anchor;
+  reply.page_id = row.page_id;
+  reply.tags = p.tags.value_or(std::vector<std::string>());
+  reply.created_at = utc_now_rfc3339();
+  reply.updated_at = utc_now_rfc3339();
+  return to_json(reply);
+}
+
+Status update_scoped_task(const UpdateTaskPayload& p) {
+  auto root = writer_workspace(/*initialised=*/true);
+  if (!root) return root.error();
+
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+
+  if (auto updated = db::update_task_columns(*conn, p.id, task_changes(p)); !updated)
+    return fail(updated.message());
+
+  // The links are written for the id even when no task has it.
+  std::vector<db::DbStatus> links;
+  if (p.tags) links.push_back(db::replace_item_tags(*conn, p.id, kTask, *p.tags));
+  if (p.page_ids) links.push_back(db::replace_item_page_links(*conn, p.id, kTask, *p.page_ids));
+  if (p.add_page_id) links.push_back(db::add_item_page_link(*conn, p.id, kTask, *p.add_page_id));
+  if (p.remove_page_id)
+    links.push_back(db::remove_item_page_link(*conn, p.id, kTask, *p.remove_page_id));
+  if (p.page_id) links.push_back(db::add_item_page_link(*conn, p.id, kTask, *p.page_id));
+  for (const auto& link : links)
+    if (auto kept = accepting_failure(*conn, link); !kept) return kept.error();
+
+  auto stored = db::query_task_change_row(*conn, p.id);
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  if (stored) {
+    (void)db::record_local_op(*root, *conn,
+                              db::UpsertTaskOp{p.id, stored->page_id.value_or(""), stored->title,
+                                               stored->status, stored->priority, stored->due_date});
+  }
+  db::mark_vault_dirty();
+  return {};
+}
+
+Status delete_scoped_task(const std::string& id) {
+  auto root = writer_workspace(/*initialised=*/false);
+  if (!root) return root.error();
+
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(*root);
+  if (!conn) return fail(conn.message());
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+  if (auto deleted = db::delete_task_rows(*conn, id); !deleted) return fail(deleted.message());
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+
+  (void)db::record_local_op(*root, *conn, db::DeleteTaskOp{id});
+  db::mark_vault_dirty();
+  return {};
+}
+
+}  // namespace kestry::planner

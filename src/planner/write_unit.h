@@ -1,0 +1,43 @@
+// The shape every planner writer shares: the workspace write lock, a connection of its own and
+// one immediate transaction, committed by the writer; and the secondary writes whose failure
+// the command accepts.
+//
+// Thread-safety: runs on the caller's thread; the connection is the caller's.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "common/result.h"
+#include "db/connection.h"
+#include "db/transaction.h"
+#include "db/vault_persist.h"
+#include "db/workspace_db.h"
+
+namespace kestry::planner {
+
+// Success unless SQLite ended the transaction with the failure, which the command must not
+// outlive: later writes would run outside it.
+inline Status accepting_failure(const db::Connection& conn, const db::DbStatus&) {
+  if (auto open = db::transaction_still_open(conn); !open) return fail(open.message());
+  return {};
+}
+
+// Runs `write(conn)` (answering Result<T>) under the lock in one immediate transaction; on
+// success commits and marks the encrypted image dirty while the lock is held.
+template <class F>
+auto write_in_transaction(const std::string& root, F&& write)
+    -> decltype(write(std::declval<const db::Connection&>())) {
+  std::lock_guard lock(db::workspace_write_lock());
+  auto conn = db::open_workspace_db(root);
+  if (!conn) return fail(conn.message());
+  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  if (!tx) return fail(tx.message());
+  auto answer = write(*conn);
+  if (!answer) return answer;
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  db::mark_vault_dirty();
+  return answer;
+}
+
+}  // namespace kestry::planner
