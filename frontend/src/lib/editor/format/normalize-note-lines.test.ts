@@ -9,7 +9,7 @@ describe('normalizeNoteLines', () => {
     ['CR LF and one final line break', 'a\r\nb\r\n', 'a\nb'],
     ['blank lines before content', '\nx', '<p></p>\n\nx'],
     ['a run of blank lines after content', 'a\n\n\nb', 'a\n\n<p></p>\n\nb'],
-    ['one trailing backslash goes with the white space before it', 'a  \\\nb\\\\', 'a\nb\\\\'],
+    ['a trailing backslash (a hard break) stays', 'a  \\\nb\\\\', 'a  \\\nb\\\\'],
     ['a reversed link outside code', '(https://x.example/a)[x] `(https://y.example)[y]`', '[x](https://x.example/a) `(https://y.example)[y]`'],
     ['two spaces per level', '- a\n  - b\n    - c', '- a\n  - b\n    - c'],
     ['four spaces per level', '- a\n    - b\n        - c', '- a\n  - b\n    - c'],

@@ -2,7 +2,8 @@ import { closesFence, openingFence, rewriteOutsideCode, stripCodeSpans, withoutC
 import { ListIndenter } from './list-indent';
 
 const EMPTY_PARAGRAPH = '<p></p>';
-const REVERSED_LINK = /\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
+// not the destination of a link (`[![a](a.svg)](https://a.example)[![b](b.svg)](…)`)
+const REVERSED_LINK = /(?<!\])\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
 const HEADING = /^#{1,6}\s+\S/;
 const FOOTNOTE_DEFINITION = /^ {0,3}\[\^[^\]\n]+\]:/;
 
@@ -80,7 +81,6 @@ export function normalizeNoteLines(input: string): string {
     blankRun = 0;
     seenContent = true;
 
-    if (line.endsWith('\\') && !line.endsWith('\\\\')) line = line.replace(/\s*\\$/, '');
     if (line.includes(')[')) {
       line = rewriteOutsideCode(line, (masked) => masked.replace(REVERSED_LINK, '[$2]($1)'));
     }

@@ -3,7 +3,9 @@ import type { Fragment, Node as PmNode, ParseOptions as DomParseOptions } from '
 import { Markdown } from 'tiptap-markdown';
 import type { MarkdownIt } from './markdown-it-types';
 import { standardMarkWriters, standardNodeWriters } from './markdown-writers';
+import { imageSyntax } from './image-syntax';
 import { mathSyntax } from './math-syntax';
+import { gfmStrikethrough } from './strikethrough-syntax';
 import { normalizeNoteLines } from './normalize-note-lines';
 import { prepareNoteForEditor } from './prepare-note-for-editor';
 import { documentOfReaderDom } from './reader-document';
@@ -199,6 +201,8 @@ export const NoteFormat = Extension.create({
         parse: {
           setup(md: MarkdownIt) {
             md.use(mathSyntax);
+            md.use(gfmStrikethrough);
+            md.use(imageSyntax);
           },
           updateDOM(element: HTMLElement) {
             splitMixedTaskLists(element);

@@ -2,6 +2,7 @@ import { Fragment, Mark, type Attrs, type Node as PmNode, type NodeType, type Sc
 import { Unsupported, type AttrPairs, type ChildSpec, type ElementRules } from './element-rules';
 import { LAYOUT_BREAK } from './reader-document';
 import { encodeAttrText } from './uri-text';
+import { INLINE_IMAGE_TYPE } from '../schema/inline-image';
 
 /** A markdown-it token, as far as the reader reads it. */
 export interface BlockToken {
@@ -367,6 +368,13 @@ export class TokenReader {
           if (/\r/.test(token.content)) throw new Unsupported('a line break in code');
           emitText(token.content, this.rules.markOf('code', token.attrs));
           break;
+        case 'image': {
+          const inlineImage = this.nodes.inlineImage;
+          // an image block is read with its paragraph, as HTML
+          if (!inlineImage || !token.attrs?.some(([k, v]) => k === 'data-type' && v === INLINE_IMAGE_TYPE)) throw new Unsupported('an image');
+          emitNode(inlineImage, this.rules.nodeAttrs(inlineImage, 'img', token.attrs));
+          break;
+        }
         case 'kestry_math_inline':
           emitNode(this.nodes.mathInline, this.mathAttrs(this.nodes.mathInline, 'span', 'math-inline', token.content));
           break;

@@ -1,0 +1,40 @@
+import { describe, expect, test } from 'vitest';
+import { renderedMeaning } from './rendering-testing';
+import { expectSameReadings, reload } from './testing';
+
+/**
+ * Markdown as users bring it from other tools. Each text, loaded and saved, gives a stored text
+ * that loading and saving gives back unchanged, and that means what the text meant: markdown-it
+ * renders both the same, up to the format's own forms (see `renderedMeaning`).
+ */
+const ORDINARY: Array<[string, string]> = [
+  ['links, references, a figure', '[a](c)\n\n[foo][bar][baz]\n[foo][bar][baz]\n\n[bar]: /url2\n[baz]: /url1\n![foo](/url "title")'],
+  ['bold around two links, ending the note', '**[Docs](/docs) [API](/api)**'],
+  ['bold around punctuation inside a word', 'a**(b)**c and *[x]*y'],
+  ['a hard break as a backslash', 'Line one\\\nline two'],
+  ['a hard break as two spaces', 'two  \nthree'],
+  ['a backslash ending the text and a code span', 'a real \\\\ backslash \\\n\n`C:\\`'],
+  ['a link whose text is code', 'See [`npm install`](https://x.example/i)'],
+  ['a badge', '[![build](b.svg)](https://x.example)'],
+  ['adjacent badges', '[![a](a.svg)](https://x.example/a)[![b](b.svg)](https://x.example/b)'],
+  ['code inside bold', '**Run `make` now**'],
+  ['other schemes', '<obsidian://open?vault=x> <vscode://file/a> [chat](irc:example)'],
+  ['an empty target', '[t]()'],
+  ['an image in text', 'Text with ![icon](i.png "the icon") inline.'],
+  ['one tilde strikes, three do not', '~single~ and ~~double~~ and ~~~not~~~'],
+  ['emphasis across code after a block', 'Text\n\n*x `b` y*\n\n## Next'],
+  ['code with U+FEFF and "all"', 'Use `U+FEFF` for all of them, **all**.\n\n```\nU+FEFF all\n```\n\n*done*'],
+];
+
+describe('ordinary Markdown keeps its meaning through a load and a save', () => {
+  test.each(ORDINARY)('%s', (_name, text) => {
+    const stored = reload(text);
+    expect(reload(stored)).toBe(stored);
+    expect(renderedMeaning(stored)).toBe(renderedMeaning(text));
+  });
+
+  test.each(ORDINARY)('%s: read the same from tokens, the reader\'s DOM and its HTML', (_name, text) => {
+    expectSameReadings(text);
+    expectSameReadings(reload(text));
+  });
+});
