@@ -73,6 +73,25 @@ function text(state: KestryMarkdownState, node: PmNode) {
   state.text(node.text ?? '');
 }
 
+/**
+ * An item opening with an empty paragraph and then a block writes that block on the marker's
+ * line (`- ```js`), as it was read; an empty item is its marker alone.
+ */
+function listItem(state: KestryMarkdownState, node: PmNode) {
+  const first = node.firstChild;
+  const opensEmpty = first?.type.name === 'paragraph' && first.childCount === 0 && !indented(first);
+  if (!opensEmpty) return state.renderContent(node);
+  if (node.childCount === 1) {
+    // the marker's trailing space goes: an item line is its marker alone
+    state.out = state.out.replace(/[ ]+$/, '');
+    state.closeBlock(first);
+    return;
+  }
+  node.forEach((child, _offset, i) => {
+    if (i > 0) state.render(child, node, i);
+  });
+}
+
 const BULLET_LIKE = ['bulletList', 'taskList'];
 
 /**
@@ -90,6 +109,21 @@ function bulletList(state: KestryMarkdownState, node: PmNode, parent: PmNode, in
   state.renderList(node, '  ', () => marker);
 }
 
+const ORDERED = 'orderedList';
+
+/**
+ * Items numbered from `start` (0 included), right-aligned to the widest number; a list right
+ * after another ordered list takes the other delimiter, or it would be read as the same list.
+ */
+function orderedList(state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) {
+  const start = Number.isInteger(node.attrs.start) && node.attrs.start >= 0 ? (node.attrs.start as number) : 1;
+  const width = String(start + node.childCount - 1).length;
+  let run = 0;
+  while (index - run > 0 && parent.child(index - run - 1).type.name === ORDERED) run++;
+  const delimiter = run % 2 ? ') ' : '. ';
+  state.renderList(node, ' '.repeat(width + 2), (i) => String(start + i).padStart(width) + delimiter);
+}
+
 /** Writers of the framework's own nodes, in the forms of the note format. */
 export const standardNodeWriters: Record<string, Writer> = {
   paragraph,
@@ -101,6 +135,8 @@ export const standardNodeWriters: Record<string, Writer> = {
   table: writeTable,
   bulletList,
   taskList: bulletList,
+  listItem,
+  orderedList,
 };
 
 function backtickFence(text: string): string {

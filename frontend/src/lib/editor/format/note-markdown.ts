@@ -4,6 +4,7 @@ import { Markdown } from 'tiptap-markdown';
 import type { MarkdownIt } from './markdown-it-types';
 import { standardMarkWriters, standardNodeWriters } from './markdown-writers';
 import { imageSyntax } from './image-syntax';
+import { blockSelectorOf, implyItemParagraphs } from './item-paragraphs';
 import { mathSyntax } from './math-syntax';
 import { gfmStrikethrough } from './strikethrough-syntax';
 import { normalizeNoteLines } from './normalize-note-lines';
@@ -204,7 +205,8 @@ export const NoteFormat = Extension.create({
             md.use(gfmStrikethrough);
             md.use(imageSyntax);
           },
-          updateDOM(element: HTMLElement) {
+          updateDOM(this: { editor: Editor }, element: HTMLElement) {
+            implyItemParagraphs(element, blockSelectorOf(this.editor.schema));
             splitMixedTaskLists(element);
             tidyReadWhitespace(element);
           },

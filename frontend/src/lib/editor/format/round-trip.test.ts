@@ -23,6 +23,13 @@ const ORDINARY: Array<[string, string]> = [
   ['an image in text', 'Text with ![icon](i.png "the icon") inline.'],
   ['one tilde strikes, three do not', '~single~ and ~~double~~ and ~~~not~~~'],
   ['emphasis across code after a block', 'Text\n\n*x `b` y*\n\n## Next'],
+  ['blocks opening list items', '- ```js\n  let a = 1;\n  ```\n- # Title\n- > quoted\n- - nested\n  - again'],
+  ['two blank lines in a numbered list', '1. one\n\n\n2. two\n\n\n3. three'],
+  ['two blank lines in indented code', 'text\n\n    code\n\n\n    more code'],
+  ['items indented past their marker, with code', '1.  first\n\n        indented code\n\n2.  second\n\n    ```\n    fenced\n      deeper\n    ```'],
+  ['an empty item', '- a\n-\n- c'],
+  ['a list from 0', '0. zero\n1. one'],
+  ['list-like lines in indented code', 'Example:\n\n    -   not an item\n    1.  nor this'],
   ['code with U+FEFF and "all"', 'Use `U+FEFF` for all of them, **all**.\n\n```\nU+FEFF all\n```\n\n*done*'],
 ];
 

@@ -32,6 +32,7 @@ const EDGES: Array<[string, string, 'tokens' | 'html']> = [
   ['entities and math next to text', 'AT&amp;T&copy;$x$y &#32; $$z$$ end &#13; \\$5', 'tokens'],
   ['code of line breaks only', '```\n\n\n```\n\n```js\n\n  \n```\n\n    indented\n\n~~~\n\t\n~~~', 'tokens'],
   ['images in text, a heading and a cell', 'before ![a](https://x.example/i.png "t") after\n\n## ![h](https://x.example/h.png)\n\n| ![c](https://x.example/c.png) |\n| --- |', 'tokens'],
+  ['items opening with a block, and an empty item', '- ```\n  c\n  ```\n- # h\n- - n\n-\n- > q', 'tokens'],
   ['math and code in a task item', '- [ ] t\n  $$\n  x\n  $$\n- [x] u\n  ```\n  c\n  ```', 'tokens'],
 ];
 

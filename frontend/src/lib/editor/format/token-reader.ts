@@ -258,7 +258,8 @@ export class TokenReader {
       }
       i = end + 1;
     }
-    if (content.length && content[0].type !== this.nodes.paragraph) throw new Unsupported('an item not opening with text');
+    // an item opening with a block is given an empty paragraph first (`implyItemParagraphs`)
+    if (content.length && content[0].type !== this.nodes.paragraph) content.unshift(this.nodes.paragraph.create());
     if (task && holds.div) throw new Unsupported('a task item holding a <div>');
 
     const type = task ? this.nodes.taskItem : this.nodes.listItem;
