@@ -9,6 +9,7 @@ import { InlineImage } from '../schema/inline-image';
 import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
 import { NoteStarterKit } from '../schema/note-kit';
+import { RawHtmlBlock, RawHtmlInline } from '../schema/raw-html';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/task-list';
 import { CodeBlockWidgets } from './code-block-widgets';
@@ -56,6 +57,8 @@ function noteNodes(): AnyExtension[] {
     InlineImage,
     MathBlock,
     MathInline,
+    RawHtmlBlock,
+    RawHtmlInline,
   ];
 }
 

@@ -6,6 +6,7 @@ import { standardMarkWriters, standardNodeWriters } from './markdown-writers';
 import { imageSyntax } from './image-syntax';
 import { blockSelectorOf, implyItemParagraphs } from './item-paragraphs';
 import { mathSyntax } from './math-syntax';
+import { rawHtmlSyntax } from './raw-html-syntax';
 import { gfmStrikethrough } from './strikethrough-syntax';
 import { normalizeNoteLines } from './normalize-note-lines';
 import { prepareNoteForEditor } from './prepare-note-for-editor';
@@ -204,6 +205,7 @@ export const NoteFormat = Extension.create({
             md.use(mathSyntax);
             md.use(gfmStrikethrough);
             md.use(imageSyntax);
+            md.use(rawHtmlSyntax);
           },
           updateDOM(this: { editor: Editor }, element: HTMLElement) {
             implyItemParagraphs(element, blockSelectorOf(this.editor.schema));

@@ -21,7 +21,15 @@ function unwrap(el: Element): void {
   el.replaceWith(...el.childNodes);
 }
 
+/** Elements that mean the same as another. */
+const SAME_AS: Record<string, string> = { B: 'strong', I: 'em', DEL: 's', STRIKE: 's' };
+
 function normalise(root: Element): void {
+  for (const el of root.querySelectorAll(Object.keys(SAME_AS).join(','))) {
+    const same = el.ownerDocument.createElement(SAME_AS[el.tagName]);
+    same.append(...el.childNodes);
+    el.replaceWith(same);
+  }
   for (const figure of root.querySelectorAll('figure[data-type="kestry-image"], figure.kestry-image-figure')) {
     const img = figure.querySelector('img');
     const out = figure.ownerDocument.createElement('img');
@@ -83,5 +91,8 @@ export function renderedMeaning(text: string): string {
   // white space next to a block's tags is layout, not content
   const blockTag = new RegExp(`\\s*(</?(?:${[...BLOCK].join('|')})(?: [^>]*)?>)\\s*`, 'g');
   out = out.replace(blockTag, '$1');
+  // nor is white space that ends a block inside the inline elements closing there
+  const blockEnd = new RegExp(`\\s+((?:</[a-z0-9-]+>)+)(?=$|</?(?:${[...BLOCK].join('|')})[ >])`, 'g');
+  out = out.replace(blockEnd, '$1');
   return out.trim();
 }

@@ -8,7 +8,7 @@ import { expectSameReadings, reload } from './testing';
  * renders both the same, up to the format's own forms (see `renderedMeaning`).
  */
 const ORDINARY: Array<[string, string]> = [
-  ['links, references, a figure', '[a](c)\n\n[foo][bar][baz]\n[foo][bar][baz]\n\n[bar]: /url2\n[baz]: /url1\n![foo](/url "title")'],
+  ['links, references, a figure', '[a](<b>c)\n\n[foo][bar][baz]\n[foo][bar][baz]\n\n[bar]: /url2\n[baz]: /url1\n![foo](/url "title")'],
   ['bold around two links, ending the note', '**[Docs](/docs) [API](/api)**'],
   ['bold around punctuation inside a word', 'a**(b)**c and *[x]*y'],
   ['a hard break as a backslash', 'Line one\\\nline two'],
@@ -30,6 +30,13 @@ const ORDINARY: Array<[string, string]> = [
   ['an empty item', '- a\n-\n- c'],
   ['a list from 0', '0. zero\n1. one'],
   ['list-like lines in indented code', 'Example:\n\n    -   not an item\n    1.  nor this'],
+  ['an HTML comment, alone and in text', '<!-- TODO -->\n\nSome <!-- hidden --> text.'],
+  ['details with a summary', '<details>\n<summary>More</summary>\n\nThe **body**.\n\n</details>'],
+  ['inline tags without marks', 'Press <kbd>Ctrl</kbd>+<kbd>C</kbd>: H<sub>2</sub>O, x<sup>2</sup>, <mark>marked</mark>, <abbr title="HyperText">HTML</abbr>, <foo-bar>?</foo-bar>'],
+  ['tags that keep their marks', '<u>under</u>, <del>gone</del>, <s>struck</s>, <b>bold</b> and <em>em</em>'],
+  ['a tag left open', 'a <span>b\n\nc</span> d'],
+  ['HTML blocks of other tools', '<div align="center">\n  <img src="logo.png" width="120">\n</div>\n\n<p align="center">centred</p>\n\n<picture>\n<source srcset="a.webp">\n<img src="a.png" alt="A">\n</picture>'],
+  ['a script is kept as text', '<script>alert(1)</script>\n\nafter'],
   ['code with U+FEFF and "all"', 'Use `U+FEFF` for all of them, **all**.\n\n```\nU+FEFF all\n```\n\n*done*'],
 ];
 
