@@ -18,6 +18,8 @@ const AWKWARD: Array<[string, JSONContent]> = [
   ['a backslash before a dollar and at the end', doc(p(t('C:\\$HOME\\')))],
   ['code with backslashes and dollars', doc(code('echo "\\$x" \\\\ $y\n$$ not math $$\n\\*', 'bash'))],
   ['code with fence lines and blank lines', doc(code('```\n~~~\n\n\n- item\n# head\n    indented'))],
+  ['bold over part of a code span', doc(p(t('a', 'bold', 'code'), t('b', 'code'), t(' and '), t('c', 'code', 'italic'), t('d', 'italic')))],
+  ['a link around code, an image and text', doc(p(t('see ', 'bold'), t('npm', 'bold', 'code', { type: 'link', attrs: { href: 'https://x.example' } }), node('inlineImage', { src: 'i.png', alt: 'i' }), t(' now')))],
   ['inline code with dollars and a backslash', doc(p(t('run '), t('$x \\* `y`', 'code'), t(' now')))],
   ['math with backslashes', doc(node('mathBlock', { latex: '\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}' }), p(t('so '), node('mathInline', { latex: '\\sqrt{2}' })))],
   ['math that "$" cannot carry', doc(p(node('mathInline', { latex: '5' }), t(' '), node('mathInline', { latex: 'a$b' }), t(' '), node('mathInline', { latex: '' })))],

@@ -92,7 +92,8 @@ function itemsOf(parent: PmNode, target: InlineTarget): Item[] {
 /**
  * Writes a textblock's inline content. Marks open in the order of how far they reach (the one
  * reaching furthest outermost), so that `**[a](x) [b](y)**` stays one bold run around two
- * links; inline code is always innermost, as its content cannot hold other marks.
+ * links; inline code is always innermost, as its content cannot hold other marks (a code mark
+ * open when another mark opens is closed and opened again inside it).
  */
 export function writeInline(target: InlineTarget, parent: PmNode, fromBlockStart: boolean): void {
   target.atBlockStart = fromBlockStart;
@@ -123,7 +124,9 @@ export function writeInline(target: InlineTarget, parent: PmNode, fromBlockStart
       toOpen = marks.filter((m) => !stack.some((open) => open.mark.eq(m)));
     }
     const ends = new Map(toOpen.map((m) => [m, reach(i, m)]));
-    toOpen.sort((a, b) => Number(isCode(a)) - Number(isCode(b)) || ends.get(b)! - ends.get(a)!);
+    // reaching as far, a link goes inside emphasis (`**[a](x)**`), code innermost
+    const depth = (m: Mark) => (isCode(m) ? 2 : m.type.name === 'link' ? 1 : 0);
+    toOpen.sort((a, b) => Number(isCode(a)) - Number(isCode(b)) || ends.get(b)! - ends.get(a)! || depth(a) - depth(b));
     for (const mark of toOpen) {
       const end = ends.get(mark)!;
       const plainLink =

@@ -52,6 +52,13 @@ const READ_BLOCKS: Record<string, readonly string[]> = {
   br: COMMON,
 };
 const MARK_TAGS = new Set(['u', 's', 'del', 'strike', 'b', 'strong', 'i', 'em', 'code', 'a', 'span']);
+/** Every element a block read as before may hold: what the editor writes inside its HTML blocks. */
+const READ_INSIDE = new Set([
+  ...Object.keys({ p: 0, h1: 0, h2: 0, h3: 0, h4: 0, h5: 0, h6: 0, ul: 0, ol: 0, blockquote: 0, pre: 0, table: 0, img: 0, hr: 0, br: 0 }),
+  ...MARK_TAGS,
+  'li', 'thead', 'tbody', 'tfoot', 'tr', 'td', 'th', 'colgroup', 'col', 'figure', 'figcaption', 'div', 'label', 'input',
+]);
+const ANY_TAG = /<(\/?)([a-zA-Z][a-zA-Z0-9-]*)|<!--/g;
 const VOID_READ = new Set(['br']);
 /** The editor's own `div`s and `span`s: column groups and columns (also their older forms), entities, math. */
 const OWN_ELEMENT =
@@ -69,8 +76,16 @@ function attributeNames(openingTag: string, nameLength: number): string[] {
   return names;
 }
 
+/** Whether every element of the HTML is one the editor reads (a comment is none). */
+function holdsOnlyReadElements(html: string): boolean {
+  ANY_TAG.lastIndex = 0;
+  for (let m = ANY_TAG.exec(html); m; m = ANY_TAG.exec(html)) if (!m[2] || !READ_INSIDE.has(m[2].toLowerCase())) return false;
+  return true;
+}
+
 /** Whether an HTML block is read into the editor's nodes (else it is kept as source). */
 export function isReadHtmlBlock(html: string): boolean {
+  if (!holdsOnlyReadElements(html)) return false;
   const text = html.trimStart();
   const m = TAG.exec(text);
   if (!m || m[1]) return false;

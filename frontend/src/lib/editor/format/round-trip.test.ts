@@ -52,3 +52,21 @@ describe('ordinary Markdown keeps its meaning through a load and a save', () => 
     expectSameReadings(reload(text));
   });
 });
+
+/** Documentation pages of other projects (see corpus/README.md). */
+const CORPUS = Object.entries(import.meta.glob<string>('./corpus/*.md', { query: '?raw', import: 'default', eager: true }))
+  .filter(([path]) => !path.endsWith('/README.md'))
+  .map(([path, text]) => [path.slice(path.lastIndexOf('/') + 1), text]);
+
+describe('documentation pages of other projects keep their meaning', () => {
+  test('there are some', () => {
+    expect(CORPUS.length).toBeGreaterThanOrEqual(5);
+  });
+
+  test.each(CORPUS)('%s', (_name, text) => {
+    const stored = reload(text);
+    expect(reload(stored)).toBe(stored);
+    expect(renderedMeaning(stored)).toBe(renderedMeaning(text));
+    expectSameReadings(stored);
+  });
+});
