@@ -51,5 +51,6 @@ run_suite shell.e2e.mjs
 export KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry}
 run_suite frontend.e2e.mjs
 run_suite editor.e2e.mjs
+run_suite note-format.e2e.mjs
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
