@@ -18,6 +18,7 @@ const AWKWARD: Array<[string, JSONContent]> = [
   ['a backslash before a dollar and at the end', doc(p(t('C:\\$HOME\\')))],
   ['code with backslashes and dollars', doc(code('echo "\\$x" \\\\ $y\n$$ not math $$\n\\*', 'bash'))],
   ['code with fence lines and blank lines', doc(code('```\n~~~\n\n\n- item\n# head\n    indented'))],
+  ['emphasis its delimiters cannot carry', doc(p(t('a'), t('(b)', 'bold'), t('c and x'), t('[y]', 'italic'), t('z '), t('~', 'strike'), t('!')))],
   ['bold over part of a code span', doc(p(t('a', 'bold', 'code'), t('b', 'code'), t(' and '), t('c', 'code', 'italic'), t('d', 'italic')))],
   ['a link around code, an image and text', doc(p(t('see ', 'bold'), t('npm', 'bold', 'code', { type: 'link', attrs: { href: 'https://x.example' } }), node('inlineImage', { src: 'i.png', alt: 'i' }), t(' now')))],
   ['inline code with dollars and a backslash', doc(p(t('run '), t('$x \\* `y`', 'code'), t(' now')))],

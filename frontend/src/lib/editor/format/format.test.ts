@@ -140,6 +140,12 @@ describe('the documents the format names', () => {
     expect(reload(stored)).toBe(stored);
   });
 
+  test('emphasis next to punctuation inside a word is written as its element', () => {
+    const text = save(doc(p(t('a'), t('(b)', 'bold'), t('c '), t('d', 'italic'))));
+    expect(text).toBe('a<strong>(b)</strong>c *d*');
+    expect(load(text)).toEqual(load(save(load(text))));
+  });
+
   test('a task-card shortcode loads as a block task shell', () => {
     const [entity] = load(':::task-card[Ship it]{due="2025-02-01" priority=high}').content!;
     expect(entity.type).toBe('kestryBlockEntity');

@@ -52,11 +52,16 @@ const READ_BLOCKS: Record<string, readonly string[]> = {
   br: COMMON,
 };
 const MARK_TAGS = new Set(['u', 's', 'del', 'strike', 'b', 'strong', 'i', 'em', 'code', 'a', 'span']);
-/** Every element a block read as before may hold: what the editor writes inside its HTML blocks. */
+/**
+ * Every element a block read as before may hold: what the editor writes inside its HTML blocks,
+ * and the inline formatting of the older editor's HTML (read as its text, as it always was).
+ * Anything else (`<picture>`, `<video>`, `<details>`, a comment) keeps the whole block as written.
+ */
 const READ_INSIDE = new Set([
-  ...Object.keys({ p: 0, h1: 0, h2: 0, h3: 0, h4: 0, h5: 0, h6: 0, ul: 0, ol: 0, blockquote: 0, pre: 0, table: 0, img: 0, hr: 0, br: 0 }),
+  ...Object.keys(READ_BLOCKS),
   ...MARK_TAGS,
-  'li', 'thead', 'tbody', 'tfoot', 'tr', 'td', 'th', 'colgroup', 'col', 'figure', 'figcaption', 'div', 'label', 'input',
+  'li', 'thead', 'tbody', 'tfoot', 'tr', 'td', 'th', 'colgroup', 'col', 'caption', 'figure', 'figcaption', 'div', 'label', 'input',
+  'mark', 'sub', 'sup', 'small', 'ins', 'kbd', 'abbr', 'cite', 'q', 'var', 'samp', 'time',
 ]);
 const ANY_TAG = /<(\/?)([a-zA-Z][a-zA-Z0-9-]*)|<!--/g;
 const VOID_READ = new Set(['br']);

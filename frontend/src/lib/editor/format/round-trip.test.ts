@@ -37,6 +37,10 @@ const ORDINARY: Array<[string, string]> = [
   ['a tag left open', 'a <span>b\n\nc</span> d'],
   ['HTML blocks of other tools', '<div align="center">\n  <img src="logo.png" width="120">\n</div>\n\n<p align="center">centred</p>\n\n<picture>\n<source srcset="a.webp">\n<img src="a.png" alt="A">\n</picture>'],
   ['a script is kept as text', '<script>alert(1)</script>\n\nafter'],
+  [
+    'italic lines with code and a hard break after a fence',
+    "```js\nimport { a } from 'x'\n```\n\n_These methods keep the BOM (codepoint `U+FEFF` Byte Order Mark) as-is._\\\n_If you need BOM handling, use `@exodus/bytes/encoding.js`_\n\n#### `utf8fromString(string, format = 'uint8')`",
+  ],
   ['code with U+FEFF and "all"', 'Use `U+FEFF` for all of them, **all**.\n\n```\nU+FEFF all\n```\n\n*done*'],
 ];
 
