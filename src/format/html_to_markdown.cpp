@@ -93,6 +93,28 @@ bool has_kestry_class(std::string_view classes) {
   return false;
 }
 
+// The elements the old editor stored a page's blocks as.
+constexpr std::string_view kOldEditorElements[] = {"p",  "h1", "h2", "h3",         "h4",  "h5",
+                                                   "h6", "ul", "ol", "blockquote", "pre", "table"};
+
+// `text` opens with "<" and the name of one of the old editor's elements, ended by white space,
+// ">" or "/".
+bool opens_with_old_editor_element(std::string_view text) {
+  std::size_t end = 1;
+  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') ||
+                               (text[end] >= 'A' && text[end] <= 'Z') ||
+                               (text[end] >= '0' && text[end] <= '9')))
+    ++end;
+  if (end == 1 || end >= text.size()) return false;
+  if (!is_tag_space(text[end]) && text[end] != '>' && text[end] != '/') return false;
+  std::string name(text.substr(1, end - 1));
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (std::string_view element : kOldEditorElements)
+    if (name == element) return true;
+  return false;
+}
+
 // Headings of one level: each "<hN>" up to the first "</hN>" after it becomes N "#", a space,
 // the inner text and a blank line. A level ends at the first opening tag without a closing one.
 void convert_headings(std::string& text, int level) {
@@ -172,8 +194,10 @@ bool is_json_page_content(std::string_view text) {
 
 bool looks_like_html(std::string_view text) {
   const std::string_view trimmed = trim_unicode_view(text);
-  if (trimmed.empty() || trimmed.front() != '<' || is_json_page_content(trimmed)) return false;
-  return trimmed.find('>') != std::string_view::npos;
+  if (trimmed.empty() || trimmed.front() != '<' || trimmed.find('>') == std::string_view::npos)
+    return false;
+  if (!opens_with_old_editor_element(trimmed) || is_json_page_content(trimmed)) return false;
+  return !starts_with_editor_html_block(trimmed);
 }
 
 bool starts_with_editor_html_block(std::string_view text) {

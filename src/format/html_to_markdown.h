@@ -17,7 +17,10 @@ namespace kestry::format {
 // with its quotes and brackets written as entities.
 bool is_json_page_content(std::string_view text);
 
-// The trimmed text starts with "<", holds a ">" and is not JSON page content.
+// The text is old editor HTML: trimmed, it opens with an element the old editor stored ("p",
+// "h1" to "h6", "ul", "ol", "blockquote", "pre" or "table", any case), holds a ">", is not JSON
+// page content and does not open with one of the editor's own HTML blocks. Markdown that opens
+// with other HTML (a comment, "<details>", an unknown tag) is the editor's Markdown.
 bool looks_like_html(std::string_view text);
 
 // The text's first block is one of the editor's own HTML blocks: the empty paragraph "<p></p>"

@@ -59,6 +59,9 @@ TEST(HtmlToMarkdown, LeavesTextThatIsNotOldHtmlUnchanged) {
       "<div data-type='kestry-block-entity' data-entity-type=\"task\" data-id=\"t1\"></div>\n<p>",
       "<span data-type=\"kestry-inline-entity\" data-id=\"t2\"></span> buy <b>milk</b>",
       "  <p></p>\n\n<p></p>\n\nHello **x**",
+      // Markdown opening with HTML the editor keeps as written.
+      "<!-- TODO -->\n\nSome <b>text</b><br>\n\n<p>x</p>",
+      "<details>\n<summary>More</summary>\n\n**body**\n\n</details>",
   };
   for (const auto& text : unchanged) EXPECT_EQ(html_to_markdown(text), text) << text;
 }
@@ -72,6 +75,17 @@ TEST(HtmlToMarkdown, Detectors) {
   EXPECT_FALSE(looks_like_html("<"));
   EXPECT_FALSE(looks_like_html("x <p>"));
   EXPECT_FALSE(looks_like_html("<p>[1]</p>"));
+  // Only the old editor's elements make a text HTML; the editor's Markdown may open with any
+  // other HTML, and with its own HTML blocks.
+  EXPECT_TRUE(looks_like_html("<H2>Plan</H2>"));
+  EXPECT_TRUE(looks_like_html("<ul><li>x</li></ul>"));
+  EXPECT_TRUE(looks_like_html("<table>\n<tr><td>x</td></tr></table>"));
+  EXPECT_FALSE(looks_like_html("<!-- TODO -->\n\nText"));
+  EXPECT_FALSE(looks_like_html("<details>\n<summary>S</summary>\n\nbody\n\n</details>"));
+  EXPECT_FALSE(looks_like_html("<kbd>Ctrl</kbd> and more"));
+  EXPECT_FALSE(looks_like_html("<pref>x</pref>"));
+  EXPECT_FALSE(looks_like_html("<p></p>\n\nx"));
+  EXPECT_FALSE(looks_like_html("<p data-indent=\"1\" style=\"margin-left: 2rem;\">x</p>"));
   EXPECT_TRUE(starts_with_editor_html_block("<p></p>\r\nx"));
   EXPECT_FALSE(starts_with_editor_html_block("<p></p><p>x</p>"));
   EXPECT_FALSE(starts_with_editor_html_block("<p class=\"lead\">x</p>"));

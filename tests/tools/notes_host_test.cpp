@@ -175,6 +175,42 @@ TEST_P(NotesThroughTheHost, AWorkspaceFromCreationToATreeWithFilesInStep) {
 INSTANTIATE_TEST_SUITE_P(Mirroring, NotesThroughTheHost, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
+// Markdown written elsewhere keeps what it says when a page is read from its file: its hard
+// breaks and the code of its list items. A note opening with HTML of its own is mirrored as
+// it stands.
+TEST(NotesHostForeignMarkdown, AFileInTheFolderKeepsItsBreaksAndItsCode) {
+  test::TempDir dir("kestry-notes-host");
+  const fs::path root = dir.path() / "ws";
+  Script first;
+  first.cmd("initialize_new_workspace", {{"workspacePath", root.string()}});
+  first.cmd("save_settings", {{"settings", {{"markdownGenerationFrequency", "normal"}}}});
+  first.run(dir.path() / "data");
+
+  const std::string foreign =
+      "Line one\\\nline two  \nline three\n\n"
+      "1.  Install:\n\n        npm install\n\n"
+      "    ```sh\n    make\n    ```\n\n"
+      "- item\n  - nested\n       continued\n";
+  test::write_file_text(root / "Imported.md", foreign);
+  const std::string kept = "<!-- TODO: sort -->\n\nPress <kbd>Ctrl</kbd>\\\nand <b>go</b>";
+  Script second;
+  const int read = second.cmd("read_note", {{"relativePath", "Imported"}});
+  second.cmd("create_note", {{"relativePath", "Kept"}, {"isFolder", false}});
+  second.cmd("save_note", {{"relativePath", "Kept"}, {"content", kept}});
+  const int again = second.cmd("read_note", {{"relativePath", "Kept"}});
+  second.run(dir.path() / "data");
+
+  const std::string content = second.value(read)["content"];
+  EXPECT_NE(content.find("Line one\\\nline two  \nline three"), std::string::npos) << content;
+  // the item's lines move with it, its code keeps its own indentation inside the item
+  EXPECT_NE(content.find("1.  Install:\n\n        npm install\n\n    ```sh\n    make\n    ```"),
+            std::string::npos)
+      << content;
+  EXPECT_NE(content.find("- item\n    - nested\n         continued"), std::string::npos) << content;
+  EXPECT_EQ(second.value(again)["content"], kept);
+  EXPECT_EQ(test::read_file_text(root / "Kept.md"), kept);
+}
+
 TEST(NotesHostRefusals, SystemFoldersDottedNamesAndTheDataFolder) {
   test::TempDir dir("kestry-notes-host");
   const fs::path root = dir.path() / "ws";

@@ -1,13 +1,15 @@
 import type { AnyExtension } from '@tiptap/core';
-import StarterKit from '@tiptap/starter-kit';
 import { NoteFormat, NoteMarkdown } from '../format/note-markdown';
 import { KestryCodeBlock } from '../schema/code-block';
 import { Column, ColumnGroup } from '../schema/columns';
 import { KestryBlockEntity, KestryInlineEntity } from '../schema/entities';
 import { KestryHeading } from '../schema/heading';
 import { KestryImage } from '../schema/image';
+import { InlineImage } from '../schema/inline-image';
 import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
+import { NoteStarterKit } from '../schema/note-kit';
+import { RawHtmlBlock, RawHtmlInline } from '../schema/raw-html';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/task-list';
 import { CodeBlockWidgets } from './code-block-widgets';
@@ -26,7 +28,7 @@ export interface EditorExtensionOptions extends PlaceholderGate, SyntaxRevealerO
 /** The framework's kit and the note's node types (items 1 to 9 of the editor's set). */
 function noteNodes(): AnyExtension[] {
   return [
-    StarterKit.configure({
+    NoteStarterKit.configure({
       gapcursor: false,
       codeBlock: false,
       heading: false,
@@ -52,8 +54,11 @@ function noteNodes(): AnyExtension[] {
     ColumnGroup,
     Column,
     KestryImage,
+    InlineImage,
     MathBlock,
     MathInline,
+    RawHtmlBlock,
+    RawHtmlInline,
   ];
 }
 

@@ -4,31 +4,63 @@ import { doc, expectSameReadings, load, node, p, save, t } from './testing';
 
 /**
  * What the native side does to a note it reads from its Markdown mirror file: line endings,
- * reversed links, list items re-indented to four spaces per level, a blank line before headings.
+ * reversed links, list items re-indented to four spaces per level (their own lines moved with
+ * them), a blank line before headings; fenced and indented code left alone.
  */
 function nativeNormalize(text: string): string {
+  const columns = (line: string) => /^[ \t]*/.exec(line)![0].replace(/\t/g, '  ').length;
+  const moveLeft = (line: string, by: number) => ' '.repeat(Math.max(0, columns(line) - by)) + line.replace(/^[ \t]*/, '');
+  const items: Array<{ read: number; written: number }> = [];
+  const closeTo = (column: number) => {
+    while (items.length && items[items.length - 1].read > column) items.pop();
+  };
+  const moved = (line: string) => {
+    const item = items[items.length - 1];
+    return !item || columns(line) < item.read || item.read === item.written ? line : moveLeft(line, item.read - item.written);
+  };
   const out: string[] = [];
   let fence = false;
+  let before: 'nothing' | 'blank' | 'code' | 'text' = 'nothing';
   for (let line of text.replace(/\r\n/g, '\n').split('\n')) {
     const trimmed = line.trim();
     if (trimmed.length >= 3 && (trimmed.startsWith('```') || trimmed.startsWith('~~~'))) {
+      if (!fence) closeTo(columns(line));
       fence = !fence;
-      out.push(line);
+      out.push(moved(line));
+      before = 'text';
       continue;
     }
     if (fence) {
-      out.push(line);
+      out.push(moved(line));
       continue;
     }
-    if (/(^|[^\\])\\$/.test(line)) line = line.replace(/\\$/, '').replace(/\s+$/, '');
-    if (line.includes(')[')) line = line.replace(/\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g, '[$2]($1)');
-    const item = /^([ \t]+)(-|\*|\+|\d+\.)\s+(.*)$/.exec(line);
-    if (item) {
-      const c = item[1].replace(/\t/g, '  ').length;
-      line = '    '.repeat(Math.max(1, Math.floor(c / 2))) + item[2] + (item[3] ? ' ' + item[3] : '');
+    if (trimmed === '') {
+      out.push(line);
+      before = 'blank';
+      continue;
     }
-    if (/^(#{1,6})\s+(.*)$/.test(trimmed) && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
+    if (!items.length && columns(line) >= 4 && before !== 'text') {
+      out.push(line);
+      before = 'code';
+      continue;
+    }
+    if (line.includes(')[')) line = line.replace(/(?<!\])\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g, '[$2]($1)');
+    const item = /^([ \t]*)(-|\*|\+|\d+\.)(\s+)(.*)$/.exec(line);
+    if (item) {
+      const c = columns(line);
+      closeTo(c);
+      const gap = item[4] ? item[3].replace(/\t/g, '  ').length : 1;
+      const indent = item[1] ? 4 * Math.max(1, Math.floor(c / 2)) : 0;
+      items.push({ read: c + item[2].length + gap, written: item[1] ? indent + item[2].length + 1 : c + item[2].length + gap });
+      if (item[1]) line = ' '.repeat(indent) + item[2] + (item[4] ? ' ' + item[4] : '');
+    } else {
+      closeTo(columns(line));
+      line = moved(line);
+    }
+    const heading = /^(#{1,6})\s+(.*)$/.test(trimmed);
+    if (heading && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
     out.push(line);
+    before = heading ? 'code' : 'text';
   }
   return out.join('\n');
 }
@@ -43,6 +75,7 @@ const NESTED: Array<[string, JSONContent]> = [
   ['tasks nested', doc(list('taskList', task(false, p(t('a')), list('taskList', task(true, p(t('b')), list('taskList', task(false, p(t('c')))))))))],
   ['mixed kinds', doc(list('bulletList', li(p(t('a')), list('orderedList', li(p(t('one')), list('taskList', task(true, p(t('t')))))))))],
   ['a code block in a nested item', doc(list('bulletList', li(p(t('a')), list('bulletList', li(p(t('b')), node('codeBlock', {}, t('  - not an item\n\nx')))))))],
+  ['a hard break and a paragraph in a nested item', doc(node('bulletList', { tight: false }, li(p(t('a')), list('orderedList', li(p(t('b'), { type: 'hardBreak' }, t('c'))))), li(p(t('d')), p(t('more')))))],
 ];
 
 describe('a note the native side normalised loads with the same nesting', () => {

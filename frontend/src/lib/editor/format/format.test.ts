@@ -121,10 +121,29 @@ describe('the documents the format names', () => {
     expect(inline('\\$a+b$')).toEqual([t('$a+b$')]);
   });
 
-  test('a hard break reloads as a space', () => {
-    const text = save(doc(p(t('one'), { type: 'hardBreak' }, t('two'))));
+  test('a hard break reloads as a hard break, however often it is loaded', () => {
+    const d = doc(p(t('one'), { type: 'hardBreak' }, t('two')));
+    const text = save(d);
     expect(text).toBe('one\\\ntwo');
-    expect(load(text).content![0].content).toEqual([t('one two')]);
+    let again = text;
+    for (let i = 0; i < 3; i++) again = reload(again);
+    expect(again).toBe(text);
+    expect(load(text).content![0].content).toEqual(d.content![0].content);
+  });
+
+  test.each([
+    ['two trailing spaces', 'one  \ntwo', 'one\\\ntwo'],
+    ['a break at the end of a block', 'one<br>', 'one<br>'],
+    ['a backslash ending the text', 'C:\\', 'C:\\\\'],
+  ])('%s keeps its meaning', (_name, text, stored) => {
+    expect(reload(text)).toBe(stored);
+    expect(reload(stored)).toBe(stored);
+  });
+
+  test('emphasis next to punctuation inside a word is written as its element', () => {
+    const text = save(doc(p(t('a'), t('(b)', 'bold'), t('c '), t('d', 'italic'))));
+    expect(text).toBe('a<strong>(b)</strong>c *d*');
+    expect(load(text)).toEqual(load(save(load(text))));
   });
 
   test('a task-card shortcode loads as a block task shell', () => {

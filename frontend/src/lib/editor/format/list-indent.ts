@@ -5,7 +5,8 @@
  * content column of an open item is its child), not from a fixed number of spaces per level.
  * That is why a list written with 2 spaces per level and the same list after the native side
  * widened it to 4 spaces per level both load with the same nesting, and why running this twice
- * changes nothing.
+ * changes nothing. The lines of an item (its paragraphs, its code) move with it, so that they
+ * stay at the same place relative to its content.
  */
 
 const ITEM = /^([ \t]*)(-|\*|\+|\d+\.)[ \t]+(.*)$/;
@@ -26,6 +27,12 @@ function width(indent: string): number {
   return w;
 }
 
+/** The line with its indentation made narrower by `by` columns (wider when negative). */
+function moveLeft(line: string, by: number): string {
+  const indent = /^[ \t]*/.exec(line)![0];
+  return ' '.repeat(Math.max(0, width(indent) - by)) + line.slice(indent.length);
+}
+
 export class ListIndenter {
   private open: OpenItem[] = [];
 
@@ -34,13 +41,32 @@ export class ListIndenter {
     while (this.open.length && this.open[this.open.length - 1].readColumn > column) this.open.pop();
   }
 
+  /** Whether a list item is open (a blank line does not close one). */
+  isOpen(): boolean {
+    return this.open.length > 0;
+  }
+
+  /** How far the innermost open item's content moved left. */
+  private shift(): number {
+    const item = this.open[this.open.length - 1];
+    return item ? item.readColumn - item.writtenColumn : 0;
+  }
+
+  /** A line of code inside the innermost open item, moved with the item; lines outside it stay. */
+  codeLine(line: string): string {
+    const by = this.shift();
+    if (by === 0 || width(/^[ \t]*/.exec(line)![0]) < this.open[this.open.length - 1].readColumn) return line;
+    return moveLeft(line, by);
+  }
+
   /** Takes one line outside code; returns the line to write. Blank lines keep the lists open. */
   line(line: string): string {
     if (line.trim() === '') return line;
     const m = !ITEM_START.test(line) || THEMATIC_BREAK.test(line) ? null : ITEM.exec(line);
     if (!m) {
       this.closeTo(width(/^[ \t]*/.exec(line)![0]));
-      return line;
+      const by = this.shift();
+      return by === 0 ? line : moveLeft(line, by);
     }
     const [, indent, marker, rest] = m;
     const w = width(indent);

@@ -53,22 +53,43 @@ function codeBlock(state: KestryMarkdownState, node: PmNode) {
   state.closeBlock(node);
 }
 
+/**
+ * A hard break is a backslash at the end of its line. Where a backslash cannot carry it (in a
+ * heading or a table row, which end at the line's end, and at the end of the block, where a
+ * backslash is a backslash) it is written as the element.
+ */
 function hardBreak(state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) {
-  for (let i = index + 1; i < parent.childCount; i++) {
-    if (parent.child(i).type !== node.type) {
-      // a backslash break would end a heading, and a table row, on the spot
-      if (state.inTable || parent.type.name === 'heading') state.write('<br>');
-      else {
-        state.out = protectTrailingSpace(state.out);
-        state.write('\\\n');
-      }
-      return;
-    }
+  let last = true;
+  for (let i = index + 1; i < parent.childCount && last; i++) if (parent.child(i).type !== node.type) last = false;
+  if (last || state.inTable || parent.type.name === 'heading') {
+    state.write('<br>');
+    return;
   }
+  state.out = protectTrailingSpace(state.out);
+  state.write('\\\n');
 }
 
 function text(state: KestryMarkdownState, node: PmNode) {
-  state.text(node.text ?? '', !(state as unknown as { inAutolink?: boolean }).inAutolink);
+  state.text(node.text ?? '');
+}
+
+/**
+ * An item opening with an empty paragraph and then a block writes that block on the marker's
+ * line (`- ```js`), as it was read; an empty item is its marker alone.
+ */
+function listItem(state: KestryMarkdownState, node: PmNode) {
+  const first = node.firstChild;
+  const opensEmpty = first?.type.name === 'paragraph' && first.childCount === 0 && !indented(first);
+  if (!opensEmpty) return state.renderContent(node);
+  if (node.childCount === 1) {
+    // the marker's trailing space goes: an item line is its marker alone
+    state.out = state.out.replace(/[ ]+$/, '');
+    state.closeBlock(first);
+    return;
+  }
+  node.forEach((child, _offset, i) => {
+    if (i > 0) state.render(child, node, i);
+  });
 }
 
 const BULLET_LIKE = ['bulletList', 'taskList'];
@@ -88,6 +109,21 @@ function bulletList(state: KestryMarkdownState, node: PmNode, parent: PmNode, in
   state.renderList(node, '  ', () => marker);
 }
 
+const ORDERED = 'orderedList';
+
+/**
+ * Items numbered from `start` (0 included), right-aligned to the widest number; a list right
+ * after another ordered list takes the other delimiter, or it would be read as the same list.
+ */
+function orderedList(state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) {
+  const start = Number.isInteger(node.attrs.start) && node.attrs.start >= 0 ? (node.attrs.start as number) : 1;
+  const width = String(start + node.childCount - 1).length;
+  let run = 0;
+  while (index - run > 0 && parent.child(index - run - 1).type.name === ORDERED) run++;
+  const delimiter = run % 2 ? ') ' : '. ';
+  state.renderList(node, ' '.repeat(width + 2), (i) => String(start + i).padStart(width) + delimiter);
+}
+
 /** Writers of the framework's own nodes, in the forms of the note format. */
 export const standardNodeWriters: Record<string, Writer> = {
   paragraph,
@@ -99,6 +135,8 @@ export const standardNodeWriters: Record<string, Writer> = {
   table: writeTable,
   bulletList,
   taskList: bulletList,
+  listItem,
+  orderedList,
 };
 
 function backtickFence(text: string): string {
@@ -116,48 +154,43 @@ function codePadding(text: string): string {
   return touches || spaced ? ' ' : '';
 }
 
-function codeText(node: PmNode | undefined): string {
-  return node?.isText ? (node.text ?? '') : '';
+/** A code span holding the text: a backtick run longer than any inside it. */
+export function codeSpan(text: string): string {
+  const fence = backtickFence(text);
+  const pad = codePadding(text);
+  return fence + pad + text + pad + fence;
 }
 
-function isPlainUrl(link: Mark, parent: PmNode, index: number): boolean {
+/** A link whose text is its address (one with a scheme, nothing to escape) is written in angle brackets. */
+export function isPlainLink(link: Mark, text: string): boolean {
   const href = String(link.attrs.href ?? '');
-  if (link.attrs.title || !/^\w+:/.test(href) || /[\s<>]/.test(href)) return false;
-  const content = parent.child(index);
-  if (!content.isText || content.text !== href || content.marks[content.marks.length - 1] !== link) return false;
-  return index === parent.childCount - 1 || !link.isInSet(parent.child(index + 1).marks);
+  return !link.attrs.title && text === href && /^\w+:/.test(href) && !/[\s<>]/.test(href);
 }
 
-type AutolinkState = KestryMarkdownState & { inAutolink?: boolean };
+export function linkOpen(plain: boolean): string {
+  return plain ? '<' : '[';
+}
 
-/** Writers of marks whose stored form differs from prosemirror-markdown's. */
+/** A link or image address as written between the parentheses. */
+export function linkDestination(href: string): string {
+  return href.replace(/[()"\\]/g, '\\$&').replace(/\s/g, (c) => encodeURIComponent(c));
+}
+
+/** A link or image title after its address: a space and the title in double quotes; none when empty. */
+export function quotedTitle(title: unknown): string {
+  return title ? ` "${String(title).replace(/["\\]/g, '\\$&')}"` : '';
+}
+
+export function linkClose(mark: Mark, plain: boolean): string {
+  if (plain) return '>';
+  return `](${linkDestination(String(mark.attrs.href ?? ''))}${quotedTitle(mark.attrs.title)})`;
+}
+
+/**
+ * Writers of marks whose stored form differs from prosemirror-markdown's; the inline writer
+ * writes code spans and links whole (see `writeInline`).
+ */
 export const standardMarkWriters = {
-  code: {
-    open(_state: KestryMarkdownState, _mark: Mark, parent: PmNode, index: number) {
-      const t = codeText(parent.child(index));
-      return backtickFence(t) + codePadding(t);
-    },
-    close(_state: KestryMarkdownState, _mark: Mark, parent: PmNode, index: number) {
-      const t = codeText(parent.child(index - 1));
-      return codePadding(t) + backtickFence(t);
-    },
-    escape: false,
-  },
-  link: {
-    open(state: AutolinkState, mark: Mark, parent: PmNode, index: number) {
-      state.inAutolink = isPlainUrl(mark, parent, index);
-      return state.inAutolink ? '<' : '[';
-    },
-    close(state: AutolinkState, mark: Mark) {
-      const autolink = state.inAutolink;
-      state.inAutolink = undefined;
-      if (autolink) return '>';
-      const href = String(mark.attrs.href ?? '')
-        .replace(/[()"\\]/g, '\\$&')
-        .replace(/\s/g, (c) => encodeURIComponent(c));
-      const title = mark.attrs.title ? ` "${String(mark.attrs.title).replace(/["\\]/g, '\\$&')}"` : '';
-      return `](${href}${title})`;
-    },
-    mixable: true,
-  },
+  code: { open: '`', close: '`', escape: false },
+  link: { open: '[', close: ']', mixable: true },
 };

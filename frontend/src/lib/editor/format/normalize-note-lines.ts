@@ -2,7 +2,8 @@ import { closesFence, openingFence, rewriteOutsideCode, stripCodeSpans, withoutC
 import { ListIndenter } from './list-indent';
 
 const EMPTY_PARAGRAPH = '<p></p>';
-const REVERSED_LINK = /\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
+// not the destination of a link (`[![a](a.svg)](https://a.example)[![b](b.svg)](…)`)
+const REVERSED_LINK = /(?<!\])\((https?:\/\/[^\s)]+)\)\[([^\]\n]+)\]/g;
 const HEADING = /^#{1,6}\s+\S/;
 const FOOTNOTE_DEFINITION = /^ {0,3}\[\^[^\]\n]+\]:/;
 
@@ -15,6 +16,12 @@ function htmlCodeMarks(line: string): { opens: boolean; closes: boolean } {
   return { opens: /<pre|<code/i.test(visible), closes: /<\/pre>|<\/code>/i.test(visible) };
 }
 
+const indentOf = (line: string) => {
+  let w = 0;
+  for (const ch of /^[ \t]*/.exec(line)![0]) w += ch === '\t' ? 4 - (w % 4) : 1;
+  return w;
+};
+
 /** Rewrites the lines of a note before the Markdown reader sees them. */
 export function normalizeNoteLines(input: string): string {
   let text = input.replace(/\r\n/g, '\n');
@@ -25,36 +32,60 @@ export function normalizeNoteLines(input: string): string {
   let inMath = false;
   let inHtmlCode = false;
   let seenContent = false;
-  let blankRun = 0;
+  let blanks = 0;
+  /** the last line outside code was indented code, or a heading (after which indented lines are code) */
+  let afterCodeOrHeading = false;
+
+  /**
+   * A run of blank lines: after content, the first stays a blank line and each further one
+   * becomes an empty paragraph, except inside a list or indented code, which blank lines do
+   * not end (the next line goes on with the item, or with the code).
+   */
+  const flushBlanks = (next: string | null) => {
+    if (blanks === 0) return;
+    const goesOn =
+      next !== null &&
+      seenContent &&
+      ((lists.isOpen() && (/^[ \t]/.test(next) || /^(?:[-*+]|\d{1,9}[.)])(?:[ \t]|$)/.test(next))) ||
+        (afterCodeOrHeading && indentOf(next) >= 4));
+    for (let i = 0; i < blanks; i++) {
+      if (goesOn || (seenContent && i === 0)) out.push('');
+      else out.push(EMPTY_PARAGRAPH, '');
+    }
+    blanks = 0;
+  };
+  const content = (line: string) => {
+    flushBlanks(line);
+    seenContent = true;
+  };
 
   for (let line of text.split('\n')) {
     const t = line.trim();
     if (fence) {
       if (closesFence(line, fence)) fence = null;
-      out.push(line);
+      out.push(lists.codeLine(line));
       continue;
     }
     const opened = openingFence(line);
     if (opened) {
+      content(line);
       fence = opened;
-      lists.line(line);
-      out.push(line);
-      seenContent = true;
-      blankRun = 0;
+      out.push(lists.line(line));
+      afterCodeOrHeading = false;
       continue;
     }
-    const content = withoutContainerPrefix(line).trim();
+    const inner = withoutContainerPrefix(line).trim();
     if (inMath) {
-      if (content.endsWith('$$')) inMath = false;
+      if (inner.endsWith('$$')) inMath = false;
       out.push(line);
       continue;
     }
-    if (content.startsWith('$$')) {
+    if (inner.startsWith('$$')) {
+      content(line);
       // "$$ x $$" on one line opens no region
-      inMath = !content.slice(2).includes('$$');
+      inMath = !inner.slice(2).includes('$$');
       out.push(line);
-      seenContent = true;
-      blankRun = 0;
+      afterCodeOrHeading = false;
       continue;
     }
     if (inHtmlCode) {
@@ -64,23 +95,26 @@ export function normalizeNoteLines(input: string): string {
     }
     const marks = htmlCodeMarks(line);
     if (marks.opens) {
+      content(line);
       inHtmlCode = !marks.closes;
       out.push(line);
-      seenContent = true;
-      blankRun = 0;
+      afterCodeOrHeading = false;
       continue;
     }
 
     if (t === '') {
-      if (!seenContent || blankRun > 0) out.push(EMPTY_PARAGRAPH, '');
-      else out.push('');
-      blankRun++;
+      blanks++;
       continue;
     }
-    blankRun = 0;
-    seenContent = true;
+    // indented code outside a list is code: nothing in it is rewritten
+    const indentedCode = !lists.isOpen() && indentOf(line) >= 4 && (blanks > 0 || afterCodeOrHeading || !seenContent);
+    content(line);
+    if (indentedCode) {
+      out.push(line);
+      afterCodeOrHeading = true;
+      continue;
+    }
 
-    if (line.endsWith('\\') && !line.endsWith('\\\\')) line = line.replace(/\s*\\$/, '');
     if (line.includes(')[')) {
       line = rewriteOutsideCode(line, (masked) => masked.replace(REVERSED_LINK, '[$2]($1)'));
     }
@@ -89,8 +123,11 @@ export function normalizeNoteLines(input: string): string {
     line = lists.line(line);
     // only a heading at the start of a line: one inside a list item needs no blank line, and one
     // would make a tight list loose
-    if (HEADING.test(line) && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
+    const heading = HEADING.test(line);
+    if (heading && out.length > 0 && out[out.length - 1].trim() !== '') out.push('');
     out.push(line);
+    afterCodeOrHeading = heading;
   }
+  flushBlanks(null);
   return out.join('\n');
 }

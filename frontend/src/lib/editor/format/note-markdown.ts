@@ -3,7 +3,11 @@ import type { Fragment, Node as PmNode, ParseOptions as DomParseOptions } from '
 import { Markdown } from 'tiptap-markdown';
 import type { MarkdownIt } from './markdown-it-types';
 import { standardMarkWriters, standardNodeWriters } from './markdown-writers';
+import { imageSyntax } from './image-syntax';
+import { blockSelectorOf, implyItemParagraphs } from './item-paragraphs';
 import { mathSyntax } from './math-syntax';
+import { rawHtmlSyntax } from './raw-html-syntax';
+import { gfmStrikethrough } from './strikethrough-syntax';
 import { normalizeNoteLines } from './normalize-note-lines';
 import { prepareNoteForEditor } from './prepare-note-for-editor';
 import { documentOfReaderDom } from './reader-document';
@@ -199,8 +203,12 @@ export const NoteFormat = Extension.create({
         parse: {
           setup(md: MarkdownIt) {
             md.use(mathSyntax);
+            md.use(gfmStrikethrough);
+            md.use(imageSyntax);
+            md.use(rawHtmlSyntax);
           },
-          updateDOM(element: HTMLElement) {
+          updateDOM(this: { editor: Editor }, element: HTMLElement) {
+            implyItemParagraphs(element, blockSelectorOf(this.editor.schema));
             splitMixedTaskLists(element);
             tidyReadWhitespace(element);
           },

@@ -2,16 +2,13 @@ import type { Mark, Node as PmNode } from '@tiptap/pm/model';
 import { MarkdownSerializerState } from 'prosemirror-markdown';
 import type { MdInlineStateConstructor } from './markdown-it-types';
 import { isTopLevel } from './html-block';
+import { EMPHASIS_HTML, EmphasisPairs, resolveEmphasis } from './emphasis-delimiters';
+import { writeInline, type InlineTarget } from './inline-writer';
+import { codeSpan, isPlainLink, linkClose, linkOpen } from './markdown-writers';
 import { escapeMarkdownText, protectTrailingSpace } from './text-escape';
 
 type NodeWriter = (state: KestryMarkdownState, node: PmNode, parent: PmNode, index: number) => void;
 type MarkWriter = Record<string, unknown>;
-
-interface OpenInline {
-  start: number;
-  end?: number;
-  delimiter: string;
-}
 
 /** What the current line holds before its own content: quote markers, list markers, a heading marker. */
 const LINE_PREFIX = /^(?:[ ]*(?:>[ ]?|(?:[-+*]|\d{1,9}[.)])[ ]+(?:\[[ xX]\][ ])?))*[ ]*(?:#{1,6}[ ]+)?$/;
@@ -25,10 +22,10 @@ const BaseState = MarkdownSerializerState as unknown as new (
 ) => MarkdownSerializerState;
 
 /**
- * The writer's state: prosemirror-markdown's, with tiptap-markdown's handling of emphasis
- * delimiters that CommonMark would not accept where they stand, and with our escaping.
+ * The writer's state: prosemirror-markdown's, with emphasis delimiters written where CommonMark
+ * accepts them (see `resolveEmphasis`), and with our escaping.
  */
-export class KestryMarkdownState extends BaseState {
+export class KestryMarkdownState extends BaseState implements InlineTarget {
   declare out: string;
   declare delim: string;
   declare atBlockStart: boolean;
@@ -36,7 +33,8 @@ export class KestryMarkdownState extends BaseState {
 
   /** set while a pipe table row is written */
   inTable = false;
-  private inlines: OpenInline[] = [];
+  /** the emphasis of the inline content being written, each open one's pair on the stack */
+  private emphasis = new EmphasisPairs();
   private readonly InlineState: MdInlineStateConstructor;
 
   constructor(
@@ -60,7 +58,16 @@ export class KestryMarkdownState extends BaseState {
 
   override renderInline(parent: PmNode, fromBlockStart = true): void {
     const before = this.out.length;
-    super.renderInline(parent, fromBlockStart);
+    const outer = this.emphasis;
+    this.emphasis = new EmphasisPairs(parent.textContent);
+    try {
+      writeInline(this, parent, fromBlockStart);
+      if (this.emphasis.used) {
+        this.out = this.out.slice(0, before) + resolveEmphasis(this.out.slice(before), this.emphasis, this.InlineState);
+      }
+    } finally {
+      this.emphasis = outer;
+    }
     if (this.out.length > before && !this.atLineStart()) this.out = protectTrailingSpace(this.out);
   }
 
@@ -125,53 +132,28 @@ export class KestryMarkdownState extends BaseState {
       this.upcomingParent = parent;
     }
     super.render(node, parent, index);
-    const top = this.inlines[this.inlines.length - 1];
-    if (top?.start !== undefined && top.end !== undefined) {
-      let { start } = top;
-      while (/\s/.test(this.out.charAt(start))) start++;
-      // only the end of the text is touched: the delimiters stand in the block being written
-      const cut = Math.max(0, start - 2);
-      this.out = this.out.slice(0, cut) + this.trimInline(this.out.slice(cut), top.delimiter, start - cut, top.end - cut);
-      this.inlines.pop();
-    }
   }
+
+  private markInfo(mark: Mark): { expelEnclosingWhitespace?: boolean; open: unknown } | undefined {
+    return (this as unknown as { marks: Record<string, { expelEnclosingWhitespace?: boolean; open: unknown }> }).marks[mark.type.name];
+  }
+
+  expels(mark: Mark): boolean {
+    return Boolean(this.markInfo(mark)?.expelEnclosingWhitespace);
+  }
+
+  codeSpan = codeSpan;
+  isPlainLink = isPlainLink;
+  linkOpen = (_mark: Mark, plain: boolean) => linkOpen(plain);
+  linkClose = linkClose;
 
   override markString(mark: Mark, open: boolean, parent: PmNode, index: number): string {
-    const info = (this as unknown as { marks: Record<string, { expelEnclosingWhitespace?: boolean; open: string }> })
-      .marks[mark.type.name];
-    if (info?.expelEnclosingWhitespace) {
-      if (open) this.inlines.push({ start: this.out.length, delimiter: info.open });
-      else {
-        const top = this.inlines.pop();
-        if (top) this.inlines.push({ ...top, end: this.out.length });
-      }
+    const info = this.markInfo(mark);
+    const html = EMPHASIS_HTML[mark.type.name];
+    if (info?.expelEnclosingWhitespace && html && typeof info.open === 'string') {
+      const placeholder = open ? this.emphasis.open(info.open, html) : this.emphasis.close();
+      if (placeholder !== null) return placeholder;
     }
     return super.markString(mark, open, parent, index);
-  }
-
-  // Delimiters that cannot open or close where they stand are moved over the characters
-  // between them and the text (as tiptap-markdown's writer does), or dropped when nothing is left.
-  private scan(text: string, pos: number) {
-    return new this.InlineState(text, null, null, []).scanDelims(pos, true);
-  }
-
-  private trimInline(text: string, delim: string, from: number, to: number): string {
-    const shift = (t: string, start: number, offset: number) => {
-      const without = t.substring(0, start) + t.substring(start + delim.length);
-      return without.substring(0, start + offset) + delim + without.substring(start + offset);
-    };
-    let res = text;
-    let start = from;
-    let end = to;
-    while (start < end && !this.scan(res, start).can_open) {
-      res = shift(res, start, 1);
-      start++;
-    }
-    while (end > start && !this.scan(res, end).can_close) {
-      res = shift(res, end, -1);
-      end--;
-    }
-    if (end - start < delim.length + 1) res = res.substring(0, start) + res.substring(end + delim.length);
-    return res;
   }
 }

@@ -17,9 +17,10 @@ const EDGES: Array<[string, string, 'tokens' | 'html']> = [
     '- <span data-type="kestry-inline-entity" data-entity-type="task" data-id="t_1" data-title="T"></span> x\n\n| <span data-type="math-inline" data-latex="y"></span> |\n| --- |',
     'tokens',
   ],
-  ['an unclosed <u> spanning blocks', 'a <u>b\n\nc</u> d\n\ne', 'html'],
-  ['an unclosed <div> spanning blocks', '<div>\nx\n\n- y\n\n</div>', 'html'],
-  ['an unended comment', '<!-- note\n\nstill a comment', 'html'],
+  ['an unclosed <u> spanning blocks, kept as source', 'a <u>b\n\nc</u> d\n\ne', 'tokens'],
+  ['an unclosed <div> spanning blocks, kept as source', '<div>\nx\n\n- y\n\n</div>', 'tokens'],
+  ['an unended comment, kept as source', '<!-- note\n\nstill a comment', 'tokens'],
+  ['an unclosed <p> spanning blocks', '<p>a\n\nb</p>\n\nc', 'html'],
   ['HTML in a list item and in a quote', '- a <i>b</i>\n  - c\n- d\n\n> x <b>y</b>\n>\n> z', 'tokens'],
   ['text after an HTML block at the top', 'para\n\n<div></div>\nloose text\n\n- item', 'tokens'],
   ['a text of HTML blocks only', '<p data-indent="1">a</p>\n\n<div data-type="math-block" data-latex="x"></div>', 'tokens'],
@@ -32,6 +33,7 @@ const EDGES: Array<[string, string, 'tokens' | 'html']> = [
   ['entities and math next to text', 'AT&amp;T&copy;$x$y &#32; $$z$$ end &#13; \\$5', 'tokens'],
   ['code of line breaks only', '```\n\n\n```\n\n```js\n\n  \n```\n\n    indented\n\n~~~\n\t\n~~~', 'tokens'],
   ['images in text, a heading and a cell', 'before ![a](https://x.example/i.png "t") after\n\n## ![h](https://x.example/h.png)\n\n| ![c](https://x.example/c.png) |\n| --- |', 'tokens'],
+  ['items opening with a block, and an empty item', '- ```\n  c\n  ```\n- # h\n- - n\n-\n- > q', 'tokens'],
   ['math and code in a task item', '- [ ] t\n  $$\n  x\n  $$\n- [x] u\n  ```\n  c\n  ```', 'tokens'],
 ];
 

@@ -2,6 +2,8 @@ import { Fragment, Mark, type Attrs, type Node as PmNode, type NodeType, type Sc
 import { Unsupported, type AttrPairs, type ChildSpec, type ElementRules } from './element-rules';
 import { LAYOUT_BREAK } from './reader-document';
 import { encodeAttrText } from './uri-text';
+import { INLINE_IMAGE_TYPE } from '../schema/inline-image';
+import { RAW_HTML_BLOCK, RAW_HTML_INLINE } from '../schema/raw-html';
 
 /** A markdown-it token, as far as the reader reads it. */
 export interface BlockToken {
@@ -82,6 +84,12 @@ export class TokenReader {
         return [this.make(this.nodes.horizontalRule, this.rules.nodeAttrs(this.nodes.horizontalRule, 'hr', token.attrs), [])];
       case 'table_open':
         return [this.table(tokens, open, close)];
+      case 'kestry_raw_html_block': {
+        const type = this.nodes.rawHtmlBlock;
+        if (!type) throw new Unsupported(token.type);
+        const attrs = this.rules.nodeAttrs(type, 'pre', [['data-type', RAW_HTML_BLOCK], ['class', 'kestry-raw-html']]);
+        return [this.make(type, attrs, token.content ? [this.schema.text(token.content)] : [])];
+      }
       case 'kestry_math_block': {
         holds.div = true;
         return [this.make(this.nodes.mathBlock, this.mathAttrs(this.nodes.mathBlock, 'div', 'math-block', token.content), [])];
@@ -257,7 +265,8 @@ export class TokenReader {
       }
       i = end + 1;
     }
-    if (content.length && content[0].type !== this.nodes.paragraph) throw new Unsupported('an item not opening with text');
+    // an item opening with a block is given an empty paragraph first (`implyItemParagraphs`)
+    if (content.length && content[0].type !== this.nodes.paragraph) content.unshift(this.nodes.paragraph.create());
     if (task && holds.div) throw new Unsupported('a task item holding a <div>');
 
     const type = task ? this.nodes.taskItem : this.nodes.listItem;
@@ -367,6 +376,19 @@ export class TokenReader {
           if (/\r/.test(token.content)) throw new Unsupported('a line break in code');
           emitText(token.content, this.rules.markOf('code', token.attrs));
           break;
+        case 'kestry_raw_html_inline': {
+          const type = this.nodes.rawHtmlInline;
+          if (!type) throw new Unsupported(token.type);
+          emitNode(type, this.rules.nodeAttrs(type, 'span', [['data-type', RAW_HTML_INLINE], ['data-html', token.content]]));
+          break;
+        }
+        case 'image': {
+          const inlineImage = this.nodes.inlineImage;
+          // an image block is read with its paragraph, as HTML
+          if (!inlineImage || !token.attrs?.some(([k, v]) => k === 'data-type' && v === INLINE_IMAGE_TYPE)) throw new Unsupported('an image');
+          emitNode(inlineImage, this.rules.nodeAttrs(inlineImage, 'img', token.attrs));
+          break;
+        }
         case 'kestry_math_inline':
           emitNode(this.nodes.mathInline, this.mathAttrs(this.nodes.mathInline, 'span', 'math-inline', token.content));
           break;

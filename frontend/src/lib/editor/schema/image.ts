@@ -2,6 +2,7 @@ import { Node } from '@tiptap/core';
 import type { DOMOutputSpec } from '@tiptap/pm/model';
 import { writeHtmlBlock } from '../format/html-block';
 import { ALIGNMENTS, safeKeyword, safeLength } from '../format/style-values';
+import { INLINE_IMAGE_TYPE } from './inline-image';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -113,7 +114,8 @@ export const KestryImage = Node.create({
     return [
       { tag: 'figure[data-type="kestry-image"]', getAttrs: (el) => readFigure(el as HTMLElement) },
       { tag: 'figure.kestry-image-figure', getAttrs: (el) => readFigure(el as HTMLElement) },
-      { tag: 'img[src]', getAttrs: (el) => readFigure(el as HTMLElement) },
+      // an image among other inline content is an inline image
+      { tag: `img[src]:not([data-type="${INLINE_IMAGE_TYPE}"])`, getAttrs: (el) => readFigure(el as HTMLElement) },
     ];
   },
 

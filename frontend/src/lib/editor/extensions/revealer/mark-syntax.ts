@@ -60,7 +60,7 @@ function markRuns(block: PmNode, start: number): Array<{ name: string; from: num
 export function markSyntaxDecorations(state: EditorState): Decoration[] {
   const { $from, from, to } = state.selection;
   const block = $from.parent;
-  if (!block.isTextblock || block.type.name === 'codeBlock' || !state.selection.$to.sameParent($from)) return [];
+  if (!block.isTextblock || block.type.spec.code || !state.selection.$to.sameParent($from)) return [];
   const start = $from.start();
   const out: Decoration[] = [];
   for (const run of markRuns(block, start)) {
@@ -80,7 +80,7 @@ export function markSyntaxDecorations(state: EditorState): Decoration[] {
  */
 export function stepOutOfMarks(state: EditorState, direction: 'left' | 'right') {
   const { $from, empty } = state.selection;
-  if (!empty || !$from.parent.isTextblock || $from.parent.type.name === 'codeBlock') return null;
+  if (!empty || !$from.parent.isTextblock || $from.parent.type.spec.code) return null;
   const before = $from.nodeBefore;
   const after = $from.nodeAfter;
   const marked = (n: PmNode | null | undefined) => !!n && hasRevealedMark(n.marks);

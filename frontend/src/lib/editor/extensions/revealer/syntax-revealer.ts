@@ -26,7 +26,7 @@ function allDecorations(state: EditorState, links: LinkDecorator): DecorationSet
   const found: Decoration[] = [];
   state.doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
-    if (node.type.name !== 'codeBlock') blockDecorations(state, node, pos, links, found);
+    if (!node.type.spec.code) blockDecorations(state, node, pos, links, found);
     return false;
   });
   return DecorationSet.create(state.doc, found);
@@ -96,7 +96,7 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
             let set = value.set.map(tr.mapping, tr.doc);
             for (const [pos, block] of touched) {
               set = set.remove(set.find(pos + 1, pos + block.nodeSize - 1));
-              if (block.type.name !== 'codeBlock') set = set.add(tr.doc, blockDecorations(state, block, pos, links));
+              if (!block.type.spec.code) set = set.add(tr.doc, blockDecorations(state, block, pos, links));
             }
             return { set, context: now };
           },
