@@ -5,9 +5,17 @@
 // three still there. Prints one line per check and ends with "N passed, N failed".
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { check, finishRun, startDriver, waitFor } from "./harness.mjs";
+import { check, waitFor } from "./harness.mjs";
 import { ENTER, clickBelowText, editorOf, typeKeys } from "./page_editor.mjs";
-import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession, storedContent } from "./program.mjs";
+import {
+  clickRow,
+  closeThroughPage,
+  mainScreen,
+  programRun,
+  programSession,
+  runProgramSuite,
+  storedContent,
+} from "./program.mjs";
 
 const run = programRun("kestry-note-format-e2e-", "notes");
 
@@ -124,32 +132,18 @@ async function secondSession(browser) {
   check("appClose ends the second session with status 0", status === "0", `status '${status}'`);
 }
 
-async function main() {
-  let driver = null;
-  const guard = setTimeout(() => {
-    check("the run finishes within 2 minutes", false);
-    finishRun(driver, run.work, run.read);
-  }, 120000);
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    const fixture = prepareWorkspace(run, [
+await runProgramSuite(
+  run,
+  async (port) => {
+    await programSession(run, port, firstSession);
+    await programSession(run, port, secondSession);
+  },
+  {
+    fixture: [
       { cmd: "create_note", args: { relativePath: "Foreign", isFolder: false } },
       { cmd: "save_note", args: { relativePath: "Foreign", content: WRITTEN } },
       { cmd: "create_note", args: { relativePath: "Kept", isFolder: false } },
       { cmd: "save_note", args: { relativePath: "Kept", content: KEPT } },
-    ]);
-    check("the fixture workspace is prepared through the headless host", fixture.ok, fixture.output);
-    if (!fixture.ok) throw new Error("no fixture");
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, firstSession);
-    await programSession(run, started.port, secondSession);
-  } catch (error) {
-    check("the run completes", false, String(error?.stack ?? error));
-  }
-  clearTimeout(guard);
-  finishRun(driver, run.work, run.read);
-}
-
-await main();
+    ],
+  },
+);
