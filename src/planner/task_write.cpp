@@ -88,57 +88,57 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
   auto root = writer_workspace(/*initialised=*/true);
   if (!root) return root.error();
 
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(*root);
-  if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
-  if (!tx) return fail(tx.message());
-
   db::TaskWrite row;
-  row.id = p.id && !p.id->empty() ? *p.id : db::new_record_id(*conn, db::kTaskId);
-  row.title = p.title;
-  row.description = p.description;
-  row.status = p.status ? stored_status(*p.status) : "To Do";
-  row.priority = p.priority.value_or("None");
-  row.due_date = p.due_date ? p.due_date : p.deadline;
-  row.deadline = p.deadline ? p.deadline : p.due_date;
-  row.recurring = p.recurring.value_or(false);
-  row.recurring_frequency = p.recurring_frequency;
-  row.notifications = p.notifications.value_or(false);
-  row.notification_time = p.notification_time;
-  row.notification_dismissed = p.notification_dismissed.value_or(false);
-  row.block_anchor = p.block_anchor;
-  row.page_id = resolve_own_page(*conn, p);
-  if (auto written = db::upsert_task(*conn, row); !written) return fail(written.message());
-
   db::ScopedTask reply;
-  if (row.page_id) {
-    reply.source_type = "page";
-    reply.source_title = db::page_title_of_row(*conn, *row.page_id).value_or(db::kWorkspaceLabel);
-  }
+  auto written = write_in_transaction(
+      *root,
+      [&](const db::Connection& conn) -> Status {
+        row.id = p.id && !p.id->empty() ? *p.id : db::new_record_id(conn, db::kTaskId);
+        row.title = p.title;
+        row.description = p.description;
+        row.status = p.status ? stored_status(*p.status) : "To Do";
+        row.priority = p.priority.value_or("None");
+        row.due_date = p.due_date ? p.due_date : p.deadline;
+        row.deadline = p.deadline ? p.deadline : p.due_date;
+        row.recurring = p.recurring.value_or(false);
+        row.recurring_frequency = p.recurring_frequency;
+        row.notifications = p.notifications.value_or(false);
+        row.notification_time = p.notification_time;
+        row.notification_dismissed = p.notification_dismissed.value_or(false);
+        row.block_anchor = p.block_anchor;
+        row.page_id = resolve_own_page(conn, p);
+        if (auto upserted = db::upsert_task(conn, row); !upserted) return fail(upserted.message());
 
-  if (p.tags) {
-    auto kept = accepting_failure(*conn, db::replace_item_tags(*conn, row.id, kTask, *p.tags));
-    if (!kept) return kept.error();
-  }
-  std::vector<db::DbStatus> links;
-  if (p.page_ids) {
-    links.push_back(db::replace_item_page_links(*conn, row.id, kTask, *p.page_ids));
-  } else if (row.page_id) {
-    links.push_back(db::add_item_page_link(*conn, row.id, kTask, *row.page_id));
-  }
-  if (p.add_page_id) links.push_back(db::add_item_page_link(*conn, row.id, kTask, *p.add_page_id));
-  if (p.remove_page_id)
-    links.push_back(db::remove_item_page_link(*conn, row.id, kTask, *p.remove_page_id));
-  for (const auto& link : links)
-    if (auto kept = accepting_failure(*conn, link); !kept) return kept.error();
-  reply.page_ids = db::page_first(row.page_id, db::list_item_page_ids(*conn, row.id, kTask));
-
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
-  (void)db::record_local_op(*root, *conn,
-                            db::UpsertTaskOp{row.id, row.page_id.value_or(""), row.title,
-                                             row.status, row.priority, row.due_date});
-  db::mark_vault_dirty();
+        if (row.page_id) {
+          reply.source_type = "page";
+          reply.source_title =
+              db::page_title_of_row(conn, *row.page_id).value_or(db::kWorkspaceLabel);
+        }
+        if (p.tags) {
+          auto kept = accepting_failure(conn, db::replace_item_tags(conn, row.id, kTask, *p.tags));
+          if (!kept) return kept.error();
+        }
+        std::vector<db::DbStatus> links;
+        if (p.page_ids) {
+          links.push_back(db::replace_item_page_links(conn, row.id, kTask, *p.page_ids));
+        } else if (row.page_id) {
+          links.push_back(db::add_item_page_link(conn, row.id, kTask, *row.page_id));
+        }
+        if (p.add_page_id)
+          links.push_back(db::add_item_page_link(conn, row.id, kTask, *p.add_page_id));
+        if (p.remove_page_id)
+          links.push_back(db::remove_item_page_link(conn, row.id, kTask, *p.remove_page_id));
+        for (const auto& link : links)
+          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
+        reply.page_ids = db::page_first(row.page_id, db::list_item_page_ids(conn, row.id, kTask));
+        return {};
+      },
+      [&](const db::Connection& conn) {
+        (void)db::record_local_op(*root, conn,
+                                  db::UpsertTaskOp{row.id, row.page_id.value_or(""), row.title,
+                                                   row.status, row.priority, row.due_date});
+      });
+  if (!written) return written.error();
 
   reply.id = row.id;
   reply.title = row.title;
@@ -164,52 +164,52 @@ Status update_scoped_task(const UpdateTaskPayload& p) {
   auto root = writer_workspace(/*initialised=*/true);
   if (!root) return root.error();
 
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(*root);
-  if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
-  if (!tx) return fail(tx.message());
+  std::optional<db::TaskChangeRow> stored;
+  return write_in_transaction(
+      *root,
+      [&](const db::Connection& conn) -> Status {
+        if (auto updated = db::update_task_columns(conn, p.id, task_changes(p)); !updated)
+          return fail(updated.message());
 
-  if (auto updated = db::update_task_columns(*conn, p.id, task_changes(p)); !updated)
-    return fail(updated.message());
+        // The links are written for the id even when no task has it.
+        std::vector<db::DbStatus> links;
+        if (p.tags) links.push_back(db::replace_item_tags(conn, p.id, kTask, *p.tags));
+        if (p.page_ids)
+          links.push_back(db::replace_item_page_links(conn, p.id, kTask, *p.page_ids));
+        if (p.add_page_id)
+          links.push_back(db::add_item_page_link(conn, p.id, kTask, *p.add_page_id));
+        if (p.remove_page_id)
+          links.push_back(db::remove_item_page_link(conn, p.id, kTask, *p.remove_page_id));
+        if (p.page_id) links.push_back(db::add_item_page_link(conn, p.id, kTask, *p.page_id));
+        for (const auto& link : links)
+          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
 
-  // The links are written for the id even when no task has it.
-  std::vector<db::DbStatus> links;
-  if (p.tags) links.push_back(db::replace_item_tags(*conn, p.id, kTask, *p.tags));
-  if (p.page_ids) links.push_back(db::replace_item_page_links(*conn, p.id, kTask, *p.page_ids));
-  if (p.add_page_id) links.push_back(db::add_item_page_link(*conn, p.id, kTask, *p.add_page_id));
-  if (p.remove_page_id)
-    links.push_back(db::remove_item_page_link(*conn, p.id, kTask, *p.remove_page_id));
-  if (p.page_id) links.push_back(db::add_item_page_link(*conn, p.id, kTask, *p.page_id));
-  for (const auto& link : links)
-    if (auto kept = accepting_failure(*conn, link); !kept) return kept.error();
-
-  auto stored = db::query_task_change_row(*conn, p.id);
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
-  if (stored) {
-    (void)db::record_local_op(*root, *conn,
-                              db::UpsertTaskOp{p.id, stored->page_id.value_or(""), stored->title,
-                                               stored->status, stored->priority, stored->due_date});
-  }
-  db::mark_vault_dirty();
-  return {};
+        if (auto row = db::query_task_change_row(conn, p.id)) stored = std::move(*row);
+        return {};
+      },
+      [&](const db::Connection& conn) {
+        if (!stored) return;
+        (void)db::record_local_op(*root, conn,
+                                  db::UpsertTaskOp{p.id, stored->page_id.value_or(""),
+                                                   stored->title, stored->status,
+                                                   stored->priority, stored->due_date});
+      });
 }
 
 Status delete_scoped_task(const std::string& id) {
   auto root = writer_workspace(/*initialised=*/false);
   if (!root) return root.error();
 
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(*root);
-  if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
-  if (!tx) return fail(tx.message());
-  if (auto deleted = db::delete_task_rows(*conn, id); !deleted) return fail(deleted.message());
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
-
-  (void)db::record_local_op(*root, *conn, db::DeleteTaskOp{id});
-  db::mark_vault_dirty();
-  return {};
+  return write_in_transaction(
+      *root,
+      [&](const db::Connection& conn) -> Status {
+        if (auto deleted = db::delete_task_rows(conn, id); !deleted)
+          return fail(deleted.message());
+        return {};
+      },
+      [&](const db::Connection& conn) {
+        (void)db::record_local_op(*root, conn, db::DeleteTaskOp{id});
+      });
 }
 
 }  // namespace kestry::planner

@@ -24,9 +24,10 @@ inline Status accepting_failure(const db::Connection& conn, const db::DbStatus&)
 }
 
 // Runs `write(conn)` (answering Result<T>) under the lock in one immediate transaction; on
-// success commits and marks the encrypted image dirty while the lock is held.
-template <class F>
-auto write_in_transaction(const std::string& root, F&& write)
+// success commits, runs `committed(conn)` (what follows a made change, such as recording its
+// sync operation) and marks the encrypted image dirty, all while the lock is held.
+template <class F, class After>
+auto write_in_transaction(const std::string& root, F&& write, After&& committed)
     -> decltype(write(std::declval<const db::Connection&>())) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
@@ -35,9 +36,16 @@ auto write_in_transaction(const std::string& root, F&& write)
   if (!tx) return fail(tx.message());
   auto answer = write(*conn);
   if (!answer) return answer;
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  if (auto made = tx->commit(); !made) return fail(made.message());
+  committed(*conn);
   db::mark_vault_dirty();
   return answer;
+}
+
+template <class F>
+auto write_in_transaction(const std::string& root, F&& write)
+    -> decltype(write(std::declval<const db::Connection&>())) {
+  return write_in_transaction(root, std::forward<F>(write), [](const db::Connection&) {});
 }
 
 }  // namespace kestry::planner
