@@ -1,6 +1,5 @@
 #include "planner/task_commands.h"
 
-#include <mutex>
 
 #include "common/time.h"
 #include "common/unicode.h"
@@ -11,9 +10,6 @@
 #include "db/record_id.h"
 #include "db/tag_rows.h"
 #include "db/task_rows.h"
-#include "db/transaction.h"
-#include "db/vault_persist.h"
-#include "db/workspace_db.h"
 #include "planner/planner_json.h"
 #include "planner/planner_workspace.h"
 #include "planner/write_unit.h"
