@@ -1,6 +1,5 @@
 #include "planner/task_commands.h"
 
-
 #include "common/time.h"
 #include "common/unicode.h"
 #include "db/item_link_rows.h"
