@@ -36,6 +36,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/json.h"
@@ -296,10 +297,15 @@ void first_command_floor(benchmark::State& state, const Config& config) {
   }
 }
 
+// A command through the dispatcher, its answer written out as the host writes every reply.
 void command(benchmark::State& state, const Config& config, const std::string& name,
              const Json& args) {
   activate(config);
-  for (auto _ : state) fail_if_error(state, harness().call(name, args));
+  for (auto _ : state) {
+    auto answer = harness().call(name, args);
+    fail_if_error(state, answer);
+    if (answer) benchmark::DoNotOptimize(dump_json(*answer));
+  }
 }
 
 // The tree's and the bootstrap's SQL: every page id (and the profile row).
@@ -513,7 +519,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   db::release_wal_keeper();
+  // The last fold of the log may still be writing; a second pass takes what it left.
   std::error_code ec;
+  fs::remove_all(options.base, ec);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   fs::remove_all(options.base, ec);
   std::_Exit(0);
 }
