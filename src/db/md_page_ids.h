@@ -11,6 +11,10 @@
 
 namespace kestry::db {
 
+// The partial indexes that find such ids without reading the tables: created where missing, on
+// tables that exist (failures ignored).
+void create_md_id_indexes(const Connection& conn);
+
 // Runs in its own transaction; on any failure nothing changes (and the next pass tries
 // again). Reports nothing.
 void normalize_md_page_ids(const Connection& conn);

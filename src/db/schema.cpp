@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include "db/item_page_links.h"
 #include "db/legacy_migration.h"
 #include "db/md_page_ids.h"
 #include "db/note_shadows.h"
@@ -272,8 +273,16 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn, "ALTER TABLE tasks ADD COLUMN description TEXT");
   go_on(conn, "ALTER TABLE tasks ADD COLUMN deadline TEXT");
   go_on(conn, "ALTER TABLE tasks ADD COLUMN notification_dismissed INTEGER DEFAULT 0");
+  // The back-fills read only the rows they change, from indexes of just those rows.
   go_on(conn,
-        "UPDATE tasks SET deadline = due_date WHERE deadline IS NULL AND due_date IS NOT NULL");
+        "CREATE INDEX IF NOT EXISTS idx_tasks_deadline_missing ON tasks(due_date) WHERE deadline "
+        "IS NULL AND due_date IS NOT NULL");
+  // The planner would rather read every task without a deadline through idx_tasks_deadline.
+  if (!conn.execute_batch("UPDATE tasks INDEXED BY idx_tasks_deadline_missing SET deadline = "
+                          "due_date WHERE deadline IS NULL AND due_date IS NOT NULL")) {
+    go_on(conn,
+          "UPDATE tasks SET deadline = due_date WHERE deadline IS NULL AND due_date IS NOT NULL");
+  }
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_deadline ON tasks(deadline)");
 
   if (auto s = stop(conn, kCreateSubtasks); !s) return s;
@@ -292,18 +301,17 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn, "ALTER TABLE events ADD COLUMN notification_lead_time INTEGER DEFAULT 0");
   go_on(conn, "ALTER TABLE events ADD COLUMN notification_dismissed INTEGER DEFAULT 0");
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_events_calendar_id ON events(calendar_id)");
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_events_end_date_missing ON events(date) WHERE end_date "
+        "IS NULL AND date IS NOT NULL");
   go_on(conn, "UPDATE events SET end_date = date WHERE end_date IS NULL AND date IS NOT NULL");
   go_on(conn, "UPDATE events SET calendar_id = 'default' WHERE calendar_id IS NULL");
 
   if (auto s = stop(conn, kCreateItemPages); !s) return s;
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_pages_lookup ON item_pages(item_id, item_type)");
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_pages_page ON item_pages(page_id)");
-  go_on(conn,
-        "INSERT OR IGNORE INTO item_pages (item_id, item_type, page_id) SELECT id, 'task', "
-        "page_id FROM tasks WHERE page_id IS NOT NULL AND TRIM(page_id) != ''");
-  go_on(conn,
-        "INSERT OR IGNORE INTO item_pages (item_id, item_type, page_id) SELECT id, 'event', "
-        "page_id FROM events WHERE page_id IS NOT NULL AND TRIM(page_id) != ''");
+  const bool record_whole = ensure_unlinked_item_record(conn);
+  link_items_to_pages(conn, /*every_item=*/!record_whole);
   return {};
 }
 
@@ -328,9 +336,11 @@ DbStatus ensure_workspace_schema(const Connection& conn) {
     go_on(conn, "DROP TABLE IF EXISTS _note_shadows");
   if (auto s = stop(conn, kCreateNoteShadows); !s) return s;
   if (auto s = stop(conn, kCreateSyncRenames); !s) return s;
+  const bool record_whole = ensure_unseeded_page_record(conn);
+  create_md_id_indexes(conn);
 
   normalize_md_page_ids(conn);
-  seed_note_shadows(conn);
+  seed_note_shadows(conn, record_whole ? ShadowSeeding::recorded_pages : ShadowSeeding::every_page);
   return {};
 }
 

@@ -5,6 +5,11 @@
 // back-fills and the legacy migrations. A statement whose failure matters ends the pass with
 // its error; the next open retries it.
 //
+// A pass with nothing to do reads no table whole: the back-fills find their rows through
+// indexes that hold only rows still to fill, and the derived rows that depend on every page or
+// item (note shadows, page links of tasks and events) are brought up to date from records of
+// what changed since the last pass (note_shadows.h, item_page_links.h).
+//
 // Thread-safety: runs on the caller's connection and thread.
 #pragma once
 
