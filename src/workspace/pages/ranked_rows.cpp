@@ -11,7 +11,8 @@
 namespace kestry::workspace::pages {
 namespace {
 
-// A count no page has read yet bounds nothing: its share of the score is then taken whole.
+// Until an order has read a number, its count bounds nothing: its share of the score is taken
+// whole.
 constexpr double kUnboundedCount = 1e300;
 
 // The first orders read a few pages each; every round reads twice as many, so that a list that
