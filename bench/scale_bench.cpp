@@ -530,10 +530,13 @@ int main(int argc, char** argv) {
               << ")\n";
     std::_Exit(0);
   }
-  // The last fold of the log may still be writing; a second pass takes what it left.
-  std::error_code ec;
-  fs::remove_all(options.base, ec);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  fs::remove_all(options.base, ec);
+  // The last fold of the log may still be changing the files while they go: a removal that
+  // trips over one is tried again.
+  for (int attempt = 0; attempt < 20 && fs::exists(options.base); ++attempt) {
+    std::error_code ec;
+    fs::remove_all(options.base, ec);
+    if (fs::exists(options.base)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (fs::exists(options.base)) std::cerr << "[bench] could not remove " << options.base << '\n';
   std::_Exit(0);
 }
