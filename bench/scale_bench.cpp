@@ -4,6 +4,7 @@
 //
 //   build/bench/scale_bench --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 //   build/bench/scale_bench --pages=100000 --mirroring=on   (one size, one mode)
+//   build/bench/scale_bench --pages=100000 --keep --benchmark_filter=none   (a workspace to try)
 //
 // The generator: pages of about 2 KB of the editor's HTML, one folder of 1,000 pages ("inbox")
 // and the rest spread over 1,000 folders, every page written by `save_note` through the
@@ -106,6 +107,7 @@ struct Options {
   std::vector<int> sizes{10'000, 100'000};
   std::vector<bool> modes{false, true};
   fs::path base;
+  bool keep = false;  // leave the generated workspaces for a look afterwards
 };
 
 test::AppHarness& harness() {
@@ -234,19 +236,20 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
-  // The answer line, parsed; a line that is an event is skipped.
-  Json call(const Json& request) {
+  // Sends a request and answers its answer line as written, events skipped: the line is only
+  // parsed by `parsed` afterwards, so that reading a long answer costs the timing nothing.
+  std::string call(const Json& request) {
     const std::string text = dump_json(request) + "\n";
     std::fputs(text.c_str(), to_);
     std::fflush(to_);
-    std::string line;
     for (;;) {
-      line.clear();
-      int c;
-      while ((c = std::fgetc(from_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-      if (c == EOF && line.empty()) return Json(nullptr);
-      auto parsed = parse_json(line);
-      if (parsed && parsed->is_object() && !parsed->contains("event")) return *parsed;
+      char* raw = nullptr;
+      std::size_t size = 0;
+      const ssize_t length = ::getline(&raw, &size, from_);
+      std::string line = length > 0 ? std::string(raw, static_cast<std::size_t>(length)) : "";
+      std::free(raw);
+      if (length <= 0) return line;
+      if (!line.starts_with("{\"event\"")) return line;
     }
   }
 
@@ -262,9 +265,10 @@ double time_first_command(const Json& first, std::string* error = nullptr) {
   Host host;
   (void)host.call({{"cmd", "get_app_version"}});
   const Clock::time_point start = Clock::now();
-  Json answer = host.call(first);
+  const std::string line = host.call(first);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (error && !(answer.is_object() && answer.value("ok", false))) *error = dump_json(answer);
+  auto answer = parse_json(line);
+  if (error && !(answer && answer->is_object() && answer->value("ok", false))) *error = line;
   return seconds;
 }
 
@@ -479,6 +483,8 @@ Options parse_options(int& argc, char** argv) {
       options.modes = {true};
     } else if (arg == "--mirroring=off") {
       options.modes = {false};
+    } else if (arg == "--keep") {
+      options.keep = true;
     } else {
       argv[kept++] = argv[i];
     }
@@ -519,10 +525,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   db::release_wal_keeper();
-  // The last fold of the log may still be writing; a second pass takes what it left.
-  std::error_code ec;
-  fs::remove_all(options.base, ec);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  fs::remove_all(options.base, ec);
+  if (options.keep) {
+    std::cerr << "[bench] kept " << options.base << " (LOCALAPPDATA " << options.base / "data"
+              << ")\n";
+    std::_Exit(0);
+  }
+  // The last fold of the log may still be changing the files while they go: a removal that
+  // trips over one is tried again.
+  for (int attempt = 0; attempt < 20 && fs::exists(options.base); ++attempt) {
+    std::error_code ec;
+    fs::remove_all(options.base, ec);
+    if (fs::exists(options.base)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (fs::exists(options.base)) std::cerr << "[bench] could not remove " << options.base << '\n';
   std::_Exit(0);
 }

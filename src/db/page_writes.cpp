@@ -83,7 +83,12 @@ DbResult<int64_t> set_page_content(const Connection& conn, const std::string& id
 }
 
 DbResult<int64_t> touch_page_row(const Connection& conn, const std::string& id) {
-  return conn.execute("UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ?", {id});
+  // A row that has the time already is left as it is: rewriting the same value would still
+  // rewrite every index the change time is part of.
+  return conn.execute(
+      "UPDATE pages SET updated_at = CURRENT_TIMESTAMP WHERE id = ? AND updated_at IS NOT "
+      "CURRENT_TIMESTAMP",
+      {id});
 }
 
 void clear_page_id_for_new_page(const Connection& conn, const std::string& id) {

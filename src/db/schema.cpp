@@ -5,6 +5,7 @@
 #include "db/md_page_ids.h"
 #include "db/note_shadows.h"
 #include "db/query.h"
+#include "db/ranked_page_rows.h"
 #include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
 
@@ -246,6 +247,21 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn,
         "CREATE INDEX IF NOT EXISTS idx_pages_ranking ON pages(id, title, updated_at, "
         "access_count, edit_count, is_favorite)");
+  // A ranked list cut to a limit reads pages by descending access count, edit count and change
+  // time, and first those no such order bounds (favourites, odd change times): each from an
+  // index that holds every column of the score, so that it stops early without reading pages.
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_pages_rank_access ON pages(access_count, edit_count, "
+        "updated_at, is_favorite) WHERE access_count > 0");
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_pages_rank_edits ON pages(edit_count, access_count, "
+        "updated_at, is_favorite) WHERE edit_count > 0");
+  go_on(conn,
+        "CREATE INDEX IF NOT EXISTS idx_pages_rank_favorite ON pages(is_favorite, access_count, "
+        "edit_count, updated_at) WHERE is_favorite > 0");
+  go_on(conn, std::string("CREATE INDEX IF NOT EXISTS idx_pages_rank_odd_time ON pages("
+                          "updated_at, access_count, edit_count, is_favorite) WHERE NOT ") +
+                  kPlainChangeTime);
   go_on(conn,
         "CREATE VIRTUAL TABLE IF NOT EXISTS pages_fts USING fts5(id UNINDEXED, title, content, "
         "tokenize='porter unicode61')");

@@ -20,12 +20,19 @@ namespace kestry::db {
 namespace {
 
 // Run on every new connection; the first failing statement ends the settings and the
-// connection is used all the same. Auto-vacuum comes first: switching a new file to WAL writes
-// its header, after which the auto-vacuum mode can no longer change. Setting the mode runs a
-// write transaction of its own (with a flush to the disk, before `synchronous` is lowered),
-// so it is only set when the file does not have it yet.
+// connection is used all the same. A new file first gets its page size and its auto-vacuum
+// mode: switching it to WAL writes its header, after which neither can change any more.
+// Setting the mode runs a write transaction of its own (with a flush to the disk, before
+// `synchronous` is lowered), so it is only set when the file does not have it yet.
 constexpr const char* kIncrementalVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
 constexpr int64_t kIncrementalVacuumMode = 2;
+
+// Pages are rows of a few kilobytes, each kept twice more (its merge base and its index text):
+// in pages of 4 KB a row of just over 2 KB leaves half of every page empty. Pages of 8 KB hold
+// three such rows (a file about 30 % smaller); larger pages save little more room and make
+// every save write more (a save writes each page it changes whole into the log). An existing
+// file keeps the size it was made with.
+constexpr const char* kNewFilePageSize = "PRAGMA page_size = 8192;";
 
 // No memory map: a connection lives for one command, and a map is set up for each connection,
 // faulted in page by page and torn down at its close. Measured on a workspace of 10,000 pages,
@@ -40,9 +47,14 @@ constexpr const char* kFileSettings =
     "PRAGMA temp_store = MEMORY;"
     "PRAGMA mmap_size = 0;";
 
+int64_t pragma_number(const Connection& conn, const char* sql) {
+  auto value = query_row(conn, sql, {}, [](Row& row) { return row.integer(0); });
+  return value ? *value : -1;
+}
+
 void apply_file_settings(const Connection& conn) {
-  auto mode = query_row(conn, "PRAGMA auto_vacuum", {}, [](Row& row) { return row.integer(0); });
-  if (!mode || *mode != kIncrementalVacuumMode) {
+  if (pragma_number(conn, "PRAGMA auto_vacuum") != kIncrementalVacuumMode) {
+    if (pragma_number(conn, "PRAGMA page_count") == 0) (void)conn.execute_batch(kNewFilePageSize);
     if (!conn.execute_batch(kIncrementalVacuum)) return;
   }
   (void)conn.execute_batch(kFileSettings);

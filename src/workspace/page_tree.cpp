@@ -1,8 +1,10 @@
 #include "workspace/page_tree.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "common/unicode.h"
@@ -12,6 +14,7 @@
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "platform/folder_listing.h"
 #include "workspace/workspace_folder.h"
 
 namespace kestry::workspace {
@@ -35,100 +38,132 @@ bool is_skipped_folder(const std::string& name) {
          equals_ascii_nocase(name, "System Volume Information");
 }
 
-std::string last_segment(const std::string& path) {
+std::string_view last_segment(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<std::string> split_segments(const std::string& path) {
-  std::vector<std::string> segments;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t slash = path.find('/', start);
-    segments.push_back(path.substr(start, slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+// A segment that is not empty and starts with "." hides the path and everything below it.
+bool is_hidden_path(std::string_view path) {
+  return path.starts_with('.') || path.find("/.") != std::string_view::npos;
+}
+
+// The folders and pages of one level. Sibling folders share their parent's path, so ordering
+// them by name orders them by full path; pages are ordered by their full ids. The texts are
+// views into the paths the tree is built from, which outlive it.
+struct Level {
+  std::map<std::string_view, std::unique_ptr<Level>> folders;
+  std::vector<std::string_view> page_ids;
+
+  Level& folder(std::string_view name) {
+    auto [it, added] = folders.try_emplace(name);
+    if (added) it->second = std::make_unique<Level>();
+    return *it->second;
   }
-  return segments;
-}
+};
 
+// Every path walks its segments from the top, keeping the path built so far: while that path is
+// still empty (leading empty segments) the walk stays at the top level, where an empty folder
+// name stands for itself and holds nothing.
 class TreeBuilder {
  public:
-  void add(const std::string& path, bool is_page) {
-    const std::vector<std::string> segments = split_segments(path);
-    for (const std::string& segment : segments) {
-      if (!segment.empty() && segment.front() == '.') return;
-    }
-    std::string built;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const std::string previous = built;
-      built = previous.empty() ? segments[i] : previous + "/" + segments[i];
-      const bool is_folder = !is_page || i + 1 < segments.size();
-      if (is_folder) {
-        (previous.empty() ? top_folders_ : child_folders_[previous]).insert(built);
-        child_folders_.try_emplace(built);
-        child_pages_.try_emplace(built);
-      } else {
-        (previous.empty() ? top_pages_ : child_pages_[previous]).insert(path);
-      }
-    }
+  void add_folder(std::string_view path) {
+    if (is_hidden_path(path)) return;
+    (void)level_of(path, path.size());
   }
 
-  Json level(const std::optional<std::string>& folder) const {
-    static const std::set<std::string> none;
-    const std::set<std::string>* folders = &top_folders_;
-    const std::set<std::string>* pages = &top_pages_;
-    if (folder) {
-      auto f = child_folders_.find(*folder);
-      auto p = child_pages_.find(*folder);
-      folders = f == child_folders_.end() ? &none : &f->second;
-      pages = p == child_pages_.end() ? &none : &p->second;
+  void add_page(std::string_view id) {
+    if (is_hidden_path(id)) return;
+    const std::size_t slash = id.rfind('/');
+    if (slash == std::string_view::npos) {
+      top_.page_ids.push_back(id);
+      return;
     }
-    Json entries = Json::array();
-    for (const std::string& child : *folders) {
-      Json array = Json::array({last_segment(child)});
-      for (auto& entry : level(child)) array.push_back(std::move(entry));
-      entries.push_back(std::move(array));
+    // Page ids arrive folder by folder: the folder of the previous page is looked up only once.
+    const std::string_view folder = id.substr(0, slash);
+    if (!last_level_ || folder != last_folder_) {
+      last_folder_ = folder;
+      last_level_ = &level_of(folder, folder.size());
     }
-    for (const std::string& id : *pages) entries.push_back(last_segment(id));
-    return entries;
+    last_level_->page_ids.push_back(id);
+  }
+
+  Json tree() {
+    Json out = Json::array();
+    append_entries(top_, out);
+    return out;
   }
 
  private:
-  std::set<std::string> top_folders_;
-  std::set<std::string> top_pages_;
-  std::map<std::string, std::set<std::string>> child_folders_;
-  std::map<std::string, std::set<std::string>> child_pages_;
+  Level& level_of(std::string_view path, std::size_t end) {
+    Level* level = &top_;
+    bool at_top = true;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t slash = std::min(path.find('/', start), end);
+      const std::string_view segment = path.substr(start, slash - start);
+      if (at_top && segment.empty()) {
+        (void)top_.folder(segment);
+      } else {
+        level = &level->folder(segment);
+        at_top = false;
+      }
+      if (slash >= end) return *level;
+      start = slash + 1;
+    }
+  }
+
+  // Appends the entries of `level` to `out`: its folders, each an array of its name and its own
+  // entries, then its pages.
+  static void append_entries(Level& level, Json& out) {
+    for (auto& [name, child] : level.folders) {
+      Json folder = Json::array({std::string(name)});
+      append_entries(*child, folder);
+      out.push_back(std::move(folder));
+    }
+    std::sort(level.page_ids.begin(), level.page_ids.end());
+    level.page_ids.erase(std::unique(level.page_ids.begin(), level.page_ids.end()),
+                         level.page_ids.end());
+    for (std::string_view id : level.page_ids) out.push_back(std::string(last_segment(id)));
+  }
+
+  Level top_;
+  std::string_view last_folder_;
+  Level* last_level_ = nullptr;
 };
 
-// The path of `entry` below `root`, "/"-separated, or empty.
-std::string relative_text(const fs::path& entry, const fs::path& root) {
-  const fs::path relative = entry.lexically_relative(root);
+// The path of `dir` below `root`, "/"-separated, or empty.
+std::string relative_text(const fs::path& dir, const fs::path& root) {
+  const fs::path relative = dir.lexically_relative(root);
   std::string text;
   for (const fs::path& part : relative) {
+    if (part == ".") continue;
     if (!text.empty()) text += '/';
     text += path_to_utf8(part);
   }
   return text;
 }
 
+void scan_below(const fs::path& dir, const std::string& relative_dir, std::vector<std::string>& out,
+                int depth) {
+  if (depth > kMaxScanDepth) return;
+  // Only the folders are looked at: the notes beside them are passed over in the listing.
+  std::optional<std::vector<std::string>> names = platform::list_subfolder_names(dir);
+  if (!names) return;
+  for (const std::string& native : *names) {
+    const std::string name = path_to_utf8(fs::path(native));
+    if (is_skipped_folder(name)) continue;
+    std::string relative = relative_dir.empty() ? name : relative_dir + "/" + name;
+    out.push_back(relative);
+    scan_below(dir / native, relative, out, depth + 1);
+  }
+}
+
 }  // namespace
 
 void scan_workspace_entries(const fs::path& dir, const fs::path& root, std::vector<std::string>& out,
                             int depth) {
-  if (depth > kMaxScanDepth) return;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    // The entry's type as the listing gave it; a link, even to a folder, is not followed.
-    std::error_code entry_ec;
-    if (it->is_symlink(entry_ec) || !it->is_directory(entry_ec)) continue;
-    if (is_skipped_folder(path_to_utf8(it->path().filename()))) continue;
-    std::string relative = relative_text(it->path(), root);
-    if (relative.empty()) continue;
-    out.push_back(std::move(relative));
-    scan_workspace_entries(it->path(), root, out, depth + 1);
-  }
+  scan_below(dir, relative_text(dir, root), out, depth);
 }
 
 Json build_workspace_tree(const std::string& root) {
@@ -148,9 +183,9 @@ Json build_workspace_tree(const std::string& root) {
   scan_workspace_entries(base, base, folders, 0);
 
   TreeBuilder tree;
-  for (const std::string& folder : folders) tree.add(folder, false);
-  for (const std::string& id : page_ids) tree.add(id, true);
-  return tree.level(std::nullopt);
+  for (const std::string& folder : folders) tree.add_folder(folder);
+  for (const std::string& id : page_ids) tree.add_page(id);
+  return tree.tree();
 }
 
 Json load_workspace_tree(platform::Shell& shell) {

@@ -66,18 +66,22 @@ std::vector<std::string> statements_of_a_pass(const Connection& conn) {
   return out;
 }
 
+// The plan with every parameter NULL (statements whose plan cannot be asked for have none).
 std::vector<std::string> plan_of(const Connection& conn, const std::string& sql) {
-  return query_list_skipping(conn, "EXPLAIN QUERY PLAN " + sql, {},
-                             [](Row& row) { return row.text(3); });
+  auto stmt = conn.prepare("EXPLAIN QUERY PLAN " + sql);
+  if (!stmt) return {};
+  const Params nulls(static_cast<std::size_t>(stmt->parameter_count()), nullptr);
+  return query_list_skipping(*stmt, nulls, [](Row& row) { return row.text(3); });
 }
 
 // A SCAN line of a plan ("SCAN pages", "SCAN pages USING COVERING INDEX ...") reads a table or
-// one of its indexes whole. Only the schema table and the two records of work to do (which hold
-// nothing but that work) may be read so.
+// one of its indexes whole. Only the schema (its table and the columns of a table) and the two
+// records of work to do (which hold nothing but that work) may be read so.
 bool reads_a_table_whole(const std::string& detail) {
   if (!detail.starts_with("SCAN ")) return false;
   const std::string table = detail.substr(5, detail.find(' ', 5) - 5);
-  return table != "sqlite_master" && table != "_unseeded_pages" && table != "_unlinked_items";
+  return table != "sqlite_master" && table != "pragma_table_info" && table != "_unseeded_pages" &&
+         table != "_unlinked_items";
 }
 
 class FirstOpenCost : public test::OpenedWorkspace {};

@@ -46,6 +46,34 @@ TEST_F(OpenWorkspaceDb, OpensTheWorkspaceFileWithItsSettings) {
   EXPECT_TRUE(has_pages_table(*conn));
 }
 
+TEST_F(OpenWorkspaceDb, ANewFileGetsLargePagesAnExistingOneKeepsItsOwn) {
+  struct Case {
+    const char* name;
+    const char* made_before;  // what an older program left in the file, if anything
+    int64_t page_size;
+  };
+  const std::vector<Case> cases = {
+      {"new file", nullptr, 8192},
+      {"older file", "PRAGMA page_size = 4096; CREATE TABLE t (x)", 4096},
+      {"older WAL file", "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; CREATE TABLE t (x)",
+       16384},
+  };
+  for (const Case& c : cases) {
+    WorkspaceDir ws;
+    if (c.made_before) {
+      auto raw = Connection::open(ws.db_file().string());
+      ASSERT_TRUE(raw && raw->execute_batch(c.made_before)) << c.name;
+    }
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn) << conn.message();
+    EXPECT_EQ(*query_row(*conn, "PRAGMA page_size", {}, [](Row& row) { return row.integer(0); }),
+              c.page_size)
+        << c.name;
+    EXPECT_EQ(*query_row_first_text(*conn, "PRAGMA journal_mode", {}), "wal") << c.name;
+    EXPECT_TRUE(has_pages_table(*conn)) << c.name;
+  }
+}
+
 TEST_F(OpenWorkspaceDb, EmptyArgumentMeansTheConfiguredWorkspace) {
   WorkspaceDir ws;
   test::set_configured_workspace(ws.path());

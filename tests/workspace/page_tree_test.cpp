@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/db_test_support.h"
 #include "support/workspace_commands.h"
@@ -44,6 +45,35 @@ TEST_F(PageTree, ImpliedAndEmptyFoldersAndNameClashes) {
   add_folders({"Empty", "Ideas"});
   add_pages({"Virtual/Deep/Page", "Ideas", "B", "a"});
   EXPECT_EQ(tree(), R"([["Empty"],["Ideas"],["Virtual",["Deep","Page"]],"B","Ideas","a"])");
+}
+
+TEST_F(PageTree, IdsOfEveryShape) {
+  struct Case {
+    std::vector<std::string> folders;
+    std::vector<std::string> ids;
+    const char* tree;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"/b", "a"}, R"([[""],"b","a"])"},
+      {{}, {"//x", "x"}, R"([[""],"x","x"])"},
+      {{}, {"a//b", "a/c"}, R"([["a",["","b"],"c"]])"},
+      {{}, {"a/", "a/b/"}, R"([["a",["b",""],""]])"},
+      {{"a/b"}, {"a/b", "a/B", "a/b/c"}, R"([["a",["b","c"],"B","b"]])"},
+      {{}, {"n/é", "n/z", "n/Z", "n/e"}, R"([["n","Z","e","z","é"]])"},
+      {{}, {"x/.y", "x/y.", "x/..", "x/./z"}, R"([["x","y."]])"},
+      {{"m", "m/n"}, {}, R"([["m",["n"]]])"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directories(root_ / ".kestry");
+    db::schema_ensured_paths().forget((root_ / ".kestry" / "kestry.db").string());
+    for (const std::string& f : c.folders) fs::create_directories(root_ / f);
+    auto conn = db::open_workspace_db(root_.string());
+    ASSERT_TRUE(conn);
+    for (const std::string& id : c.ids)
+      ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title) VALUES (?, 'x')", {id}));
+    EXPECT_EQ(tree(), c.tree) << c.tree;
+  }
 }
 
 TEST_F(PageTree, HiddenAndSystemFoldersAndStrayFilesAreLeftOut) {

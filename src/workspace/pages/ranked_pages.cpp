@@ -14,19 +14,12 @@
 #include "format/page_snippet.h"
 #include "workspace/markdown_mirror.h"
 #include "workspace/pages/page_file.h"
+#include "workspace/pages/ranked_rows.h"
 
 namespace kestry::workspace::pages {
 namespace {
 
 constexpr double kUnknownAgeSeconds = 2'592'000;  // 30 days
-
-// One page as ranked: its row from the ranking index, whether it counts as a favourite, its
-// score.
-struct RankedRow {
-  db::PageRankRow row;
-  bool favorite = false;
-  double score = 0;
-};
 
 std::set<std::string> favorite_set(const std::optional<std::vector<std::string>>& favorites) {
   std::set<std::string> set;
@@ -132,8 +125,15 @@ std::optional<int64_t> parse_updated_at(std::string_view text) {
 
 double relevance_score(int64_t access_count, int64_t edit_count, std::optional<int64_t> changed_at,
                        bool favorite, int64_t now) {
-  const double a = static_cast<double>(std::max<int64_t>(access_count, 0));
-  const double e = static_cast<double>(std::max<int64_t>(edit_count, 0));
+  return relevance_score_ceiling(static_cast<double>(std::max<int64_t>(access_count, 0)),
+                                 static_cast<double>(std::max<int64_t>(edit_count, 0)), changed_at,
+                                 favorite, now);
+}
+
+double relevance_score_ceiling(double access_count, double edit_count,
+                               std::optional<int64_t> changed_at, bool favorite, int64_t now) {
+  const double a = std::max(access_count, 0.0);
+  const double e = std::max(edit_count, 0.0);
   double age = kUnknownAgeSeconds;
   if (changed_at && *changed_at >= 1) age = static_cast<double>(std::max<int64_t>(now - *changed_at, 0));
   double score = 0.25 * a / (a + 5) + 0.35 / (age / 86400 + 1) + 0.2 * e / (e + 5) +
@@ -146,45 +146,28 @@ Result<std::vector<PageSummary>> list_ranked_pages(
     const std::optional<std::string>& workspace,
     const std::optional<std::vector<std::string>>& favorites, bool exclude_favorites,
     std::optional<uint64_t> limit) {
-  const std::set<std::string> favored = favorite_set(favorites);
   const int64_t now = std::max<int64_t>(unix_seconds_now(), 0);
   const std::string root = db::resolve_workspace(workspace).value_or("");
   const bool files_required = !root.empty() && is_mirroring_on(root);
 
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  auto rows = db::list_page_rank_rows(*conn);
-  if (!rows) return fail(rows.message());
-
-  std::vector<RankedRow> ranked;
-  ranked.reserve(rows->size());
-  for (db::PageRankRow& row : *rows) {
-    RankedRow r{std::move(row)};
-    r.favorite = r.row.favorite_flag > 0 || favored.contains(db::strip_md_suffixes(r.row.id));
-    const std::optional<int64_t> changed_at = r.row.changed_unix != 0
-                                                  ? std::optional<int64_t>(r.row.changed_unix)
-                                                  : parse_updated_at(r.row.updated_at);
-    r.score = relevance_score(r.row.access_count, r.row.edit_count, changed_at, r.favorite, now);
-    ranked.push_back(std::move(r));
+  RankingRules rules{favorite_set(favorites), exclude_favorites, now};
+  if (files_required) {
+    rules.listable = [&root](const std::string& id) {
+      return find_page_file(root, id).has_value();
+    };
   }
-  if (exclude_favorites)
-    std::erase_if(ranked, [](const RankedRow& r) { return r.favorite; });
-  std::vector<std::size_t> order(ranked.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (ranked[a].score != ranked[b].score) return ranked[a].score > ranked[b].score;
-    return ranked[a].row.title < ranked[b].row.title;
-  });
+  auto ranked = limit ? rank_top_pages(*conn, rules, *limit) : rank_all_pages(*conn, rules);
+  if (!ranked) return fail(ranked.message());
 
   auto detail = db::PageDetailReader::prepare(*conn);
   std::vector<PageSummary> pages;
-  for (std::size_t index : order) {
-    if (limit && pages.size() >= *limit) break;
-    RankedRow& ranked_row = ranked[index];
+  pages.reserve(ranked->size());
+  for (RankedRow& ranked_row : *ranked) {
     db::PageRankRow& row = ranked_row.row;
     PageSummary page;
     page.id = db::strip_md_suffixes(row.id);
-    if (files_required && !find_page_file(root, page.id)) continue;
     std::string content;
     if (detail) {
       if (auto read = detail->read(row.id)) {

@@ -54,6 +54,11 @@ Result<std::vector<PageSummary>> list_ranked_pages(
 double relevance_score(int64_t access_count, int64_t edit_count, std::optional<int64_t> changed_at,
                        bool favorite, int64_t now);
 
+// The same score for counts that may be fractional, as upper bounds of scores are: it rises with
+// each count and with `changed_at` from 1 on.
+double relevance_score_ceiling(double access_count, double edit_count,
+                               std::optional<int64_t> changed_at, bool favorite, int64_t now);
+
 // A stored `updated_at` text as Unix seconds: a whole number (milliseconds above 10^12 are
 // divided by 1000), RFC 3339, "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS" (UTC) or
 // "YYYY-MM-DD" (midnight UTC); nothing otherwise.
