@@ -1,9 +1,7 @@
 #include "db/item_page_links.h"
 
-#include <iterator>
-
-#include "db/query.h"
 #include "db/transaction.h"
+#include "db/work_record.h"
 
 namespace kestry::db {
 namespace {
@@ -31,7 +29,6 @@ constexpr const char* kRecordObjectCount =
     "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('_unlinked_items', "
     "'_unlinked_task_insert', '_unlinked_task_update', '_unlinked_event_insert', "
     "'_unlinked_event_update', '_unlinked_link_delete', '_unlinked_link_update')";
-constexpr uint64_t kRecordObjects = 1 + std::size(kRecordTriggers);
 
 constexpr const char* kLinkEveryItem[] = {
     "INSERT OR IGNORE INTO item_pages (item_id, item_type, page_id) SELECT id, 'task', "
@@ -52,13 +49,7 @@ constexpr const char* kLinkRecordedItems[] = {
 }  // namespace
 
 bool ensure_unlinked_item_record(const Connection& conn) {
-  auto present = query_row_count(conn, kRecordObjectCount, {});
-  if (present && *present == kRecordObjects) return true;
-  if (!conn.execute_batch(kCreateRecord)) return false;
-  for (const char* sql : kRecordTriggers) {
-    if (!conn.execute_batch(sql)) return false;
-  }
-  return false;
+  return ensure_work_record(conn, {kCreateRecord, kRecordTriggers, kRecordObjectCount});
 }
 
 void link_items_to_pages(const Connection& conn, bool every_item) {

@@ -1,10 +1,9 @@
 #include "db/note_shadows.h"
 
-#include <iterator>
-
 #include "common/sha256.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "db/work_record.h"
 
 namespace kestry::db {
 namespace {
@@ -30,7 +29,6 @@ constexpr const char* kRecordObjectCount =
     "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('_unseeded_pages', "
     "'_unseeded_page_insert', '_unseeded_page_update', '_unseeded_shadow_delete', "
     "'_unseeded_shadow_update')";
-constexpr uint64_t kRecordObjects = 1 + std::size(kRecordTriggers);
 
 constexpr const char* kRecordedPages =
     "SELECT id, content FROM pages WHERE id IN (SELECT relative_path FROM _unseeded_pages)";
@@ -39,13 +37,7 @@ constexpr const char* kEveryPage = "SELECT id, content FROM pages";
 }  // namespace
 
 bool ensure_unseeded_page_record(const Connection& conn) {
-  auto present = query_row_count(conn, kRecordObjectCount, {});
-  if (present && *present == kRecordObjects) return true;
-  if (!conn.execute_batch(kCreateRecord)) return false;
-  for (const char* sql : kRecordTriggers) {
-    if (!conn.execute_batch(sql)) return false;
-  }
-  return false;
+  return ensure_work_record(conn, {kCreateRecord, kRecordTriggers, kRecordObjectCount});
 }
 
 void seed_note_shadows(const Connection& conn, ShadowSeeding pages) {
