@@ -23,35 +23,21 @@
 #include "support/file_text.h"
 #include "workspace/manifest.h"
 
+#include "page_text.h"
+
 namespace kestry {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::kWords;
 
 constexpr int kPages = 10'000;
 constexpr int kFolders = 100;
 
-const char* const kWords[] = {"project", "meeting", "report", "quarterly", "design",  "review",
-                              "planning", "budget", "roadmap", "release", "customer", "feedback",
-                              "research", "notes",  "ideas",   "draft",   "summary",  "analysis",
-                              "timeline", "launch", "metrics", "goals",   "retro",    "backlog"};
-
 std::string page_id(int i) { return "folder" + std::to_string(i % kFolders) + "/page" + std::to_string(i); }
 
-// About 2 KB of the editor's HTML: a heading, paragraphs of words, a tag now and then.
 std::string page_content(int i, int edit) {
-  std::mt19937 random(static_cast<unsigned>(i * 7919 + edit));
-  std::string html = "<h2>Page " + std::to_string(i) + "</h2>";
-  while (html.size() < 2000) {
-    html += "<p>";
-    for (int w = 0; w < 18; ++w) {
-      html += kWords[random() % std::size(kWords)];
-      html += ' ';
-    }
-    if (random() % 4 == 0) html += "#" + std::string(kWords[random() % std::size(kWords)]);
-    html += "</p>";
-  }
-  return html;
+  return bench::page_html("<h2>Page " + std::to_string(i) + "</h2>", i, edit);
 }
 
 using Bench = test::AppHarness;

@@ -49,20 +49,18 @@
 #include "support/app_harness.h"
 #include "workspace/mirroring_mode.h"
 
+#include "page_text.h"
+
 namespace kestry {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::kWords;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInboxPages = 1'000;
 constexpr int kFolders = 1'000;
 constexpr int kRareWordShare = 3;  // pages per rare word
-
-const char* const kWords[] = {"project", "meeting", "report", "quarterly", "design",  "review",
-                              "planning", "budget", "roadmap", "release", "customer", "feedback",
-                              "research", "notes",  "ideas",   "draft",   "summary",  "analysis",
-                              "timeline", "launch", "metrics", "goals",   "retro",    "backlog"};
 
 std::string padded(int value, int width) {
   std::string text = std::to_string(value);
@@ -76,21 +74,10 @@ std::string page_id(int i) {
 
 std::string rare_word(int i) { return "zyx" + padded(i / kRareWordShare, 6); }
 
-// About 2 KB of the editor's HTML: a heading, paragraphs of words, a tag now and then, and the
-// page's rare word.
+// A page's text carries its rare word first.
 std::string page_content(int i, int edit) {
-  std::mt19937 random(static_cast<unsigned>(i * 7919 + edit));
-  std::string html = "<h2>Note " + std::to_string(i) + "</h2><p>" + rare_word(i) + "</p>";
-  while (html.size() < 2000) {
-    html += "<p>";
-    for (int w = 0; w < 18; ++w) {
-      html += kWords[random() % std::size(kWords)];
-      html += ' ';
-    }
-    if (random() % 4 == 0) html += "#" + std::string(kWords[random() % std::size(kWords)]);
-    html += "</p>";
-  }
-  return html;
+  return bench::page_html("<h2>Note " + std::to_string(i) + "</h2><p>" + rare_word(i) + "</p>", i,
+                          edit);
 }
 
 struct Config {

@@ -152,7 +152,10 @@ Result<std::vector<PageSummary>> list_ranked_pages(
 
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  RankingRules rules{favorite_set(favorites), exclude_favorites, now};
+  RankingRules rules;
+  rules.favorites = favorite_set(favorites);
+  rules.exclude_favorites = exclude_favorites;
+  rules.now = now;
   if (files_required) {
     rules.listable = [&root](const std::string& id) {
       return find_page_file(root, id).has_value();

@@ -91,7 +91,8 @@ class TopPages {
       if (!rowids) return rowids.error();
       for (int64_t rowid : *rowids) {
         if (!seen_.insert(rowid).second) continue;
-        Candidate c{rowid};
+        Candidate c;
+        c.rowid = rowid;
         check(c);
         if (c.state == Candidate::State::accepted) candidates_.push_back(std::move(c));
       }
@@ -112,7 +113,8 @@ class TopPages {
     const std::optional<int64_t> changed = f.changed_unix != 0
                                                ? std::optional<int64_t>(f.changed_unix)
                                                : parse_updated_at(f.updated_at);
-    Candidate c{f.rowid};
+    Candidate c;
+    c.rowid = f.rowid;
     c.score = relevance_score(f.access_count, f.edit_count, changed, favorite, rules_.now);
     candidates_.push_back(std::move(c));
   }
