@@ -32,7 +32,7 @@ interface Open {
   plainLink: boolean;
 }
 
-const isCode = (mark: Mark) => mark.type.spec.code === true;
+const isCode = (mark: Mark) => mark.type.name === 'code';
 const hasCode = (item: Item) => item.marks.some(isCode);
 
 /**

@@ -57,10 +57,13 @@ function markRuns(block: PmNode, start: number): Array<{ name: string; from: num
 }
 
 /** Syntax widgets before and after each marked run the selection touches, in the selection's block. */
+/** Whether a block holds code, whose text is literal and never dressed as Markdown. */
+export const holdsCode = (block: PmNode): boolean => block.type.whitespace === 'pre';
+
 export function markSyntaxDecorations(state: EditorState): Decoration[] {
   const { $from, from, to } = state.selection;
   const block = $from.parent;
-  if (!block.isTextblock || block.type.spec.code || !state.selection.$to.sameParent($from)) return [];
+  if (!block.isTextblock || holdsCode(block) || !state.selection.$to.sameParent($from)) return [];
   const start = $from.start();
   const out: Decoration[] = [];
   for (const run of markRuns(block, start)) {
@@ -80,7 +83,7 @@ export function markSyntaxDecorations(state: EditorState): Decoration[] {
  */
 export function stepOutOfMarks(state: EditorState, direction: 'left' | 'right') {
   const { $from, empty } = state.selection;
-  if (!empty || !$from.parent.isTextblock || $from.parent.type.spec.code) return null;
+  if (!empty || !$from.parent.isTextblock || holdsCode($from.parent)) return null;
   const before = $from.nodeBefore;
   const after = $from.nodeAfter;
   const marked = (n: PmNode | null | undefined) => !!n && hasRevealedMark(n.marks);

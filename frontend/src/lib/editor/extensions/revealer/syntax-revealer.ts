@@ -5,7 +5,7 @@ import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { MANY_CHANGED, changedRanges, rewritesMost } from '../../changed-blocks';
 import { safeColour } from '../../format/style-values';
 import { literalMarkdownDecorations } from './literal-markdown';
-import { markSyntaxDecorations, stepOutOfMarks } from './mark-syntax';
+import { holdsCode, markSyntaxDecorations, stepOutOfMarks } from './mark-syntax';
 import { LinkDecorator, type LinkContext } from './wikilinks-and-tags';
 
 export type SyntaxRevealerOptions = LinkContext;
@@ -26,7 +26,7 @@ function allDecorations(state: EditorState, links: LinkDecorator): DecorationSet
   const found: Decoration[] = [];
   state.doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
-    if (!node.type.spec.code) blockDecorations(state, node, pos, links, found);
+    if (!holdsCode(node)) blockDecorations(state, node, pos, links, found);
     return false;
   });
   return DecorationSet.create(state.doc, found);
@@ -96,7 +96,7 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
             let set = value.set.map(tr.mapping, tr.doc);
             for (const [pos, block] of touched) {
               set = set.remove(set.find(pos + 1, pos + block.nodeSize - 1));
-              if (!block.type.spec.code) set = set.add(tr.doc, blockDecorations(state, block, pos, links));
+              if (!holdsCode(block)) set = set.add(tr.doc, blockDecorations(state, block, pos, links));
             }
             return { set, context: now };
           },
