@@ -18,6 +18,7 @@ import {
   programRun,
   programSession,
   runProgramSuite,
+  showTheme,
   storedContent,
 } from "./program.mjs";
 
@@ -263,14 +264,6 @@ function measureNote() {
       tokens: Object.fromEntries(tokens.map((t) => [t.className, contrast(t)])),
     },
   };
-}
-
-// The theme as the theme controller switches it: the root's class and colour scheme.
-function showTheme(browser, theme) {
-  return browser.execute((theme) => {
-    document.documentElement.classList.toggle("dark", theme === "dark");
-    document.documentElement.style.colorScheme = theme;
-  }, theme);
 }
 
 const lowest = (contrast) => Math.min(contrast.body, contrast.code, ...Object.values(contrast.tokens));

@@ -18,6 +18,7 @@ import {
   programRun,
   programSession,
   runProgramSuite,
+  showTheme,
   titled,
 } from "./program.mjs";
 
@@ -164,13 +165,6 @@ function dialogContrast() {
     texts.push({ text: node.textContent.trim(), ratio: Math.round(((Math.max(fore, ground) + 0.05) / (Math.min(fore, ground) + 0.05)) * 100) / 100 });
   }
   return texts.sort((x, y) => x.ratio - y.ratio);
-}
-
-function showTheme(browser, theme) {
-  return browser.execute((theme) => {
-    document.documentElement.classList.toggle("dark", theme === "dark");
-    document.documentElement.style.colorScheme = theme;
-  }, theme);
 }
 
 // Pastes text into the focused editor as the clipboard hands it over.

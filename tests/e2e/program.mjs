@@ -153,3 +153,12 @@ export async function runProgramSuite(run, body, { fixture, before } = {}) {
   clearTimeout(guard);
   finishRun(driver, run.work, run.read);
 }
+
+// Shows the page in a theme without going through the settings: the root's class and its
+// colour scheme, as the theme controller sets them.
+export function showTheme(browser, theme) {
+  return browser.execute((theme) => {
+    document.documentElement.classList.toggle("dark", theme === "dark");
+    document.documentElement.style.colorScheme = theme;
+  }, theme);
+}

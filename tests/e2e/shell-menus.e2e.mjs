@@ -17,6 +17,7 @@ import {
   programRun,
   programSession,
   runProgramSuite,
+  showTheme,
   storedContent,
 } from "./program.mjs";
 
@@ -113,13 +114,6 @@ async function screenshot(browser, name) {
   mkdirSync(run.artifacts, { recursive: true });
   await sleep(400);
   await browser.saveScreenshot(path.join(run.artifacts, name));
-}
-
-function showTheme(browser, theme) {
-  return browser.execute((theme) => {
-    document.documentElement.classList.toggle("dark", theme === "dark");
-    document.documentElement.style.colorScheme = theme;
-  }, theme);
 }
 
 async function menusSession(browser) {
