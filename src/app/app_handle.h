@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop.h"
+#include "platform/pdf_printer.h"
 #include "platform/process_tree.h"
 #include "platform/shell.h"
 #include "platform/theme.h"
@@ -43,6 +44,7 @@ struct PlatformServices {
   platform::Throttler& throttler;
   platform::WebViewData& web_view;
   std::ostream& console;
+  platform::PdfPrinter& pdf;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

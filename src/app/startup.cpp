@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/startup_metrics.h"
+#include "workspace/watcher.h"
 
 namespace kestry::app {
 
@@ -15,7 +16,10 @@ std::shared_ptr<ShutdownToken> setup_app(SetupContext& context) {
                     });
 
   BackgroundLoops loops = context.loops;
-  context.spawn([loops, token] { startup_task(loops, token); });
+  context.spawn([loops, token, &shell] {
+    workspace::start_configured_workspace_watcher(shell);
+    startup_task(loops, token);
+  });
   return token;
 }
 

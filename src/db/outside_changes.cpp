@@ -22,6 +22,15 @@ Status ingest_external_changes(const std::string& workspace, const Connection& c
   return slot().get()->ingest(workspace, conn, resume);
 }
 
+Result<SyncApplyReport> ingest_external_changes_reporting(const std::string& workspace,
+                                                          const Connection& conn, bool resume) {
+  return slot().get()->ingest_reporting(workspace, conn, resume);
+}
+
+bool has_unread_oplogs(const std::string& workspace) {
+  return slot().get()->has_unread_oplogs(workspace);
+}
+
 void install_outside_changes(std::shared_ptr<OutsideChanges> implementation) {
   slot().install(std::move(implementation));
 }

@@ -8,6 +8,7 @@
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
+#include "db/replay_lock.h"
 #include "db/schema.h"
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
@@ -121,7 +122,8 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   if (!first_open) return first_open.error();
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);
-    (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
+    if (auto replay = try_replay_lock(); replay.owns_lock())
+      (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
   }
   if (resolved) {
     keep_wal_open(name);

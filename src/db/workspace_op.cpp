@@ -12,6 +12,10 @@ struct KindOf {
   std::string_view operator()(const DeleteTaskOp&) const { return "deleteTask"; }
   std::string_view operator()(const UpsertEventOp&) const { return "upsertEvent"; }
   std::string_view operator()(const DeleteEventOp&) const { return "deleteEvent"; }
+  std::string_view operator()(const SaveImageOp&) const { return "saveImage"; }
+  std::string_view operator()(const DeleteImageOp&) const { return "deleteImage"; }
+  std::string_view operator()(const ImportDictionaryOp&) const { return "importDictionary"; }
+  std::string_view operator()(const DeleteDictionaryOp&) const { return "deleteDictionary"; }
   std::string_view operator()(const ClearWorkspacePagesOp&) const {
     return "clearWorkspacePages";
   }
@@ -54,6 +58,26 @@ struct Fields {
     out["is_all_day"] = op.is_all_day;
   }
   void operator()(const DeleteEventOp& op) const { out["id"] = op.id; }
+  void operator()(const SaveImageOp& op) const {
+    out["id"] = op.id;
+    out["filename"] = op.filename;
+    out["mime_type"] = op.mime_type;
+    out["data_or_blob_ref"] = op.data_or_blob_ref;
+    out["width"] = json_or_null(op.width);
+    out["height"] = json_or_null(op.height);
+    out["size_bytes"] = op.size_bytes;
+    out["created_at"] = op.created_at;
+  }
+  void operator()(const DeleteImageOp& op) const { out["id"] = op.id; }
+  void operator()(const ImportDictionaryOp& op) const {
+    out["id"] = op.id;
+    out["name"] = op.name;
+    out["language"] = json_or_null(op.language);
+    out["words"] = op.words;
+    out["created_at"] = op.created_at;
+    out["updated_at"] = op.updated_at;
+  }
+  void operator()(const DeleteDictionaryOp& op) const { out["id"] = op.id; }
   void operator()(const ClearWorkspacePagesOp&) const {}
   void operator()(const ResetWorkspaceOp&) const {}
 };

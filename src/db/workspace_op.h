@@ -1,6 +1,6 @@
-// One synced change of the workspace, as the page writers hand it to the sync layer: the kinds
-// that pages, folders, tasks and events produce. Stored by sync with the kind tag "type"
-// (camelCase) and the fields in snake_case, in the order below.
+// One synced change of the workspace, as the writers hand it to the sync layer: the kinds that
+// pages, folders, tasks, events, images and dictionaries produce. Stored by sync with the kind
+// tag "type" (camelCase) and the fields in snake_case, in the order below.
 //
 //   record_local_op(workspace, conn, UpsertNoteOp{id, content, base_hash, ...});
 //
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/json.h"
 
@@ -76,6 +77,39 @@ struct DeleteEventOp {
   bool operator==(const DeleteEventOp&) const = default;
 };
 
+// The image library and the custom spell-check dictionaries.
+struct SaveImageOp {
+  std::string id;
+  std::string filename;
+  std::string mime_type;
+  std::string data_or_blob_ref;  // as the image row stores it
+  std::optional<uint32_t> width;
+  std::optional<uint32_t> height;
+  uint64_t size_bytes = 0;
+  std::string created_at;
+  bool operator==(const SaveImageOp&) const = default;
+};
+
+struct DeleteImageOp {
+  std::string id;
+  bool operator==(const DeleteImageOp&) const = default;
+};
+
+struct ImportDictionaryOp {
+  std::string id;
+  std::string name;
+  std::optional<std::string> language;
+  std::vector<std::string> words;
+  std::string created_at;
+  std::string updated_at;
+  bool operator==(const ImportDictionaryOp&) const = default;
+};
+
+struct DeleteDictionaryOp {
+  std::string id;
+  bool operator==(const DeleteDictionaryOp&) const = default;
+};
+
 struct ClearWorkspacePagesOp {
   bool operator==(const ClearWorkspacePagesOp&) const = default;
 };
@@ -84,12 +118,15 @@ struct ResetWorkspaceOp {
   bool operator==(const ResetWorkspaceOp&) const = default;
 };
 
-using WorkspaceOp = std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp,
-                                 RenameNoteOrFolderOp, UpsertTaskOp, DeleteTaskOp, UpsertEventOp,
-                                 DeleteEventOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
+using WorkspaceOp =
+    std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp, RenameNoteOrFolderOp,
+                 UpsertTaskOp, DeleteTaskOp, UpsertEventOp, DeleteEventOp, SaveImageOp,
+                 DeleteImageOp, ImportDictionaryOp, DeleteDictionaryOp, ClearWorkspacePagesOp,
+                 ResetWorkspaceOp>;
 
 // "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder", "upsertTask",
-// "deleteTask", "upsertEvent", "deleteEvent", "clearWorkspacePages", "resetWorkspace".
+// "deleteTask", "upsertEvent", "deleteEvent", "saveImage", "deleteImage", "importDictionary",
+// "deleteDictionary", "clearWorkspacePages", "resetWorkspace".
 std::string_view op_kind(const WorkspaceOp& op);
 
 // {"type": <kind>, <snake_case fields in order>}; absent optionals are null.

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
 #include "platform/linux/libnotify_notifier.h"
+#include "platform/linux/inotify_notifier.h"
 #include "platform/linux/proc_process_tree.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
@@ -36,8 +37,10 @@
 #include "shell/packed_files.h"
 #include "shell/pointer_drag.h"
 #include "shell/web_view.h"
+#include "shell/webkit_pdf_printer.h"
 #include "shell/website_data.h"
 #include "shell/window_ops.h"
+#include "workspace/watcher.h"
 
 namespace kestry::shell {
 namespace {
@@ -59,6 +62,7 @@ struct Program {
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
+  WebKitPdfPrinter pdf;
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -188,12 +192,14 @@ void build_main_window(GtkApplication* application) {
 
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout});
+                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
   };
   p.events.emplace(p.shell, handle.shell.efficiency, handle.shell.shutdown, run_later);
+  p.events->set_focus_refresh([] { workspace::emit_workspace_snapshot(program().shell); });
+  workspace::install_file_notifier_factory(std::make_shared<platform::InotifyNotifierFactory>());
 
   p.window_ops.emplace(
       WindowOpsContext{p.window, *p.drag, *p.opener, p.context.version, notify_desktop});

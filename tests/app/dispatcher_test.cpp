@@ -119,19 +119,19 @@ TEST(Dispatcher, EventsOfABodyArePostedBeforeItsAnswer) {
 
 TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   test::AppHarness h;
-  EXPECT_EQ(test::answer_text(h.call("import_custom_dictionary",
-                                     Json{{"name", "a"}, {"words", Json::array()}})),
-            "error Command import_custom_dictionary is not available yet");
-  EXPECT_EQ(test::answer_text(h.call("import_custom_dictionary", Json{{"name", "a"}})),
-            "error invalid args `words` for command `import_custom_dictionary`: command "
-            "import_custom_dictionary missing required key words");
+  EXPECT_EQ(
+      test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}, {"path", "/x"}})),
+      "error Command inspect_import_source is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}})),
+            "error invalid args `path` for command `inspect_import_source`: command "
+            "inspect_import_source missing required key path");
   EXPECT_EQ(test::answer_text(h.call("unlock_with_password", Json::object())),
             "error invalid args `password` for command `unlock_with_password`: command "
             "unlock_with_password missing required key password");
   EXPECT_EQ(test::answer_text(h.call("unlock_with_password", Json{{"password", "pw"}})),
             "error Command unlock_with_password is not available yet");
-  EXPECT_EQ(test::answer_text(h.call("get_image_library")),
-            "error Command get_image_library is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("get_ai_status")),
+            "error Command get_ai_status is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},
                                                         {"mimeType", "image/png"},
                                                         {"data", "d"},

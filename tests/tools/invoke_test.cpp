@@ -31,18 +31,23 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
 }
 
 TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
-  const HostRun run = run_host(
-      R"({"cmd":"delete_image","args":{}})" "\n"
-      R"({"cmd":"nope","args":{},"id":"n"})" "\n"
-      R"({"cmd":"delete_image","args":{"imageId":"a"},"id":3})" "\n"
-      R"({"cmd":"get_onboarding_mode"})" "\n");
+  const HostRun run =
+      run_host(R"({"cmd":"inspect_import_source","args":{}})"
+               "\n"
+               R"({"cmd":"nope","args":{},"id":"n"})"
+               "\n"
+               R"({"cmd":"inspect_import_source","args":{"platform":"a","path":"b"},"id":3})"
+               "\n"
+               R"({"cmd":"get_onboarding_mode"})"
+               "\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 4u);
-  EXPECT_EQ(run.lines[0], error_line("invalid args `imageId` for command `delete_image`: "
-                                     "command delete_image missing required key imageId"));
+  EXPECT_EQ(run.lines[0],
+            error_line("invalid args `platform` for command `inspect_import_source`: "
+                       "command inspect_import_source missing required key platform"));
   EXPECT_EQ(run.lines[1], (Json{{"ok", false}, {"error", "Command nope not found"}, {"id", "n"}}));
   EXPECT_EQ(run.lines[2], (Json{{"ok", false},
-                                {"error", "Command delete_image is not available yet"},
+                                {"error", "Command inspect_import_source is not available yet"},
                                 {"id", 3}}));
   EXPECT_EQ(run.lines[3], (Json{{"ok", true}, {"value", "standalone"}}));
 }

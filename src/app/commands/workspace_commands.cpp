@@ -8,6 +8,10 @@
 #include "db/workspace_location.h"
 #include "platform/file_dialogs.h"
 #include "workspace/activation.h"
+#include "workspace/dictionary_commands.h"
+#include "workspace/export/export_commands.h"
+#include "workspace/export/markdown_export.h"
+#include "workspace/image_commands.h"
 #include "workspace/page_tree.h"
 #include "workspace/storage_optimization.h"
 #include "workspace/workspace_folder.h"
@@ -57,12 +61,12 @@ Result<Json> folder_result(const std::filesystem::path& path) { return Json(path
 
 void register_workspace_commands(CommandTable& t) {
   using namespace arg;
-  constexpr auto sync = RunMode::sync;
   const auto two_paths = [] {
     return arguments(optional_text("workspacePath"), optional_text("vaultPath"));
   };
 
-  t.unbuilt(sync, "add_dictionary_word", arguments(text("word")), "JSON value");
+  t.sync("add_dictionary_word", arguments(text("word")), "JSON value",
+         [](AppHandle&, std::string word) { return workspace::add_dictionary_word(word); });
   t.sync("check_workspace_folder_status", arguments(text("path")), "FolderStatus",
          [](AppHandle&, std::string path) -> Result<Json> {
            return workspace::to_json(workspace::check_workspace_folder_status(path));
@@ -83,23 +87,44 @@ void register_workspace_commands(CommandTable& t) {
          "text", [](AppHandle& app, std::string parent, std::string name) {
            return text_or(workspace::create_workspace_at_path(app.platform.shell, parent, name));
          });
-  t.unbuilt(sync, "delete_custom_dictionary", arguments(text("id")), "JSON value");
-  t.unbuilt(sync, "delete_image", arguments(text("imageId")), "boolean");
-  t.unbuilt(sync, "export_to_pdf", arguments(record("payload", "PdfExportPayload")), "text");
-  t.unbuilt(sync, "export_vault_zip", arguments(), "text");
-  t.unbuilt(sync, "export_workspace_to_markdown", arguments(optional_text("targetDir")),
-            "unsigned 32-bit integer");
-  t.unbuilt(sync, "get_available_spellcheck_languages", arguments(), "JSON value");
-  t.unbuilt(sync, "get_custom_dictionaries", arguments(), "JSON value");
+  t.sync("delete_custom_dictionary", arguments(text("id")), "JSON value",
+         [](AppHandle&, std::string id) { return workspace::delete_custom_dictionary(id); });
+  t.sync("delete_image", arguments(text("imageId")), "boolean",
+         [](AppHandle&, std::string id) { return workspace::delete_image(id); });
+  t.sync_deferred(
+      "export_to_pdf",
+      arguments(record("payload", "PdfExportPayload", &workspace::read_pdf_export_payload)), "text",
+      [](AppHandle& app, Reply reply, workspace::PdfExportPayload payload) {
+        workspace::export_to_pdf(app.platform.dialogs, app.platform.pdf, payload, std::move(reply));
+      });
+  t.sync_deferred("export_vault_zip", arguments(), "text", [](AppHandle& app, Reply reply) {
+    workspace::export_vault_zip(app.platform.dialogs, app.platform.clock.now_unix_ms(),
+                                std::move(reply));
+  });
+  t.sync("export_workspace_to_markdown", arguments(optional_text("targetDir")),
+         "unsigned 32-bit integer",
+         [](AppHandle&, std::optional<std::string> target) -> Result<Json> {
+           auto written = workspace::export_workspace_to_markdown(target);
+           if (!written) return written.error();
+           return Json(*written);
+         });
+  t.sync(
+      "get_available_spellcheck_languages", arguments(), "JSON value",
+      [](AppHandle&) -> Result<Json> { return workspace::get_available_spellcheck_languages(); });
+  t.sync("get_custom_dictionaries", arguments(), "JSON value",
+         [](AppHandle&) { return workspace::get_custom_dictionaries(); });
   t.sync("get_default_parent_directory", arguments(), "text",
          [](AppHandle&) { return folder_result(workspace::documents_dir()); });
   t.sync("get_default_vault_path", arguments(), "text",
          [](AppHandle&) { return folder_result(workspace::default_workspace_dir()); });
   t.sync("get_default_workspace_path", arguments(), "text",
          [](AppHandle&) { return folder_result(workspace::default_workspace_dir()); });
-  t.unbuilt(sync, "get_dictionary_words", arguments(optional_text("dictionaryId")),
-            "JSON value");
-  t.unbuilt(sync, "get_image_library", arguments(), "list of ImageRecord");
+  t.sync("get_dictionary_words", arguments(optional_text("dictionaryId")), "JSON value",
+         [](AppHandle&, std::optional<std::string> id) {
+           return workspace::get_dictionary_words(id);
+         });
+  t.sync("get_image_library", arguments(), "list of ImageRecord",
+         [](AppHandle&) { return workspace::get_image_library(); });
   t.sync("get_vault_path", arguments(), "text or null",
          [](AppHandle&) { return workspace_path(); });
   t.sync("get_vault_tree", arguments(), "JSON value", [](AppHandle& app) -> Result<Json> {
@@ -110,9 +135,12 @@ void register_workspace_commands(CommandTable& t) {
   t.sync("get_workspace_tree", arguments(), "JSON value", [](AppHandle& app) -> Result<Json> {
     return workspace::load_workspace_tree(app.platform.shell);
   });
-  t.unbuilt(sync, "import_custom_dictionary",
-            arguments(text("name"), optional_text("language"), text_list("words")),
-            "JSON value");
+  t.sync("import_custom_dictionary",
+         arguments(text("name"), optional_text("language"), text_list("words")), "JSON value",
+         [](AppHandle&, std::string name, std::optional<std::string> language,
+            std::vector<std::string> words) {
+           return workspace::import_custom_dictionary(name, language, words);
+         });
   t.sync("initialize_new_workspace", two_paths(), "null",
          [](AppHandle& app, std::optional<std::string> w, std::optional<std::string> v) {
            return null_or(workspace::create_workspace_layout(app.platform.shell, w, v));
@@ -133,12 +161,22 @@ void register_workspace_commands(CommandTable& t) {
            if (!report) return report.error();
            return workspace::to_json(*report);
          });
-  t.unbuilt(sync, "remove_dictionary_word", arguments(text("word")), "JSON value");
-  t.unbuilt(sync, "save_image",
-            arguments(text("filename"), text("mimeType"), text("data"), optional_u32("width"),
-                      optional_u32("height"), optional_u64("sizeBytes")),
-            "ImageRecord");
-  t.unbuilt(sync, "select_export_folder", arguments(), "text or null");
+  t.sync("remove_dictionary_word", arguments(text("word")), "JSON value",
+         [](AppHandle&, std::string word) { return workspace::remove_dictionary_word(word); });
+  t.sync("save_image",
+         arguments(text("filename"), text("mimeType"), text("data"), optional_u32("width"),
+                   optional_u32("height"), optional_u64("sizeBytes")),
+         "ImageRecord",
+         [](AppHandle&, std::string filename, std::string mime_type, std::string data,
+            std::optional<uint32_t> width, std::optional<uint32_t> height,
+            std::optional<uint64_t> size_bytes) {
+           return workspace::save_image({std::move(filename), std::move(mime_type), std::move(data),
+                                         width, height, size_bytes});
+         });
+  t.sync_deferred("select_export_folder", arguments(), "text or null",
+                  [](AppHandle& app, Reply reply) {
+                    workspace::select_export_folder(app.platform.dialogs, std::move(reply));
+                  });
   t.sync_deferred("select_parent_directory", arguments(optional_text("defaultPath")),
                   "text or null",
                   [](AppHandle& app, Reply reply, std::optional<std::string> default_path) {

@@ -23,6 +23,7 @@
 #include "platform/fake/scripted_file_dialogs.h"
 #include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
+#include "platform/fake/marked_pdf_printer.h"
 #include "platform/fake/recording_web_view_data.h"
 #include "platform/main_loop.h"
 
@@ -45,6 +46,7 @@ struct FakePlatform {
   FakeProcessTree processes;
   RecordingThrottler throttler;
   RecordingWebViewData web_view;
+  MarkedPdfPrinter pdf;
 };
 
 }  // namespace kestry::platform::fake
