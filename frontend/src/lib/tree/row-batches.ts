@@ -17,16 +17,27 @@ export function atNextFrame(draw: () => void): () => void {
   return () => clearTimeout(timer);
 }
 
+/** The nearest ancestor that scrolls its content, or null (the window's view). */
+function scrollingAncestor(node: Element): Element | null {
+  for (let parent = node.parentElement; parent; parent = parent.parentElement) {
+    if (/(auto|scroll)/.test(getComputedStyle(parent).overflowY)) return parent;
+  }
+  return null;
+}
+
 /**
  * Tells `near(true)` while `node` is within NEAR_VIEW of the visible part of its scrolling
- * ancestors, `near(false)` when it leaves; always near where the page cannot tell.
+ * ancestor, `near(false)` when it leaves; always near where the page cannot tell.
  */
 export function whileNearView(node: Element, near: (isNear: boolean) => void) {
   if (typeof IntersectionObserver !== 'function') {
     near(true);
     return {};
   }
+  // The margin widens the scrolling ancestor's view: against the window's, it would be cut
+  // away by the ancestor's own edges.
   const observer = new IntersectionObserver((seen) => near(seen.at(-1)?.isIntersecting ?? false), {
+    root: scrollingAncestor(node),
     rootMargin: `${NEAR_VIEW} 0px`,
   });
   observer.observe(node);

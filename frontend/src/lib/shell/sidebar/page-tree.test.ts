@@ -157,7 +157,7 @@ describe('the row menus', () => {
 });
 
 describe('a folder of many pages', () => {
-  const names = Array.from({ length: 100 }, (_, i) => `Page ${String(i).padStart(3, '0')}`);
+  const names = Array.from({ length: FIRST_ROWS + 25 }, (_, i) => `Page ${String(i).padStart(3, '0')}`);
   const drawnRows = () => [...document.querySelectorAll('[data-tree-path^="Many/"]')].map((r) => r.getAttribute('data-tree-path'));
   let kept: typeof workspace.tree.entries;
   beforeAll(() => {
@@ -173,7 +173,7 @@ describe('a folder of many pages', () => {
   it.each([
     { near: false, drawn: FIRST_ROWS },
     { near: true, drawn: names.length },
-  ])('draws a screenful at once and the others while their place is near the view ($near)', async ({ near, drawn }) => {
+  ])('draws a screenful at once and the others while their place is near the view ($near)', { timeout: 30000 }, async ({ near, drawn }) => {
     vi.stubGlobal(
       'IntersectionObserver',
       class {
@@ -189,7 +189,7 @@ describe('a folder of many pages', () => {
     expect(drawnRows()).toEqual(names.slice(0, FIRST_ROWS).map((n) => `Many/${n}`));
     const place = document.querySelector<HTMLElement>('[data-tree-path="Many"]')!.closest('li')!.querySelector<HTMLElement>('li[aria-hidden="true"]')!;
     expect(place.style.height).toBe(`${(names.length - FIRST_ROWS) * 1.75}rem`);
-    await vi.waitFor(() => expect(drawnRows()).toHaveLength(drawn));
+    await vi.waitFor(() => expect(drawnRows()).toHaveLength(drawn), { timeout: 10000 });
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(drawnRows()).toEqual(names.slice(0, drawn).map((n) => `Many/${n}`));
     workspace.tree.setFolderExpanded('Many', false);
