@@ -5,6 +5,7 @@
 //   build/bench/scale_bench --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 //   build/bench/scale_bench --pages=100000 --mirroring=on   (one size, one mode)
 //   build/bench/scale_bench --pages=100000 --keep --benchmark_filter=none   (a workspace to try)
+//   build/bench/scale_bench --pages=100000 --mirroring=off --reuse=/tmp/kestry-scale-N   (again)
 //
 // The generator: pages of about 2 KB of the editor's HTML, one folder of 1,000 pages ("inbox")
 // and the rest spread over 1,000 folders, every page written by `save_note` through the
@@ -95,6 +96,7 @@ struct Options {
   std::vector<bool> modes{false, true};
   fs::path base;
   bool keep = false;  // leave the generated workspaces for a look afterwards
+  fs::path reuse;     // a folder left by --keep: its workspaces are measured again, none made
 };
 
 test::AppHarness& harness() {
@@ -472,6 +474,9 @@ Options parse_options(int& argc, char** argv) {
       options.modes = {false};
     } else if (arg == "--keep") {
       options.keep = true;
+    } else if (arg.starts_with("--reuse=")) {
+      options.reuse = arg.substr(8);
+      options.keep = true;
     } else {
       argv[kept++] = argv[i];
     }
@@ -486,7 +491,9 @@ Options parse_options(int& argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace kestry;
   Options options = parse_options(argc, argv);
-  options.base = fs::temp_directory_path() / ("kestry-scale-" + std::to_string(::getpid()));
+  options.base = !options.reuse.empty()
+                     ? options.reuse
+                     : fs::temp_directory_path() / ("kestry-scale-" + std::to_string(::getpid()));
   // A data folder of the run's own, set before the configuration is first used; the hosts
   // started for the first-command figures inherit it.
   ::setenv("LOCALAPPDATA", (options.base / "data").c_str(), 1);
@@ -498,6 +505,14 @@ int main(int argc, char** argv) {
     for (bool mirroring : options.modes) {
       Config config{pages, mirroring,
                     options.base / (std::to_string(pages) + (mirroring ? "-mirrored" : "-plain"))};
+      if (!options.reuse.empty()) {
+        if (!fs::exists(config.db_file())) {
+          std::cerr << "[bench] " << config.db_file() << " was not found\n";
+          return 1;
+        }
+        configs.push_back(std::move(config));
+        continue;
+      }
       generate(config);
       db::release_wal_keeper();
       std::string error;

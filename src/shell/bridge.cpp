@@ -43,8 +43,11 @@ class PendingReply {
       envelope["ok"] = false;
       envelope["error"] = result.message();
     }
+    // The page gets the answer as its JSON text and parses it itself: a value built here is
+    // copied into the page object by object, which for a tree of many thousand pages takes
+    // longer than the command.
     std::string text = dump_json(envelope);
-    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 

@@ -10,7 +10,8 @@ constexpr std::string_view kScript = R"JS((() => {
   const token = "@TOKEN@";
   const listeners = new Map();
   const send = async (kind, name, args) => {
-    const reply = await post({ token, kind, name: String(name), args: args === undefined ? {} : args });
+    const text = await post({ token, kind, name: String(name), args: args === undefined ? {} : args });
+    const reply = typeof text === "string" ? JSON.parse(text) : null;
     if (reply && reply.ok === true) return reply.value;
     throw reply && typeof reply.error === "string" ? reply.error : "No answer from the shell";
   };

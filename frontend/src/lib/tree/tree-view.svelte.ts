@@ -28,7 +28,8 @@ export interface TreeViewDeps {
 }
 
 export class TreeView {
-  entries = $state<WorkspaceTree>([]);
+  // Replaced whole, never changed in place: a large tree is not made deeply reactive.
+  entries = $state.raw<WorkspaceTree>([]);
   expandedFolders = $state<Record<string, boolean>>({});
   isSorted = $state(false);
   showHiddenFiles = $state(false);

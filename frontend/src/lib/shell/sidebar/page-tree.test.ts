@@ -4,6 +4,7 @@ import { dialogs } from '$lib/stores/dialog-queue.svelte';
 import { workspace } from '$lib/workspace';
 import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import PageTree from './PageTree.svelte';
+import { FIRST_ROWS } from '$lib/tree/row-batches';
 
 let fake: Omit<Running, 'store'>;
 let tree: ReturnType<typeof mount>;
@@ -152,5 +153,46 @@ describe('the row menus', () => {
     await vi.waitFor(() => expect(menu()).toBeNull());
     await openMenuOf('Projects/Plan');
     expect(menu()!.querySelector('[role="menuitemcheckbox"], [aria-checked]')).toBeNull();
+  });
+});
+
+describe('a folder of many pages', () => {
+  const names = Array.from({ length: FIRST_ROWS + 25 }, (_, i) => `Page ${String(i).padStart(3, '0')}`);
+  const drawnRows = () => [...document.querySelectorAll('[data-tree-path^="Many/"]')].map((r) => r.getAttribute('data-tree-path'));
+  let kept: typeof workspace.tree.entries;
+  beforeAll(() => {
+    kept = workspace.tree.entries;
+    workspace.tree.entries = [...kept, ['Many', ...names]];
+  });
+  afterAll(() => {
+    workspace.tree.setFolderExpanded('Many', false);
+    workspace.tree.entries = kept;
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    { near: false, drawn: FIRST_ROWS },
+    { near: true, drawn: names.length },
+  ])('draws a screenful at once and the others while their place is near the view ($near)', { timeout: 30000 }, async ({ near, drawn }) => {
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(private readonly seen: (entries: { isIntersecting: boolean }[]) => void) {}
+        observe() {
+          this.seen([{ isIntersecting: near }]);
+        }
+        disconnect() {}
+      },
+    );
+    workspace.tree.setFolderExpanded('Many', true);
+    flushSync();
+    expect(drawnRows()).toEqual(names.slice(0, FIRST_ROWS).map((n) => `Many/${n}`));
+    const place = document.querySelector<HTMLElement>('[data-tree-path="Many"]')!.closest('li')!.querySelector<HTMLElement>('li[aria-hidden="true"]')!;
+    expect(place.style.height).toBe(`${(names.length - FIRST_ROWS) * 1.75}rem`);
+    await vi.waitFor(() => expect(drawnRows()).toHaveLength(drawn), { timeout: 10000 });
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(drawnRows()).toEqual(names.slice(0, drawn).map((n) => `Many/${n}`));
+    workspace.tree.setFolderExpanded('Many', false);
+    flushSync();
   });
 });

@@ -1,0 +1,49 @@
+// How many of a level's rows are drawn. A level of thousands of rows (the top of a large
+// workspace, a folder of many pages) draws a screenful at first; the place of the others is
+// kept free, at their height, so that the scroll bar stays true, and a batch of them is drawn a
+// frame while that place comes near the view. Drawn rows stay drawn.
+export const FIRST_ROWS = 40;
+export const ROWS_PER_FRAME = 10;
+/** How far below the view the place of the rows not drawn yet starts their drawing. */
+export const NEAR_VIEW = '600px';
+
+/** Runs `draw` at the next frame (a zero timeout where there are no frames); answers its cancel. */
+export function atNextFrame(draw: () => void): () => void {
+  if (typeof requestAnimationFrame === 'function') {
+    const frame = requestAnimationFrame(draw);
+    return () => cancelAnimationFrame(frame);
+  }
+  const timer = setTimeout(draw, 0);
+  return () => clearTimeout(timer);
+}
+
+/** The nearest ancestor that scrolls its content, or null (the window's view). */
+function scrollingAncestor(node: Element): Element | null {
+  for (let parent = node.parentElement; parent; parent = parent.parentElement) {
+    if (/(auto|scroll)/.test(getComputedStyle(parent).overflowY)) return parent;
+  }
+  return null;
+}
+
+/**
+ * Tells `near(true)` while `node` is within NEAR_VIEW of the visible part of its scrolling
+ * ancestor, `near(false)` when it leaves; always near where the page cannot tell.
+ */
+export function whileNearView(node: Element, near: (isNear: boolean) => void) {
+  if (typeof IntersectionObserver !== 'function') {
+    near(true);
+    return {};
+  }
+  // The margin widens the scrolling ancestor's view: against the window's, it would be cut
+  // away by the ancestor's own edges.
+  const observer = new IntersectionObserver((seen) => near(seen.at(-1)?.isIntersecting ?? false), {
+    root: scrollingAncestor(node),
+    rootMargin: `${NEAR_VIEW} 0px`,
+  });
+  observer.observe(node);
+  return {
+    destroy() {
+      observer.disconnect();
+    },
+  };
+}
