@@ -117,7 +117,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   apply_file_settings(*conn);
 
   auto first_open =
-      schema_ensured_paths().run_once(path, [&] { return ensure_workspace_schema(*conn); });
+      schema_ensured_paths().run_once(path, [&] { return run_workspace_schema_pass(*conn); });
   if (!first_open) return first_open.error();
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);

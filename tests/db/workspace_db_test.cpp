@@ -241,3 +241,49 @@ TEST_F(OpenWorkspaceDb, AppDbCreatesItsFolder) {
 
 }  // namespace
 }  // namespace kestry::db
+
+namespace kestry::db {
+namespace {
+
+// The first open while another program holds the write lock: a database whose schema is up to
+// date opens without writing (so without waiting); one the pass must change gives one error.
+TEST_F(OpenWorkspaceDb, TheFirstOpenUnderAnotherWritersLockWritesNothingOrFailsOnce) {
+  struct Case {
+    const char* name;
+    const char* change;  // made before the lock is taken
+    const char* answer;  // "" for success
+  };
+  const Case cases[] = {
+      {"nothing to do", "", ""},
+      {"an index to make", "DROP INDEX idx_tasks_status", "database is locked"},
+      {"a row to fill", "INSERT INTO events (id, title, start_time, end_time, date) VALUES "
+                        "('e', 'E', 's', 'e', '2026-01-01')",
+       "database is locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceDir ws;
+    ASSERT_TRUE(open_workspace_db(ws.path()));
+    auto other = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute_batch(c.change));
+    ASSERT_TRUE(other->execute_batch("BEGIN IMMEDIATE"));
+    schema_ensured_paths().forget(ws.db_file().string());
+
+    auto conn = open_workspace_db(ws.path());
+    if (*c.answer == '\0') {
+      EXPECT_TRUE(conn) << conn.message();
+    } else {
+      ASSERT_FALSE(conn);
+      EXPECT_EQ(conn.message(), c.answer);
+    }
+    ASSERT_TRUE(other->execute_batch("ROLLBACK"));
+    conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn) << conn.message();
+    EXPECT_TRUE(query_row_exists(*conn, "SELECT 1 FROM sqlite_master WHERE name = 'idx_tasks_status'", {}));
+    EXPECT_FALSE(query_row_exists(*conn, "SELECT 1 FROM events WHERE end_date IS NULL", {}));
+  }
+}
+
+}  // namespace
+}  // namespace kestry::db
