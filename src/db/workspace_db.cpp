@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/foreign_wal.h"
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
@@ -112,6 +113,7 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   const std::string path = file.string();
   const std::string name = file_name_for_open(file);
   if (resolved) release_wal_keeper_if_replaced(name);
+  if (resolved && !schema_ensured_paths().contains(path)) set_aside_foreign_wal(file);
   auto conn = Connection::open(name);
   if (!conn) return conn.error();
   apply_file_settings(*conn);
