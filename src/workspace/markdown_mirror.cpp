@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <unordered_set>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -26,18 +28,35 @@ std::optional<int64_t> modified_unix_ms(const fs::path& path) {
 }
 
 bool process_is_running(long pid) {
-  return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Temporary siblings of `target` whose writer is gone (a crash, a kill). Page writers hold the
-// write lock, so none of this process's own is in flight.
-void remove_left_over_temps(const fs::path& target) {
+// ".<name>.<pid>.<n>.tmp": the process id of a temporary sibling, or nothing.
+std::optional<long> temp_owner(const std::string& entry_name) {
+  if (!entry_name.starts_with(".") || !entry_name.ends_with(".tmp")) return std::nullopt;
+  const std::string stem = entry_name.substr(0, entry_name.size() - 4);
+  const size_t counter_dot = stem.rfind('.');
+  if (counter_dot == std::string::npos || counter_dot == 0) return std::nullopt;
+  const size_t pid_dot = stem.rfind('.', counter_dot - 1);
+  if (pid_dot == std::string::npos || pid_dot == 0) return std::nullopt;
+  const std::string target = stem.substr(1, pid_dot - 1);
+  return temp_sibling_owner(entry_name, target);
+}
+
+// Temporary files that writers now gone (a crash, a kill) left in the folder, removed by the
+// first mirror write into it in this process: one listing per folder, not one per save. This
+// process's own temporary files are never left behind (every failure removes its own).
+void remove_left_over_temps(const fs::path& folder) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> swept;
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(folder.string()).second) return;
+  }
   std::error_code ec;
-  const std::string name = target.filename().string();
-  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
-    const std::string entry_name = entry.path().filename().string();
-    const std::optional<long> owner = temp_sibling_owner(entry_name, name);
-    if (!owner || (*owner != ::getpid() && process_is_running(*owner))) continue;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::optional<long> owner = temp_owner(entry.path().filename().string());
+    if (!owner || *owner == ::getpid() || process_is_running(*owner)) continue;
     std::error_code ignored;
     fs::remove(entry.path(), ignored);
   }
@@ -55,7 +74,7 @@ std::optional<PendingMirror> PendingMirror::write(const std::string& root, const
   if (!path) return std::nullopt;
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
-  remove_left_over_temps(*path);
+  remove_left_over_temps(path->parent_path());
   fs::path temp;
   if (write_temp_sibling(*path, text, Flush::nothing, temp)) return std::nullopt;
   PendingMirror pending(temp, *path, 0);

@@ -7,8 +7,8 @@
 // (common/atomic_file.h) before the commit, so that its modification time can be stamped on
 // the row, and the file is renamed into place only after the commit; a commit that fails
 // removes it. So a reader outside the program (an editor, a file-syncing service) never sees
-// half a file, and a crash leaves at most a temporary file, which the next write of that page
-// removes. The file is not flushed to the disk: the database holds the content.
+// half a file, and a crash leaves at most a temporary file, which the first mirror write into
+// its folder in a later process removes. The file is not flushed to the disk: the database holds the content.
 //
 // Thread-safety: callable from any thread; page writers call it under `workspace_write_lock`.
 #pragma once
@@ -28,8 +28,8 @@ bool is_mirroring_on(const std::string& root);
 class PendingMirror {
  public:
   // Writes `text` for root/<id>.md (through the path guard; a refused path writes nothing),
-  // creating missing parent folders and removing temporary siblings that earlier processes
-  // left behind. Nothing when the file could not be written or its modification time cannot
+  // creating missing parent folders; the first write into a folder in the process removes the
+  // temporary files that processes now gone left there. Nothing when the file could not be written or its modification time cannot
   // be read or lies before 1970.
   static std::optional<PendingMirror> write(const std::string& root, const std::string& id,
                                             std::string_view text);

@@ -409,11 +409,13 @@ TEST_F(PageCommands, ADeleteWhoseCommitFailsKeepsEveryFile) {
 }
 
 // The mirror never runs ahead of its row: written before the commit, put in place after it,
-// gone when the commit fails; a temporary file a dead writer left goes at the next write.
+// gone when the commit fails; a temporary file a dead writer left goes at the first write into
+// its folder.
 TEST_F(PageCommands, TheMirrorFollowsOnlyACommittedSave) {
-  ASSERT_EQ(save("P", "first"), "ok null");
-  const fs::path stale = root_ / ".P.md.999999999.0.tmp";
+  const fs::path stale = root_ / ".Other.md.999999999.0.tmp";
   test::write_file_text(stale, "left by a crash");
+  ASSERT_EQ(save("P", "first"), "ok null");
+  EXPECT_FALSE(fs::exists(stale));
   sql("CREATE TABLE guard (page TEXT REFERENCES pages(id) DEFERRABLE INITIALLY DEFERRED);"
       "CREATE TRIGGER stop AFTER UPDATE ON pages BEGIN INSERT INTO guard VALUES ('none'); END;");
   EXPECT_EQ(save("P", "second"), "error FOREIGN KEY constraint failed");
