@@ -1,0 +1,70 @@
+// One save of a 10 MB page written full of distinct hashtags: the body of `save_note`, called
+// directly (the harness gives a command five seconds), with Markdown mirroring on. The budget
+// is under a second per save.
+//
+//   build/bench/tags_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/app_harness.h"
+#include "workspace/pages/page_store.h"
+
+namespace kestry {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kPageBytes = 10 * 1024 * 1024;
+constexpr int kSaves = 3;
+
+// "<p>#tag0 #tag1 ...</p>" paragraphs, every tag distinct, up to 10 MB.
+std::string page_of_distinct_tags(int edit) {
+  std::string html;
+  html.reserve(kPageBytes + 64);
+  int tag = 0;
+  while (html.size() < kPageBytes) {
+    html += "<p>";
+    for (int i = 0; i < 20; ++i) html += "#tag" + std::to_string(edit) + "x" + std::to_string(tag++) + " ";
+    html += "</p>";
+  }
+  return html;
+}
+
+void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
+  const fs::path root =
+      fs::temp_directory_path() / ("kestry-tags-bench-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  test::AppHarness app;
+  if (auto made = app.call("initialize_new_workspace", {{"workspacePath", root.string()}}); !made) {
+    state.SkipWithError(made.message().c_str());
+    return;
+  }
+  // Each save brings tags the page did not have, as a new page of them would.
+  std::vector<std::string> contents;
+  for (int edit = 0; edit < kSaves; ++edit) contents.push_back(page_of_distinct_tags(edit));
+  size_t next = 0;
+  for (auto _ : state) {
+    auto saved = workspace::pages::save_page_content(root.string(), "Tags", contents[next++],
+                                                     workspace::pages::CoverChange::keep(),
+                                                     workspace::pages::CoverChange::keep());
+    if (!saved) {
+      state.SkipWithError(saved.message().c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SaveTenMegabytesOfDistinctTags)->Unit(benchmark::kMillisecond)->Iterations(kSaves);
+
+}  // namespace
+}  // namespace kestry
+
+BENCHMARK_MAIN();
