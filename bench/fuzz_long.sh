@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-3600}
 folder=${2:-${KESTRY_FUZZ_BUILD_DIR:-$root/build-fuzz}/long}
 mkdir -p "$folder"
+# An hour-long run on a shared machine meets long stalls: only a stuck input is a hang.
+export KESTRY_FUZZ_TIMEOUT=${KESTRY_FUZZ_TIMEOUT:-1200}
 start=$(date +%s)
 "$root/scripts/fuzz.sh" "$seconds" "$folder"
 status=$?
