@@ -1,5 +1,7 @@
-// Page ids and paths from the front end: the id rules never fail, and a path the guard lets
-// through stays inside the workspace folder and holds no ".." component.
+// Page ids and paths from the front end: the id rules never fail; the one id check gives one
+// spelling per page (checking its own answer again gives the same answer) free of separators
+// doubled, "." and ".." components and ".md" endings; a new name it passes holds no control
+// character; and a path the guard lets through stays inside the workspace folder.
 #include <unistd.h>
 
 #include <cstddef>
@@ -39,9 +41,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kestry::fuzz::require(!kestry::db::strip_md_suffixes(id).ends_with(".md"),
                         "no .md ending is left");
 
-  if (text.find('\0') != std::string::npos) return 0;  // no C API sees a text holding NUL
-  auto path = kestry::workspace::resolve_vault_path(workspace_root(), text);
+  const std::string& root_text = workspace_root();
+  if (auto checked = kestry::workspace::checked_page_id(root_text, text)) {
+    const std::string& page = *checked;
+    kestry::fuzz::require(!page.empty() && !page.ends_with(".md") && !page.starts_with('/') &&
+                              !page.ends_with('/') && page.find('\\') == std::string::npos &&
+                              page.find("//") == std::string::npos,
+                          "a checked id is one clean spelling");
+    for (const fs::path& part : fs::path(page)) {
+      kestry::fuzz::require(part != "." && part != "..", "a checked id has no dot components");
+    }
+    auto again = kestry::workspace::checked_page_id(root_text, page);
+    kestry::fuzz::require(again.ok() && *again == page, "checking a checked id changes nothing");
+    if (kestry::workspace::check_new_page_name(page)) {
+      for (char c : page) {
+        kestry::fuzz::require(static_cast<unsigned char>(c) >= 0x20,
+                              "a new name holds no control character");
+      }
+    }
+  }
+  (void)kestry::workspace::has_no_file_path(text);
+
+  auto path = kestry::workspace::resolve_vault_path(root_text, text);
   if (!path) return 0;
+  kestry::fuzz::require(text.find('\0') == std::string::npos, "no path holds NUL");
   const fs::path root(workspace_root());
   const fs::path relative = path->lexically_normal().lexically_relative(root);
   kestry::fuzz::require(!relative.empty(), "a guarded path lies under the workspace");
