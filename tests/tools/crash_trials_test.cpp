@@ -2,7 +2,7 @@
 // manifest writes, with Markdown mirroring switched off and on as it runs. After each kill the
 // workspace is checked as the next start would find it: the database passes its integrity
 // check; every acknowledged write is there, exactly, in its row and (when mirroring was on for
-// it) in its mirror file; no file is torn.
+// it) in its mirror file; no file is torn; no mirror is newer than its row.
 //
 // KESTRY_CRASH_TRIALS sets the number of trials (200 by default, shared by the two starting
 // modes); KESTRY_CRASH_SEED repeats a run's choices (the timing still varies).
@@ -100,10 +100,11 @@ struct Tally {
   int trials = 0;
   int acknowledged = 0;
   int losses = 0;
-  std::vector<std::string> faults;
+  int faults = 0;
+  std::vector<std::string> first_faults;
 
   void fault(const std::string& what) {
-    if (faults.size() < 20) faults.push_back(what);
+    if (++faults <= 20) first_faults.push_back(what);
   }
 };
 
@@ -306,6 +307,10 @@ class CrashTrials : public testing::TestWithParam<bool> {
         tally.fault(at + id + ": the mirror is torn: " + first_line);
         continue;
       }
+      if (row_index >= 0 && file_index > row_index) {
+        tally.fault(at + id + ": the mirror " + first_line + " is newer than its row " +
+                    history.versions[row_index].label());
+      }
       if (file_index < mirror_floor) {
         tally.fault(at + id + ": the mirror went back to " + first_line);
         ++tally.losses;
@@ -374,10 +379,11 @@ TEST_P(CrashTrials, EveryAcknowledgedWriteOutlivesAKill) {
   Tally tally;
   for (int trial = 0; trial < trials && !HasFatalFailure(); ++trial)
     run_trial(trial, random, tally);
-  std::printf("crash trials: %d, acknowledged writes: %d, losses: %d, faults: %zu (seed %u)\n",
-              tally.trials, tally.acknowledged, tally.losses, tally.faults.size(), seed);
+  std::printf("crash trials: %d, acknowledged writes: %d, losses: %d, faults: %d (seed %u)\n",
+              tally.trials, tally.acknowledged, tally.losses, tally.faults, seed);
   EXPECT_EQ(tally.losses, 0);
-  for (const std::string& fault : tally.faults) ADD_FAILURE() << fault;
+  EXPECT_EQ(tally.faults, 0);
+  for (const std::string& fault : tally.first_faults) ADD_FAILURE() << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Mirroring, CrashTrials, testing::Values(false, true),
