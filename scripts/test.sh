@@ -24,6 +24,17 @@ else
   failed=$((failed + native_failed))
 fi
 
+# Fuzz targets, 30 s each (all at once): each target counts as one test.
+"$root/scripts/fuzz.sh" 30 2>&1 | tee "$log"
+fuzz_line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n1)
+if [ -z "$fuzz_line" ]; then
+  echo "[test] the fuzz targets gave no summary" >&2
+  failed=$((failed + 1))
+else
+  passed=$((passed + $(echo "$fuzz_line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$fuzz_line" | cut -d' ' -f3)))
+fi
+
 # The layering check and the other tests of the scripts (node's test runner).
 node --test "$root/scripts/" 2>&1 | tee "$log"
 scripts_passed=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log" | tail -n1)

@@ -132,8 +132,12 @@ bool has_no_file_path(std::string_view id) {
 }
 
 Result<std::string> checked_page_id(const std::string& root, std::string_view relative) {
-  // Twice: removing ".md" can leave a last component that is empty or "." ("a/.md").
-  std::string id = joined_real_components(db::strip_md_suffixes(joined_real_components(relative)));
+  // Until nothing changes: removing ".md" can leave a last component that is empty or "."
+  // ("a/.md"), or one that is ".md" itself ("a/.md/.md"), and one page must have one id.
+  std::string id = joined_real_components(relative);
+  for (std::string shorter; (shorter = joined_real_components(db::strip_md_suffixes(id))) != id;) {
+    id = std::move(shorter);
+  }
   if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
   if (id.empty()) return fail(kRootPage);
   if (auto lexical = check_components(split_components(id)); !lexical) return lexical.error();
