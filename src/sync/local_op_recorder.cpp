@@ -70,8 +70,23 @@ std::uint64_t next_seq(const std::optional<std::string>& workspace, const db::Co
   return max + 1;
 }
 
+class HeldFrame final : public db::HeldLocalOp {
+ public:
+  explicit HeldFrame(HeldAppend frame) : frame_(std::move(frame)) {}
+  void keep() override { frame_.keep(); }
+
+ private:
+  HeldAppend frame_;
+};
+
 class SyncOpLog final : public db::LocalOpLog {
  public:
+  Result<db::LocalOpRecord> record_held(const std::string& workspace, const db::Connection& conn,
+                                        const db::WorkspaceOp& op) override {
+    auto recorded = record_local_change_held(workspace, conn, op);
+    if (!recorded) return recorded.error();
+    return db::LocalOpRecord(std::make_unique<HeldFrame>(std::move(recorded->frame)));
+  }
   Status record(const std::string& workspace, const db::Connection& conn,
                 const db::WorkspaceOp& op) override {
     auto recorded = sync::record_local_change(workspace, conn, op);
