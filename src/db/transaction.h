@@ -1,6 +1,6 @@
 // A transaction that rolls back unless it is committed.
 //
-//   auto tx = Transaction::begin(conn, TransactionMode::immediate);
+//   auto tx = Transaction::begin(conn);
 //   if (!tx) return tx.error();
 //   ... writes ...
 //   return tx->commit();
@@ -8,6 +8,13 @@
 // SQLite ends a transaction by itself after some errors (disk full, I/O, busy, out of memory);
 // `commit` then fails instead of committing nothing, so a caller never mistakes the lost work
 // for success.
+//
+// A transaction is immediate unless asked otherwise: it takes the write lock when it begins,
+// waiting out the busy timeout there, before the caller has changed anything on disk. A
+// deferred transaction that writes asks for the lock only at its first write, and when another
+// connection has committed since its snapshot began (even the host's own checkpoint), SQLite
+// answers SQLITE_BUSY at once, half-way through the caller's work. Deferred is for readers
+// that want one snapshot.
 //
 // Inside a transaction, a `Savepoint` makes a unit of work that is undone on its own: a write
 // whose failure the caller accepts leaves the rest of the transaction standing.
@@ -43,7 +50,7 @@ DbStatus execute_on_its_own(const Connection& conn, std::string_view sql,
 class Transaction {
  public:
   static DbResult<Transaction> begin(const Connection& conn,
-                                     TransactionMode mode = TransactionMode::deferred);
+                                     TransactionMode mode = TransactionMode::immediate);
 
   Transaction(Transaction&& other) noexcept : conn_(other.conn_), open_(other.open_) {
     other.open_ = false;

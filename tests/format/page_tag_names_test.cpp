@@ -38,6 +38,19 @@ TEST(PageTagNames, ThePattern) {
   for (const auto& c : cases) EXPECT_EQ(find_page_tag_names(c.content), c.expected) << c.name;
 }
 
+// A page of many distinct tags, each written twice: every name once, in order of first
+// appearance (a search of the list for each name made such pages take minutes).
+TEST(PageTagNames, ManyDistinctTagsKeepTheirOrder) {
+  constexpr int kTags = 300'000;
+  std::string content;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kTags; ++i) content += " #T" + std::to_string(i);
+  }
+  const Names names = find_page_tag_names(content);
+  ASSERT_EQ(names.size(), size_t{kTags});
+  for (int i : {0, 1, kTags / 2, kTags - 1}) EXPECT_EQ(names[i], "t" + std::to_string(i));
+}
+
 TEST(PageTagNames, Ids) {
   EXPECT_EQ(tag_id_for_name("work"), "tag_work");
   EXPECT_EQ(tag_id_for_name("work/q1/a"), "tag_work_q1_a");

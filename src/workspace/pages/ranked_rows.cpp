@@ -235,7 +235,7 @@ db::DbResult<std::vector<RankedRow>> rank_all_pages(const db::Connection& conn,
 db::DbResult<std::vector<RankedRow>> rank_top_pages(const db::Connection& conn,
                                                     const RankingRules& rules, uint64_t limit) {
   // One snapshot for every read, as the whole list's single query has.
-  auto snapshot = db::Transaction::begin(conn);
+  auto snapshot = db::Transaction::begin(conn, db::TransactionMode::deferred);
   if (!snapshot) return snapshot.error();
   auto reader = db::PageRankReader::prepare(conn);
   if (!reader) return reader.error();
