@@ -42,6 +42,9 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
   const fs::path file = current_oplog_file(oplog_directory(root), "dev_0123456789ab");
   std::mt19937 random(12345);
   std::set<std::uint64_t> acknowledged;
+  std::set<std::uint64_t> logged;
+  std::uint64_t previous = 0;
+  std::size_t checked = 0;
 
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
@@ -71,23 +74,26 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
       test::write_bytes(file, before + next.substr(0, 1 + random() % (next.size() - 1)));
     }
 
+    // Only the bytes after what earlier trials read change (a cut takes off a torn tail only),
+    // so each trial decodes from there on.
     const std::string bytes = test::file_bytes(file);
-    const FrameDecode read = decode_oplog_frames(bytes, {});
-    std::set<std::uint64_t> logged;
-    std::uint64_t previous = 0;
+    const FrameDecode read = decode_oplog_frames(std::string_view(bytes).substr(checked), {});
     for (const auto& entry : read.entries) {
       EXPECT_GT(entry.seq, previous);
       previous = entry.seq;
       logged.insert(entry.seq);
     }
+    checked += read.consumed;
     for (const std::uint64_t done : acknowledged) ASSERT_TRUE(logged.contains(done)) << done;
     // Whatever follows the last whole frame is less than one frame.
-    EXPECT_LT(bytes.size() - read.consumed, encode_oplog_frame(test::task_entry(1), {})->size());
+    EXPECT_LT(bytes.size() - checked, encode_oplog_frame(test::task_entry(1), {})->size());
   }
   // The next process's append cuts off the last short tail and continues the file.
   ASSERT_TRUE(append_oplog_entry(root.string(), test::task_entry(999'999'999)));
   const std::string bytes = test::file_bytes(file);
-  EXPECT_EQ(decode_oplog_frames(bytes, {}).consumed, bytes.size());
+  const FrameDecode all = decode_oplog_frames(bytes, {});
+  EXPECT_EQ(all.consumed, bytes.size());
+  EXPECT_EQ(all.entries.size(), logged.size() + 1);
   EXPECT_FALSE(acknowledged.empty());
 }
 

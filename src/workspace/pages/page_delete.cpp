@@ -57,7 +57,10 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
     if (!tx) return fail(tx.message());
     if (auto removed = db::delete_page_subtree_rows(*conn, id); !removed)
       return fail(removed.message());
+    auto recorded = db::record_local_op_held(*root, *conn, db::DeleteNoteOrFolderOp{id});
+    if (!recorded) return fail(recorded.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
+    recorded->keep();
   }
 
   remove_entry(*folder);
@@ -65,7 +68,6 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   if (entry_exists(*page_file)) fs::remove(*page_file, ignored);
   if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
 
-  (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});
   db::mark_vault_dirty();
   return {};
 }

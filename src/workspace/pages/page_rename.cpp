@@ -75,7 +75,10 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
     auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
     if (!tx) return fail(tx.message());
     if (auto moved = db::rename_page_rows(*conn, from, to); !moved) return fail(moved.message());
+    auto recorded = db::record_local_op_held(*root, *conn, db::RenameNoteOrFolderOp{from, to});
+    if (!recorded) return fail(recorded.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
+    recorded->keep();
   }
 
   if (is_existing_directory(old_folder)) move_entry(old_folder, new_folder);
@@ -83,7 +86,6 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
   std::error_code ignored;
   if (entry_exists(stray_file)) fs::remove(stray_file, ignored);
 
-  (void)db::record_local_op(*root, *conn, db::RenameNoteOrFolderOp{from, to});
   db::mark_vault_dirty();
   return {};
 }

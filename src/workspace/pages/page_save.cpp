@@ -99,10 +99,11 @@ Status save_page_content(const std::optional<std::string>& workspace,
       changed_at = *modified;
     }
   }
-  if (auto committed = tx->commit(); !committed) return fail(committed.message());
-
-  (void)db::record_local_op(
+  auto recorded = db::record_local_op_held(
       root, *conn, db::UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});
+  if (!recorded) return fail(recorded.message());
+  if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  recorded->keep();
   db::mark_vault_dirty();
   return {};
 }
