@@ -21,7 +21,15 @@ Json get_bootstrap_state(AppHandle& app) {
   if (workspace) {
     if (db::is_initialized_workspace_dir(*workspace)) {
       initialized = true;
-      if (!(status.is_setup && status.is_locked)) tree = workspace::build_workspace_tree(*workspace);
+      if (!(status.is_setup && status.is_locked)) {
+        // The state keeps its shape: an unreadable database leaves the tree empty, and says so.
+        if (auto built = workspace::build_workspace_tree(*workspace)) {
+          tree = std::move(*built);
+        } else {
+          app.platform.console << "[bootstrap] The page tree could not be read: " << built.message()
+                           << std::endl;
+        }
+      }
     } else {
       workspace::emit_workspace_invalidated(app.platform.shell, *workspace);
     }

@@ -160,8 +160,8 @@ std::string describe_os_error(const std::error_code& code) {
   return code.message();
 }
 
-std::optional<FileFailure> replace_file(const fs::path& target, std::string_view bytes,
-                                        Flush flush) {
+std::optional<FileFailure> write_temp_sibling(const fs::path& target, std::string_view bytes,
+                                              Flush flush, fs::path& temp_out) {
   const fs::path dir = target.parent_path();
 
   struct stat existing {};
@@ -186,10 +186,36 @@ std::optional<FileFailure> replace_file(const fs::path& target, std::string_view
   if (keep_mode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
     return FileFailure{FileStep::open, os_error(errno)};
   if (auto failure = write_and_close(std::move(fd), bytes, flush != Flush::nothing)) return failure;
+  guard.release();
+  temp_out = std::move(temp);
+  return std::nullopt;
+}
+
+std::optional<long> temp_sibling_owner(const std::string& name, const std::string& target_name) {
+  const std::string prefix = "." + target_name + ".";
+  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return std::nullopt;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  const size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size()) return std::nullopt;
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(std::string_view(middle).substr(0, dot)) ||
+      !digits(std::string_view(middle).substr(dot + 1)) || dot > 9)
+    return std::nullopt;
+  return std::stol(middle.substr(0, dot));
+}
+
+std::optional<FileFailure> replace_file(const fs::path& target, std::string_view bytes,
+                                        Flush flush) {
+  fs::path temp;
+  if (auto failure = write_temp_sibling(target, bytes, flush, temp)) return failure;
+  TempFileGuard guard(temp);
   if (auto ec = rename_replace(temp, target)) return FileFailure{FileStep::rename, ec};
   guard.release();
   if (flush == Flush::file_and_folder) {
-    if (auto ec = fsync_directory(dir)) return FileFailure{FileStep::sync_directory, ec};
+    if (auto ec = fsync_directory(target.parent_path()))
+      return FileFailure{FileStep::sync_directory, ec};
   }
   return std::nullopt;
 }

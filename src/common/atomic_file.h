@@ -78,6 +78,18 @@ enum class Flush {
 std::optional<FileFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                         Flush flush);
 
+// The first half of `replace_file`, for a caller that puts the file in place later with
+// `rename_replace` (after a database commit, say): `bytes` in a new temporary sibling of
+// `target`, named as there, flushed when `flush` is not `Flush::nothing`. Sets `temp` to its
+// path on success; on failure nothing is left behind.
+std::optional<FileFailure> write_temp_sibling(const std::filesystem::path& target,
+                                              std::string_view bytes, Flush flush,
+                                              std::filesystem::path& temp);
+
+// Whether `name` has the form of a temporary sibling of a file named `target_name`, and the
+// process id it names.
+std::optional<long> temp_sibling_owner(const std::string& name, const std::string& target_name);
+
 // `replace_file` with `Flush::file_and_folder`, its failure worded as "Failed to <step> ... for
 // <target>: <cause>".
 Status atomic_replace_file(const std::filesystem::path& target, std::string_view bytes);

@@ -1,7 +1,9 @@
 #include "config/config_loader.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -53,6 +55,30 @@ void normalize_loaded_app_config(AppConfig& config) {
   config.model_devices->try_emplace("toval", "auto");
 }
 
+namespace {
+
+// The defaults are saved over the file at the next change of a setting; a file that could not
+// be used is kept beside it under a name of its own first, for the user to mend.
+void move_unusable_file_aside(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return;
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::filesystem::path aside = file;
+  aside += ".unreadable-" + std::to_string(now);
+  std::filesystem::rename(file, aside, ec);
+  if (ec) {
+    std::cerr << "[config] " << file.string() << " could not be read and could not be moved aside: "
+              << ec.message() << std::endl;
+    return;
+  }
+  std::cerr << "[config] " << file.string() << " could not be read; it was moved to "
+            << aside.string() << " and the defaults apply" << std::endl;
+}
+
+}  // namespace
+
 AppConfig load_app_config(const std::filesystem::path& file) {
   for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
     if (std::optional<AppConfig> config = try_load(file)) {
@@ -61,6 +87,7 @@ AppConfig load_app_config(const std::filesystem::path& file) {
     }
     std::this_thread::sleep_for(kRetryPause);
   }
+  move_unusable_file_aside(file);
   return default_app_config();
 }
 

@@ -3,7 +3,9 @@
 // Up to 5 attempts, 30 ms after each failed one (the last included, so a missing file costs
 // about 150 ms); an attempt fails when the file cannot be read whole, is blank, or is not a
 // valid `AppConfig` text. The first good attempt is normalised; after 5 failures the defaults
-// apply. Nothing is ever written by loading.
+// apply, and a file that is there but could not be used is first moved aside, to
+// "<name>.unreadable-<Unix milliseconds>", so that the next save of the defaults does not
+// destroy it. Nothing else is written by loading.
 //
 // Thread-safety: pure apart from reading the file; may be called from any thread.
 #pragma once

@@ -48,6 +48,7 @@ Status activate_workspace(platform::Shell& shell, const std::optional<std::strin
   auto validated = validate_workspace_dir(without_trailing_separators(*chosen));
   if (!validated) return validated.error();
   const std::string folder = *validated;
+  if (auto usable = check_new_workspace_path(folder); !usable) return usable.error();
   if (!db::is_initialized_workspace_dir(folder)) {
     return fail("Cannot activate workspace: workspace is not initialized");
   }

@@ -1,16 +1,20 @@
 // Markdown mirroring: beside its database row, each page can be kept as a readable Markdown
-// file root/<id>.md. The row stays the source of truth; the file is written after it.
+// file root/<id>.md. The row stays the source of truth, and the file never runs ahead of it.
 //
 // Mirroring is on for a workspace when no vault is set up for it (locked or not) and its mode
-// (mirroring_mode.h) is anything but "none". A mirror file is replaced whole through a hidden
-// temporary sibling ending in ".tmp" (common/atomic_file.h), so a reader outside the program (an
-// editor, a file-syncing service) never sees half a file. It is not flushed to the disk: the
-// database holds the content, and the next save writes the file again.
+// (mirroring_mode.h) is anything but "none". A page writer writes the mirror in two halves
+// around its commit: the text goes into a hidden temporary sibling ending in ".tmp"
+// (common/atomic_file.h) before the commit, so that its modification time can be stamped on
+// the row, and the file is renamed into place only after the commit; a commit that fails
+// removes it. So a reader outside the program (an editor, a file-syncing service) never sees
+// half a file, and a crash leaves at most a temporary file, which the next write of that page
+// removes. The file is not flushed to the disk: the database holds the content.
 //
 // Thread-safety: callable from any thread; page writers call it under `workspace_write_lock`.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +23,36 @@ namespace kestry::workspace {
 
 bool is_mirroring_on(const std::string& root);
 
-// Writes `text` to root/<id>.md (through the path guard; a refused path writes nothing),
-// creating missing parent folders. Answers the file's modification time in Unix milliseconds
-// when the write succeeded and the time can be read and lies after 1970; nothing otherwise.
+// A mirror file written to its temporary sibling and not yet in place; dropped unplaced, the
+// temporary file is removed.
+class PendingMirror {
+ public:
+  // Writes `text` for root/<id>.md (through the path guard; a refused path writes nothing),
+  // creating missing parent folders and removing temporary siblings that earlier processes
+  // left behind. Nothing when the file could not be written or its modification time cannot
+  // be read or lies before 1970.
+  static std::optional<PendingMirror> write(const std::string& root, const std::string& id,
+                                            std::string_view text);
+
+  PendingMirror(PendingMirror&& other) noexcept;
+  PendingMirror& operator=(PendingMirror&& other) noexcept;
+  ~PendingMirror();
+
+  // The temporary file's modification time in Unix milliseconds; the rename keeps it.
+  int64_t modified_ms() const { return modified_ms_; }
+  // Renames the file into place; false when that failed (the temporary file is removed).
+  bool put_in_place();
+
+ private:
+  PendingMirror(std::filesystem::path temp, std::filesystem::path target, int64_t modified_ms)
+      : temp_(std::move(temp)), target_(std::move(target)), modified_ms_(modified_ms) {}
+  std::filesystem::path temp_;
+  std::filesystem::path target_;
+  int64_t modified_ms_;
+};
+
+// Both halves at once, for writers with no commit to wait for: the file's modification time
+// when it is in place, nothing otherwise.
 std::optional<int64_t> write_mirror_file(const std::string& root, const std::string& id,
                                          std::string_view text);
 

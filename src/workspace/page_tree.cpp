@@ -11,6 +11,7 @@
 #include "config/config_store.h"
 #include "db/master_key_cell.h"
 #include "db/page_rows.h"
+#include "db/query.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
@@ -166,17 +167,20 @@ void scan_workspace_entries(const fs::path& dir, const fs::path& root, std::vect
   scan_below(dir, relative_text(dir, root), out, depth);
 }
 
-Json build_workspace_tree(const std::string& root) {
+Result<Json> build_workspace_tree(const std::string& root) {
   if (!db::is_initialized_workspace_dir(root)) {
     db::release_workspace_db();
     return Json::array();
   }
   if (db::is_vault_locked(root)) return Json::array();
 
-  std::vector<std::string> page_ids;
-  if (auto conn = db::open_workspace_db(root)) {
-    page_ids = db::list_page_ids(*conn);
-  }
+  // A database that cannot be read must not look like an empty workspace.
+  auto conn = db::open_workspace_db(root);
+  if (!conn) return fail(conn.message());
+  auto listed = db::query_list_strict(*conn, "SELECT id FROM pages", {},
+                                      [](db::Row& row) { return row.text(0); });
+  if (!listed) return fail(listed.message());
+  std::vector<std::string> page_ids = std::move(*listed);
   std::vector<std::string> folders;
   std::string base = root;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -188,7 +192,7 @@ Json build_workspace_tree(const std::string& root) {
   return tree.tree();
 }
 
-Json load_workspace_tree(platform::Shell& shell) {
+Result<Json> load_workspace_tree(platform::Shell& shell) {
   const auto config = config::app_config_snapshot();
   if (!config->workspace_path) return Json::array();
   const std::string& path = *config->workspace_path;

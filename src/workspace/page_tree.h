@@ -20,18 +20,19 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/result.h"
 #include "platform/shell.h"
 
 namespace kestry::workspace {
 
 // The tree of `root`; the empty array for a folder that is not an initialised workspace (the
-// database is released then) or while its vault is locked. A database that cannot be read
-// contributes no pages.
-Json build_workspace_tree(const std::string& root);
+// database is released then) or while its vault is locked. A database that cannot be opened
+// or read is answered with its error text, never as a workspace without pages.
+Result<Json> build_workspace_tree(const std::string& root);
 
 // The tree of the configured workspace: the empty array without one; for a configured folder
 // that is no longer an initialised workspace, "workspace-invalidated" is emitted to `shell` first.
-Json load_workspace_tree(platform::Shell& shell);
+Result<Json> load_workspace_tree(platform::Shell& shell);
 
 // Appends the folder paths below `dir` (relative to `root`, "/"-separated) to `out`.
 void scan_workspace_entries(const std::filesystem::path& dir, const std::filesystem::path& root,

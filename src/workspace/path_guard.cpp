@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "db/page_id.h"
+
 namespace kestry::workspace {
 namespace fs = std::filesystem;
 namespace {
@@ -12,6 +14,11 @@ namespace {
 constexpr const char* kAbsolute = "Absolute path components are not permitted in vault paths";
 constexpr const char* kTraversal = "Directory traversal (..) is not permitted in vault paths";
 constexpr const char* kEscape = "Resolved path escapes workspace directory";
+constexpr const char* kNul = "Vault paths cannot contain NUL characters";
+constexpr const char* kControl = "Page names cannot contain control characters";
+constexpr const char* kTooLong = "File name too long";
+constexpr const char* kRootPage = "A page or folder path is required";
+constexpr size_t kMaxFileNameBytes = 255;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -50,19 +57,35 @@ Presence presence(const fs::path& p) {
   return Presence::kUnreadable;  // a loop on the way, no permission, ...
 }
 
-}  // namespace
-
-Result<fs::path> resolve_vault_path(const std::string& root, const std::string& relative) {
-  std::string_view rel(relative);
-  while (!rel.empty() && is_separator(rel.front())) rel.remove_prefix(1);
-
-  const std::vector<std::string_view> parts = split_components(rel);
+// Steps 1 and 2 of the guard: the components alone, no file system.
+Status check_components(const std::vector<std::string_view>& parts) {
   if (!parts.empty() && parts.front().size() >= 2 && is_ascii_letter(parts.front()[0]) &&
       parts.front()[1] == ':')
     return fail(kAbsolute);
   for (std::string_view part : parts) {
     if (part == "..") return fail(kTraversal);
   }
+  return {};
+}
+
+std::string joined_real_components(std::string_view id) {
+  std::string out;
+  for (std::string_view part : split_components(id)) {
+    if (part == ".") continue;
+    if (!out.empty()) out += '/';
+    out.append(part);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<fs::path> resolve_vault_path(const std::string& root, const std::string& relative) {
+  if (relative.find('\0') != std::string::npos) return fail(kNul);
+  std::string_view rel(relative);
+  while (!rel.empty() && is_separator(rel.front())) rel.remove_prefix(1);
+
+  if (auto lexical = check_components(split_components(rel)); !lexical) return lexical.error();
 
   std::string joined_rel(rel);
   for (char& c : joined_rel) {
@@ -90,6 +113,43 @@ Result<fs::path> resolve_vault_path(const std::string& root, const std::string& 
   if (ec) return fail(kEscape);  // a dangling link or a loop
   if (!starts_with_components(canonical, canonical_root)) return fail(kEscape);
   return joined;
+}
+
+namespace {
+
+bool too_long_for_a_file(std::string_view id) {
+  const std::vector<std::string_view> parts = split_components(id);
+  for (std::string_view part : parts) {
+    if (part.size() > kMaxFileNameBytes) return true;
+  }
+  return !parts.empty() && parts.back().size() + 3 > kMaxFileNameBytes;
+}
+
+}  // namespace
+
+bool has_no_file_path(std::string_view id) {
+  return id.find('\0') != std::string_view::npos || too_long_for_a_file(id);
+}
+
+Result<std::string> checked_page_id(const std::string& root, std::string_view relative) {
+  // Twice: removing ".md" can leave a last component that is empty or "." ("a/.md").
+  std::string id = joined_real_components(db::strip_md_suffixes(joined_real_components(relative)));
+  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  if (id.empty()) return fail(kRootPage);
+  if (auto lexical = check_components(split_components(id)); !lexical) return lexical.error();
+  if (has_no_file_path(id)) return id;
+  for (const std::string& entry : {id, id + ".md"}) {
+    if (auto guarded = resolve_vault_path(root, entry); !guarded) return guarded.error();
+  }
+  return id;
+}
+
+Status check_new_page_name(std::string_view id) {
+  for (unsigned char c : id) {
+    if (c < 0x20) return fail(kControl);
+  }
+  if (too_long_for_a_file(id)) return fail(kTooLong);
+  return {};
 }
 
 }  // namespace kestry::workspace

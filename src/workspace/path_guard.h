@@ -14,12 +14,16 @@
 // refused the same way: "Resolved path escapes workspace directory". A root that does not
 // exist has nothing inside it to follow, and the joined path is returned.
 //
+// No path is built from a text holding NUL (the system would cut the name there): "Vault paths
+// cannot contain NUL characters".
+//
 // The answer is the joined path, not its canonical form. Thread-safety: touches the file
 // system only to read it.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
@@ -27,5 +31,25 @@ namespace kestry::workspace {
 
 Result<std::filesystem::path> resolve_vault_path(const std::string& root,
                                                  const std::string& relative);
+
+// The one check of the page id a page command is given, before it touches a row or a file:
+// "\" and "/" both separate (the guard's own reading), and the id is its components that are
+// neither empty nor "." joined by "/", with every trailing ".md" removed, so that one page has
+// one id whatever the spelling. Refused: an id in the data folder, one that names the workspace
+// folder itself ("A page or folder path is required"), a drive or ".." component, and one
+// whose file or folder the guard refuses (through a link out of the workspace). An id holding
+// NUL (a row made before such ids were refused) passes the lexical checks only: its rows can
+// still be read, renamed and deleted, while no path is built from it.
+Result<std::string> checked_page_id(const std::string& root, std::string_view relative);
+
+// What a new name (a page or folder made, a page's first save, a rename's target) must also
+// be: free of NUL and the other C0 control characters ("Page names cannot contain control
+// characters"), and short enough for its file: a component, or the last one with ".md", over
+// 255 bytes is "File name too long".
+Status check_new_page_name(std::string_view id);
+
+// Whether no file path can be built for the id: it holds NUL, or a component is too long for
+// a file name. Such ids name rows only.
+bool has_no_file_path(std::string_view id);
 
 }  // namespace kestry::workspace

@@ -134,6 +134,14 @@ std::string normalized_path_key(std::string_view path) {
   return to_lower_full(slashed);
 }
 
+Status check_new_workspace_path(std::string_view path) {
+  for (unsigned char c : path) {
+    if (c < 0x20) return fail("Workspace paths cannot contain control characters");
+  }
+  if (!fs::path(std::string(path)).is_absolute()) return fail("Workspace path must be absolute");
+  return {};
+}
+
 Result<std::string> validate_workspace_dir(std::string_view path, const config::EnvLookup& env) {
   const Error refused = fail(kSystemFolderMessage);
   if (is_blank(path)) return refused;

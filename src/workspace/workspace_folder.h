@@ -40,6 +40,12 @@ inline constexpr const char* kTraversalMessage =
 Result<std::string> validate_workspace_dir(std::string_view path,
                                            const config::EnvLookup& env = config::process_env);
 
+// What a workspace path that is to be stored must also be: absolute ("Workspace path must be
+// absolute"; a relative one would name another folder from another working directory) and free
+// of NUL and the other C0 control characters ("Workspace paths cannot contain control
+// characters").
+Status check_new_workspace_path(std::string_view path);
+
 // `path` without its trailing "/" and "\" characters.
 std::string without_trailing_separators(std::string_view path);
 

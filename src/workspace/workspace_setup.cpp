@@ -106,6 +106,7 @@ Status create_workspace_layout(platform::Shell& shell,
   auto validated = validate_workspace_dir(without_trailing_separators(*chosen));
   if (!validated) return validated.error();
   const std::string root = *validated;
+  if (auto usable = check_new_workspace_path(root); !usable) return usable.error();
 
   std::error_code ec;
   if (!entry_exists(root) && (fs::create_directories(root, ec), ec))
@@ -145,6 +146,7 @@ Result<std::string> create_workspace_at_path(platform::Shell& shell, const std::
   auto validated = validate_workspace_dir((fs::path(parent) / cleaned).string());
   if (!validated) return validated.error();
   const std::string root = *validated;
+  if (auto usable = check_new_workspace_path(root); !usable) return usable.error();
 
   std::error_code ec;
   if (!entry_exists(parent) && (fs::create_directories(parent, ec), ec))

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -55,7 +56,8 @@ TEST_F(ConfigLoader, NormalisesWhatItReads) {
   EXPECT_EQ(alias.model_devices, (Map{{"oskel", "gpu"}, {"toval", "auto"}}));
 }
 
-TEST_F(ConfigLoader, UnusableFilesGiveTheDefaultsAfterFiveAttemptsAndStayUntouched) {
+// The defaults apply, and the file is kept aside whole, so that the next save cannot destroy it.
+TEST_F(ConfigLoader, UnusableFilesGiveTheDefaultsAfterFiveAttemptsAndAreMovedAside) {
   const std::string cases[] = {
       " \n\t ",
       "{\"username\": ",
@@ -66,8 +68,16 @@ TEST_F(ConfigLoader, UnusableFilesGiveTheDefaultsAfterFiveAttemptsAndStayUntouch
   };
   for (const auto& text : cases) {
     EXPECT_EQ(load_text(text), default_app_config()) << text;
-    std::ifstream in(file_, std::ios::binary);
+    EXPECT_FALSE(std::filesystem::exists(file_)) << text;
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().starts_with("kestry-config.json.unreadable-"))
+        aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u) << text;
+    std::ifstream in(aside[0], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    std::filesystem::remove(aside[0]);
   }
   std::filesystem::remove(file_);
   const auto start = std::chrono::steady_clock::now();

@@ -51,6 +51,27 @@ TEST_F(InitializeVault, AFolderWithoutItsDataFolderIsRefusedAndNothingChanges) {
   EXPECT_TRUE(fs::is_empty(plain));
 }
 
+// A relative path would name another folder from another working directory; a control
+// character would be cut or misread by the file system. Neither is stored or made.
+TEST_F(InitializeVault, ARelativeOrControlledPathIsRefused) {
+  const fs::path w = make_workspace("current");
+  ASSERT_EQ(call(Json{{"workspacePath", w.string()}}), "ok null");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_.path());
+  make_workspace("relative");
+  EXPECT_EQ(call(Json{{"workspacePath", "relative"}}), "error Workspace path must be absolute");
+  EXPECT_EQ(test::answer_text(h_.call("initialize_new_workspace",
+                                      Json{{"workspacePath", "made-here"}})),
+            "error Workspace path must be absolute");
+  EXPECT_EQ(test::answer_text(h_.call("initialize_new_workspace",
+                                      Json{{"workspacePath", (dir_.path() / "a\nb").string()}})),
+            "error Workspace paths cannot contain control characters");
+  fs::current_path(cwd);
+  EXPECT_EQ(active(), w.string());
+  EXPECT_FALSE(fs::exists(dir_.path() / "made-here"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "a\nb"));
+}
+
 TEST_F(InitializeVault, TakesTheWorkspacePathFirstAndTheVaultPathOtherwise) {
   const fs::path a = make_workspace("a");
   const fs::path b = make_workspace("b");

@@ -31,7 +31,7 @@ class PageTree : public test::WorkspaceCommands {
   void add_folders(std::initializer_list<const char*> paths) {
     for (const char* p : paths) fs::create_directories(root_ / p);
   }
-  std::string tree() { return dump_json(build_workspace_tree(root_.string())); }
+  std::string tree() { return dump_json(*build_workspace_tree(root_.string())); }
   fs::path root_;
 };
 
@@ -88,7 +88,7 @@ TEST_F(PageTree, DeepFoldersStopAtTheLimit) {
   fs::path deep = root_;
   for (int i = 0; i < 70; ++i) deep /= "d";
   fs::create_directories(deep);
-  const Json built = build_workspace_tree(root_.string());
+  const Json built = *build_workspace_tree(root_.string());
   // Counting the nesting directly: folders down to the 65th level are listed.
   int depth = 0;
   const Json* folder = &built[0];
@@ -106,7 +106,17 @@ TEST_F(PageTree, NothingWhileLockedOrLost) {
   EXPECT_EQ(tree(), "[]");
   db::install_vault_setup(nullptr);
   EXPECT_EQ(tree(), R"([["Shown"]])");
-  EXPECT_EQ(dump_json(build_workspace_tree((dir() / "nowhere").string())), "[]");
+  EXPECT_EQ(dump_json(*build_workspace_tree((dir() / "nowhere").string())), "[]");
+}
+
+// An unreadable database is not an empty workspace: the command answers its error, and the
+// bootstrap state keeps its shape with an empty tree.
+TEST_F(PageTree, AnUnreadableDatabaseIsAnsweredWithItsError) {
+  const fs::path root = make_workspace();
+  test::write_file_text(root / ".kestry" / "kestry.db", std::string(8192, 'x'));
+  EXPECT_EQ(call("get_workspace_tree"), "error file is not a database");
+  const Json state = value("get_bootstrap_state");
+  EXPECT_EQ(state["tree"], Json::array());
 }
 
 TEST_F(PageTree, TheCommandsTellWhenTheWorkspaceIsGone) {

@@ -31,11 +31,13 @@ namespace fs = std::filesystem;
 Status create_page_entry(const std::optional<std::string>& workspace,
                          const std::string& relative_path, bool is_folder) {
   std::lock_guard lock(db::workspace_write_lock());
-  const std::string id = db::strip_md_suffixes(relative_path);
-  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
   const auto resolved = db::resolve_workspace(workspace);
   if (!resolved) return fail(kNoWorkspaceMessage);
   const std::string& root = *resolved;
+  auto checked = checked_page_id(root, relative_path);
+  if (!checked) return checked.error();
+  const std::string id = std::move(*checked);
+  if (auto named = check_new_page_name(id); !named) return named.error();
 
   auto target = resolve_vault_path(root, is_folder ? id : id + ".md");
   if (!target) return target.error();
@@ -75,8 +77,9 @@ Status create_page_entry(const std::optional<std::string>& workspace,
   int64_t changed_at = unix_millis_now();
   if (changed_at < 0) changed_at = 0;
 
-  // The row, its index row and the mirror's time stamp in one commit.
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  // The row, its index row and the mirror's time stamp in one commit; the mirror is put in
+  // place after it.
+  auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   db::clear_page_id_for_new_page(*conn, id);
   if (auto inserted = db::insert_page_row(*conn, db::NewPageRow{.id = id,
@@ -87,10 +90,12 @@ Status create_page_entry(const std::optional<std::string>& workspace,
     return fail(inserted.message());
   db::refresh_page_fts(*conn, id, content);
 
+  std::optional<PendingMirror> mirror;
   if (is_mirroring_on(root)) {
-    if (auto modified = write_mirror_file(root, id, mirror_text)) {
+    mirror = PendingMirror::write(root, id, mirror_text);
+    if (mirror) {
       (void)db::touch_page_row(*conn, id);
-      changed_at = *modified;
+      changed_at = mirror->modified_ms();
     }
   }
   auto recorded = db::record_local_op_held(
@@ -99,6 +104,7 @@ Status create_page_entry(const std::optional<std::string>& workspace,
   if (!recorded) return fail(recorded.message());
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
   recorded->keep();
+  if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
   return {};
 }

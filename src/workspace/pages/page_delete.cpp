@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
-#include "common/path_presence.h"
+#include "common/atomic_file.h"
 #include "db/local_op_log.h"
 #include "db/page_delete_rows.h"
-#include "db/page_id.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -19,15 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void remove_entry(const fs::path& path) {
+// Removes the entry, a folder with all it holds; an error text naming what is left.
+std::optional<std::string> remove_entry(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
-  if (!fs::exists(status)) return;
+  if (!fs::exists(status)) return std::nullopt;
   if (fs::is_directory(status)) {
     fs::remove_all(path, ec);
   } else {
     fs::remove(path, ec);
   }
+  if (!ec) return std::nullopt;
+  return path.string() + " (" + describe_os_error(ec) + ")";
 }
 
 }  // namespace
@@ -37,23 +40,26 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   if (!root) return root.error();
 
   std::lock_guard lock(db::workspace_write_lock());
-  const std::string id = db::strip_md_suffixes(relative_path);
-  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
-  if (db::names_workspace_root(id)) return fail(kRootPageMessage);
-  auto folder = resolve_vault_path(*root, id);
-  if (!folder) return folder.error();
-  auto page_file = resolve_vault_path(*root, id + ".md");
-  if (!page_file) return page_file.error();
-  auto stray_file = resolve_vault_path(*root, id + ".md.md");
-  if (!stray_file) return stray_file.error();
+  auto checked = checked_page_id(*root, relative_path);
+  if (!checked) return checked.error();
+  const std::string& id = *checked;
+  // An id holding NUL names rows only: no path is built from it.
+  std::vector<fs::path> entries;
+  if (!has_no_file_path(id)) {
+    for (const std::string& entry : {id, id + ".md", id + ".md.md"}) {
+      auto path = resolve_vault_path(*root, entry);
+      if (!path) return path.error();
+      entries.push_back(std::move(*path));
+    }
+  }
 
   auto conn = db::open_workspace_db(*root);
   if (!conn) return fail(conn.message());
 
-  // The rows of the whole subtree go in one commit, and the files only once it is made: a
-  // delete whose transaction fails leaves the pages as they were, on disk too.
+  // The rows of the whole subtree go in one commit, and the files only once it is made:
+  // removed files cannot be put back, so a failed commit is answered with every file in place.
   {
-    auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+    auto tx = db::Transaction::begin(*conn);
     if (!tx) return fail(tx.message());
     if (auto removed = db::delete_page_subtree_rows(*conn, id); !removed)
       return fail(removed.message());
@@ -62,13 +68,13 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
     recorded->keep();
   }
-
-  remove_entry(*folder);
-  std::error_code ignored;
-  if (entry_exists(*page_file)) fs::remove(*page_file, ignored);
-  if (entry_exists(*stray_file)) fs::remove(*stray_file, ignored);
-
   db::mark_vault_dirty();
+
+  std::string left;
+  for (const fs::path& entry : entries) {
+    if (auto failed = remove_entry(entry)) left += (left.empty() ? "" : ", ") + *failed;
+  }
+  if (!left.empty()) return fail("The page was deleted, but these files are left: " + left);
   return {};
 }
 

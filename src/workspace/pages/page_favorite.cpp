@@ -50,10 +50,8 @@ Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   std::vector<std::string> ids;
   ids.reserve(favorites.size());
   for (const std::string& favorite : favorites) {
-    std::string_view id = trim_unicode_view(favorite);
-    while (!id.empty() && id.front() == '/') id.remove_prefix(1);
-    while (!id.empty() && id.back() == '/') id.remove_suffix(1);
-    ids.push_back(db::resolve_renamed_path(*conn, db::strip_md_suffixes(id)));
+    // "\" separates here as in every page command.
+    ids.push_back(db::resolve_renamed_path(*conn, db::clean_page_path(favorite)));
   }
   if (auto replaced = db::replace_page_favorites(*conn, ids); !replaced)
     return fail(replaced.message());

@@ -20,6 +20,7 @@
 #include "workspace/blob_store.h"
 #include "workspace/markdown_mirror.h"
 #include "workspace/pages/page_file.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace::pages {
 namespace {
@@ -41,18 +42,22 @@ Status save_page_content(const std::optional<std::string>& workspace,
                          const std::string& relative_path,
                          const std::optional<std::string>& content, const CoverChange& cover_image,
                          const CoverChange& cover_width) {
-  std::string id = db::strip_md_suffixes(relative_path);
-  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  const std::string root = db::resolve_workspace(workspace).value_or("");
+  auto checked = checked_page_id(root, relative_path);
+  if (!checked) return checked.error();
+  std::string id = std::move(*checked);
 
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  const std::string root = db::resolve_workspace(workspace).value_or("");
   id = db::resolve_renamed_path(*conn, id);
 
   std::optional<db::PageContent> stored;
   if (auto row = db::query_page_content_row(*conn, id)) stored = std::move(*row);
   const bool has_row = stored.has_value();
+  if (!has_row) {
+    if (auto named = check_new_page_name(id); !named) return named.error();
+  }
   if (!has_row && !content) {
     // A page that so far lives only as its Markdown file: its text is the stored content.
     if (auto file = find_page_file(root, id)) {
@@ -76,9 +81,9 @@ Status save_page_content(const std::optional<std::string>& workspace,
   int64_t changed_at = std::max<int64_t>(unix_millis_now(), 0);
 
   // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
-  // index row never disagree, and a save costs one commit. The mirror file is written inside
-  // it, after the row, so that its time can be stamped on the row before the commit.
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+  // index row never disagree, and a save costs one commit. The mirror's text is written before
+  // the commit, so that its time can be stamped on the row, and put in place after it.
+  auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   std::optional<std::string> base_hash;
   if (has_row) {
@@ -91,12 +96,14 @@ Status save_page_content(const std::optional<std::string>& workspace,
   db::sync_page_tags(*conn, id, new_content);
   db::refresh_page_fts(*conn, id, new_content);
 
+  std::optional<PendingMirror> mirror;
   if (!root.empty() && is_mirroring_on(root)) {
     const std::string text = format::build_cover_front_matter(format::html_to_markdown(new_content),
                                                               new_cover, new_width);
-    if (auto modified = write_mirror_file(root, id, text)) {
+    mirror = PendingMirror::write(root, id, text);
+    if (mirror) {
       (void)db::touch_page_row(*conn, id);
-      changed_at = *modified;
+      changed_at = mirror->modified_ms();
     }
   }
   auto recorded = db::record_local_op_held(
@@ -104,6 +111,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   if (!recorded) return fail(recorded.message());
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
   recorded->keep();
+  if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
   return {};
 }

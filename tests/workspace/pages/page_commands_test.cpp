@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
 #include "support/workspace_commands.h"
@@ -265,6 +268,167 @@ TEST_F(PageCommands, FavouritesByCleanedPathAndFromFiles) {
   EXPECT_EQ(favorite("nothing", true), "ok null");
   EXPECT_EQ(ids(), (Rows{"Loose", "Notes/Plan"}));
   EXPECT_TRUE(op_kinds().size() == 1u) << "favourites are not synced";
+}
+
+}  // namespace
+}  // namespace kestry::workspace::pages
+
+namespace kestry::workspace::pages {
+namespace {
+
+using namespace std::string_literals;
+
+// Every page command takes its id through one check; a refused id touches no row and no file.
+TEST_F(PageCommands, OneIdCheckForEveryPageCommand) {
+  test::write_file_text(root_ / "report.pdf", "the user's PDF");
+  fs::create_directories(root_ / "Folder");
+  test::write_file_text(root_ / "Folder" / "x.md", "kept");
+  const fs::path outside = dir() / "outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, root_ / "out");
+  ASSERT_EQ(save("A", "a"), "ok null");
+  const std::string control = "error Page names cannot contain control characters";
+  const std::string long_name(253, 'n');  // 256 bytes with ".md"
+  struct Case {
+    std::string command;
+    std::string path;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"save", "report.pdf\0"s, control},
+      {"save", "Tab\there", control},
+      {"create", "a\x01"s, control},
+      {"rename", "Line\nbreak", control},
+      {"delete", "Folder\0x"s, "ok null"},
+      {"save", "../x", "error Directory traversal (..) is not permitted in vault paths"},
+      {"save", "", "error A page or folder path is required"},
+      {"save", "C:x", "error Absolute path components are not permitted in vault paths"},
+      {"save", "out/p", "error Resolved path escapes workspace directory"},
+      {"create", "out/p", "error Resolved path escapes workspace directory"},
+      {"save", long_name, "error File name too long"},
+      {"rename", long_name, "error File name too long"},
+      {"save", "Folder/" + std::string(256, 'f') + "/p", "error File name too long"},
+  };
+  for (const Case& c : cases) {
+    std::string answer;
+    if (c.command == "save") answer = save(c.path, "new");
+    if (c.command == "create") answer = create(c.path);
+    if (c.command == "delete") answer = remove(c.path);
+    if (c.command == "rename") answer = rename("A", c.path);
+    EXPECT_EQ(answer, c.answer) << c.command << " " << dump_json(Json(c.path));
+  }
+  EXPECT_EQ(test::read_file_text(root_ / "report.pdf"), "the user's PDF");
+  EXPECT_EQ(test::read_file_text(root_ / "Folder" / "x.md"), "kept");
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(ids(), Rows{"A"});
+  EXPECT_EQ(save(std::string(252, 'n'), "fits"), "ok null");
+}
+
+// "\" separates as "/" does, in every command: one page, one row, one file.
+TEST_F(PageCommands, EverySpellingOfAnIdIsOnePage) {
+  ASSERT_EQ(save("Folder\\Child", "one"), "ok null");
+  ASSERT_EQ(save("Folder/Child", "two"), "ok null");
+  ASSERT_EQ(save("/Folder//./Child.md", "three"), "ok null");
+  EXPECT_EQ(ids(), Rows{"Folder/Child"});
+  EXPECT_EQ(test::read_file_text(root_ / "Folder" / "Child.md"), "three");
+  ASSERT_EQ(rename("Folder\\Child", "Other\\Name"), "ok null");
+  EXPECT_EQ(ids(), Rows{"Other/Name"});
+  EXPECT_TRUE(fs::exists(root_ / "Other" / "Name.md"));
+  ASSERT_EQ(remove("Other\\Name"), "ok null");
+  EXPECT_TRUE(ids().empty());
+}
+
+// A row made before NUL was refused still reads, renames and deletes; no path is built from
+// its id, so no file is touched on its behalf.
+TEST_F(PageCommands, ARowWhoseIdHoldsNulIsStillAPage) {
+  const std::string bad = "Folder\0x"s;
+  fs::create_directories(root_ / "Folder");
+  test::write_file_text(root_ / "Folder" / "y.md", "kept");
+  {
+    auto conn = db::open_workspace_db(root_.string());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title, content) VALUES (?1, 'x', 'body')",
+                              {bad}));
+  }
+  const Json read = value("read_note", Json{{"relativePath", bad}});
+  EXPECT_EQ(read.value("content", ""), "body");
+  ASSERT_EQ(save(bad, "edited"), "ok null");
+  ASSERT_EQ(rename(bad, "Fixed"), "ok null");
+  EXPECT_EQ(ids(), Rows{"Fixed"});
+  ASSERT_EQ(rename("Fixed", bad), "error Page names cannot contain control characters");
+  ASSERT_EQ(save("Gone", "g"), "ok null");
+  sql("UPDATE pages SET id = 'Folder' || char(0) || 'z' WHERE id = 'Gone'");
+  ASSERT_EQ(remove("Folder\0z"s), "ok null");
+  EXPECT_EQ(ids(), Rows{"Fixed"});
+  EXPECT_EQ(test::read_file_text(root_ / "Folder" / "y.md"), "kept");
+}
+
+// A database step that fails after the files moved puts them back, and the rename answers it.
+TEST_F(PageCommands, ARenameWhoseDatabaseStepFailsPutsTheFilesBack) {
+  struct Case {
+    std::string name;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"commit", "error FOREIGN KEY constraint failed"},
+      {"file move", "error Failed to move "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(save("Folder", "page of the folder"), "ok null");
+    ASSERT_EQ(save("Folder/a", "text"), "ok null");
+    if (c.name == "commit") {
+      // A deferred reference to the old id fails only at the commit, after the file steps.
+      sql("CREATE TABLE IF NOT EXISTS guard (page TEXT REFERENCES pages(id) DEFERRABLE "
+          "INITIALLY DEFERRED); INSERT INTO guard VALUES ('Folder/a');");
+    } else {
+      inject_file_fault_for_tests(FileStep::rename, EIO);
+    }
+    const std::string answer = rename("Folder", "Moved");
+    clear_file_faults_for_tests();
+    EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << answer;
+    EXPECT_EQ(ids(), (Rows{"Folder", "Folder/a"}));
+    EXPECT_EQ(test::read_file_text(root_ / "Folder" / "a.md"), "text");
+    EXPECT_TRUE(fs::exists(root_ / "Folder.md"));
+    EXPECT_FALSE(fs::exists(root_ / "Moved"));
+    EXPECT_FALSE(fs::exists(root_ / "Moved.md"));
+    sql("DROP TABLE IF EXISTS guard; DELETE FROM pages;");
+  }
+}
+
+// Removed files cannot be put back: a delete whose commit fails keeps every file.
+TEST_F(PageCommands, ADeleteWhoseCommitFailsKeepsEveryFile) {
+  ASSERT_EQ(save("Folder", "page of the folder"), "ok null");
+  ASSERT_EQ(save("Folder/a", "text"), "ok null");
+  sql("CREATE TABLE guard (page TEXT REFERENCES pages(id) DEFERRABLE INITIALLY DEFERRED);"
+      "INSERT INTO guard VALUES ('Folder/a');");
+  EXPECT_EQ(remove("Folder"), "error FOREIGN KEY constraint failed");
+  EXPECT_EQ(ids(), (Rows{"Folder", "Folder/a"}));
+  EXPECT_EQ(test::read_file_text(root_ / "Folder" / "a.md"), "text");
+  EXPECT_TRUE(fs::exists(root_ / "Folder.md"));
+}
+
+// The mirror never runs ahead of its row: written before the commit, put in place after it,
+// gone when the commit fails; a temporary file a dead writer left goes at the next write.
+TEST_F(PageCommands, TheMirrorFollowsOnlyACommittedSave) {
+  ASSERT_EQ(save("P", "first"), "ok null");
+  const fs::path stale = root_ / ".P.md.999999999.0.tmp";
+  test::write_file_text(stale, "left by a crash");
+  sql("CREATE TABLE guard (page TEXT REFERENCES pages(id) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TRIGGER stop AFTER UPDATE ON pages BEGIN INSERT INTO guard VALUES ('none'); END;");
+  EXPECT_EQ(save("P", "second"), "error FOREIGN KEY constraint failed");
+  EXPECT_EQ(test::read_file_text(root_ / "P.md"), "first");
+  EXPECT_EQ(rows(root_, "SELECT content FROM pages"), Rows{"first"});
+  sql("DROP TRIGGER stop");
+  ASSERT_EQ(save("P", "third"), "ok null");
+  EXPECT_EQ(test::read_file_text(root_ / "P.md"), "third");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.ends_with(".tmp"); }),
+            0);
 }
 
 }  // namespace

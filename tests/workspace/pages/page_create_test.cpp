@@ -68,7 +68,7 @@ TEST_F(PageCreate, TakenNamesAreRefusedWithTheirKind) {
   EXPECT_EQ(create("Notes", true), "An item named 'Notes' already exists in this directory");
   EXPECT_EQ(create("Row"), "A page named 'Row' already exists in this directory");
   EXPECT_EQ(create("../up"), "Directory traversal (..) is not permitted in vault paths");
-  EXPECT_EQ(create(""), "An item named '' already exists in this directory");
+  EXPECT_EQ(create(""), "A page or folder path is required");
   EXPECT_EQ(create(".kestry/blobs", true), db::kDataFolderPageMessage);
   EXPECT_EQ(create("./.kestry.md"), db::kDataFolderPageMessage);
   EXPECT_TRUE(db::journaled_local_ops().empty());

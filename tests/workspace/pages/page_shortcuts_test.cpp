@@ -120,10 +120,10 @@ TEST_F(PageShortcuts, FavouritesAreReplacedInOneGo) {
   const auto favourites = [&] {
     return rows(root_, "SELECT id FROM pages WHERE is_favorite = 1 ORDER BY id");
   };
-  ASSERT_EQ(call("sync_page_favorites", Json{{"favorites", {"x.md", " y/ ", "a/b"}}}), "ok null");
+  ASSERT_EQ(call("sync_page_favorites", Json{{"favorites", {"x.md", " y/ "}}}), "ok null");
   EXPECT_EQ(favourites(), (Rows{"x", "y"}));
   ASSERT_EQ(call("sync_page_favorites", Json{{"favorites", {"a\\b"}}}), "ok null");
-  EXPECT_EQ(favourites(), Rows{"a\\b"}) << "a backslash is not converted here";
+  EXPECT_EQ(favourites(), Rows{"a/b"}) << "a backslash separates, in the save as here";
   ASSERT_EQ(call("sync_page_favorites", Json{{"favorites", Json::array()}}), "ok null");
   EXPECT_TRUE(favourites().empty());
 }
