@@ -174,6 +174,12 @@ Result<HeldAppend> append_oplog_entry_held(const std::optional<std::string>& wor
   UniqueFd fd = std::move(*opened);
   auto size = size_of(fd.get());
   if (!size) return append_failed(file, errno);
+  // Before rotating, so that a full file moved aside never ends in a torn frame.
+  if (first_append_to(file)) {
+    if (const auto tail = torn_tail(fd.get(), *size)) {
+      if (::ftruncate(fd.get(), static_cast<off_t>(*tail)) == 0) size = *tail;
+    }
+  }
   if (*size >= kOplogRotationSize) {
     const fs::path rotated = rotated_oplog_file(directory, entry.device_id, entry.seq);
     if (::rename(file.c_str(), rotated.c_str()) == 0) {
@@ -183,11 +189,6 @@ Result<HeldAppend> append_oplog_entry_held(const std::optional<std::string>& wor
       fd = std::move(*reopened);
       size = size_of(fd.get());
       if (!size) return append_failed(file, errno);
-    }
-  }
-  if (first_append_to(file)) {
-    if (const auto tail = torn_tail(fd.get(), *size)) {
-      if (::ftruncate(fd.get(), static_cast<off_t>(*tail)) == 0) size = *tail;
     }
   }
   if (const int error = write_frame(fd.get(), *frame); error != 0) {

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "sync/oplog_appender.h"
@@ -44,7 +46,11 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
   std::set<std::uint64_t> acknowledged;
   std::set<std::uint64_t> logged;
   std::uint64_t previous = 0;
-  std::size_t checked = 0;
+  const fs::path folder = oplog_directory(root);
+  const std::string current_name = file.filename().string();
+  std::map<std::string, std::size_t> checked{{current_name, 0}};
+  std::vector<std::string> order{current_name};  // rotated files first, oldest first
+  const std::size_t frame_size = encode_oplog_frame(test::task_entry(1), {})->size();
 
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
@@ -66,34 +72,50 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
     while (::read(ack[0], &seq, sizeof seq) == sizeof seq) acknowledged.insert(seq);
     ::close(ack[0]);
 
+    // Only the bytes after what earlier trials read change (a cut takes off a torn tail only),
+    // so each trial decodes from there on. A file moved aside at 4 MiB was the current file.
+    for (const auto& item : fs::directory_iterator(folder)) {
+      const std::string name = item.path().filename().string();
+      if (name != current_name && !checked.contains(name)) {
+        checked[name] = checked[current_name];
+        checked[current_name] = 0;
+        order.insert(order.end() - 1, name);
+      }
+    }
+    for (const std::string& name : order) {
+      const std::string bytes = test::file_bytes(folder / name);
+      const FrameDecode read =
+          decode_oplog_frames(std::string_view(bytes).substr(checked[name]), {});
+      for (const auto& entry : read.entries) {
+        EXPECT_GT(entry.seq, previous);
+        previous = entry.seq;
+        logged.insert(entry.seq);
+      }
+      checked[name] += read.consumed;
+      // Whatever follows the last whole frame is less than one frame, and only in the current
+      // file.
+      if (name == current_name) {
+        EXPECT_LT(bytes.size() - checked[name], frame_size);
+      } else {
+        EXPECT_EQ(bytes.size(), checked[name]) << name;
+      }
+    }
+    for (const std::uint64_t done : acknowledged) ASSERT_TRUE(logged.contains(done)) << done;
+
     // A write torn by a crash, on a file that ends after a whole frame (a writer cuts off an
     // earlier torn frame before it writes, so torn pieces never pile up).
-    const std::string before = test::file_bytes(file);
-    if (trial % 2 == 1 && decode_oplog_frames(before, {}).consumed == before.size()) {
-      const std::string next = *encode_oplog_frame(test::task_entry(1), {});
-      test::write_bytes(file, before + next.substr(0, 1 + random() % (next.size() - 1)));
-    }
-
-    // Only the bytes after what earlier trials read change (a cut takes off a torn tail only),
-    // so each trial decodes from there on.
     const std::string bytes = test::file_bytes(file);
-    const FrameDecode read = decode_oplog_frames(std::string_view(bytes).substr(checked), {});
-    for (const auto& entry : read.entries) {
-      EXPECT_GT(entry.seq, previous);
-      previous = entry.seq;
-      logged.insert(entry.seq);
+    if (trial % 2 == 1 && bytes.size() == checked[current_name]) {
+      const std::string next = *encode_oplog_frame(test::task_entry(1), {});
+      test::write_bytes(file, bytes + next.substr(0, 1 + random() % (next.size() - 1)));
     }
-    checked += read.consumed;
-    for (const std::uint64_t done : acknowledged) ASSERT_TRUE(logged.contains(done)) << done;
-    // Whatever follows the last whole frame is less than one frame.
-    EXPECT_LT(bytes.size() - checked, encode_oplog_frame(test::task_entry(1), {})->size());
   }
   // The next process's append cuts off the last short tail and continues the file.
   ASSERT_TRUE(append_oplog_entry(root.string(), test::task_entry(999'999'999)));
   const std::string bytes = test::file_bytes(file);
   const FrameDecode all = decode_oplog_frames(bytes, {});
   EXPECT_EQ(all.consumed, bytes.size());
-  EXPECT_EQ(all.entries.size(), logged.size() + 1);
+  EXPECT_EQ(all.entries.back().seq, 999'999'999u);
   EXPECT_FALSE(acknowledged.empty());
 }
 
