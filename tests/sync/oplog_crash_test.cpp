@@ -47,6 +47,7 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
   std::set<std::uint64_t> logged;
   std::uint64_t previous = 0;
   const fs::path folder = oplog_directory(root);
+  fs::create_directories(folder);  // a child killed at once may not have made it
   const std::string current_name = file.filename().string();
   std::map<std::string, std::size_t> checked{{current_name, 0}};
   std::vector<std::string> order{current_name};  // rotated files first, oldest first
