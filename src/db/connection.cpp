@@ -6,7 +6,17 @@
 
 namespace kestry::db {
 
+namespace {
+
+thread_local int* t_read_only_refusals = nullptr;
+
+}  // namespace
+
+ReadOnlyRefusals::ReadOnlyRefusals() { t_read_only_refusals = &count_; }
+ReadOnlyRefusals::~ReadOnlyRefusals() { t_read_only_refusals = nullptr; }
+
 DbError DbError::from_handle(sqlite3* db, int rc) {
+  if ((rc & 0xff) == SQLITE_READONLY && t_read_only_refusals != nullptr) ++*t_read_only_refusals;
   if (db == nullptr) return DbError::sqlite(rc & 0xff, rc, sqlite3_errstr(rc));
   return DbError::sqlite(rc & 0xff, sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }

@@ -52,4 +52,19 @@ class Connection {
   std::unique_ptr<sqlite3, Closer> db_;
 };
 
+// While one lives, counts the statements this thread had refused because their connection is
+// query-only (SQLITE_READONLY): how a pass learns, without writing or waiting for the write
+// lock, whether it has anything to write. Not nestable.
+class ReadOnlyRefusals {
+ public:
+  ReadOnlyRefusals();
+  ~ReadOnlyRefusals();
+  ReadOnlyRefusals(const ReadOnlyRefusals&) = delete;
+  ReadOnlyRefusals& operator=(const ReadOnlyRefusals&) = delete;
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
 }  // namespace kestry::db

@@ -1,5 +1,7 @@
 #include "db/item_page_links.h"
 
+#include "db/query.h"
+
 #include "db/transaction.h"
 #include "db/work_record.h"
 
@@ -53,6 +55,8 @@ bool ensure_unlinked_item_record(const Connection& conn) {
 }
 
 void link_items_to_pages(const Connection& conn, bool every_item) {
+  // A write asks for the write lock even when it changes nothing.
+  if (!every_item && !query_row_exists(conn, "SELECT 1 FROM _unlinked_items", {})) return;
   // Inside the legacy migration's transaction this nests; on its own it is one.
   auto unit = Savepoint::begin(conn);
   if (!unit) return;

@@ -41,6 +41,10 @@ bool ensure_unseeded_page_record(const Connection& conn) {
 }
 
 void seed_note_shadows(const Connection& conn, ShadowSeeding pages) {
+  // A write asks for the write lock even when it changes nothing.
+  if (pages == ShadowSeeding::recorded_pages &&
+      !query_row_exists(conn, "SELECT 1 FROM _unseeded_pages", {}))
+    return;
   auto tx = Transaction::begin(conn, TransactionMode::immediate);
   if (!tx) return;
   auto select = conn.prepare(pages == ShadowSeeding::every_page ? kEveryPage : kRecordedPages);

@@ -5,6 +5,7 @@
 #include "db/md_page_ids.h"
 #include "db/note_shadows.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "db/ranked_page_rows.h"
 #include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
@@ -16,6 +17,14 @@ namespace {
 DbStatus stop(const Connection& conn, std::string_view sql) { return conn.execute_batch(sql); }
 // A statement whose failure is harmless: a column that exists, a column that is gone.
 void go_on(const Connection& conn, std::string_view sql) { (void)conn.execute_batch(sql); }
+// A write whose rows `probe` finds first: a statement that writes asks for the write lock even
+// when it changes nothing, and a pass with nothing to do must not write (schema_pass below).
+void go_on_when(const Connection& conn, std::string_view probe, std::string_view sql) {
+  if (query_row_exists(conn, probe, {})) go_on(conn, sql);
+}
+void go_on_unless(const Connection& conn, std::string_view probe, std::string_view sql) {
+  if (!query_row_exists(conn, probe, {})) go_on(conn, sql);
+}
 
 constexpr const char* kCreatePages =
     "CREATE TABLE IF NOT EXISTS pages (\n"
@@ -278,9 +287,9 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_tags_lookup ON item_tags(item_id, item_type)");
 
   if (auto s = stop(conn, kCreateCalendars); !s) return s;
-  go_on(conn,
-        "INSERT OR IGNORE INTO calendars (id, name, color, is_visible) VALUES ('default', "
-        "'Personal', '#7a2048', 1)");
+  go_on_unless(conn, "SELECT 1 FROM calendars WHERE id = 'default'",
+               "INSERT OR IGNORE INTO calendars (id, name, color, is_visible) VALUES ('default', "
+               "'Personal', '#7a2048', 1)");
 
   if (auto s = stop(conn, create_tasks_table_sql("tasks")); !s) return s;
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tasks_page_id ON tasks(page_id)");
@@ -294,7 +303,9 @@ DbStatus ensure_base_tables(const Connection& conn) {
         "CREATE INDEX IF NOT EXISTS idx_tasks_deadline_missing ON tasks(due_date) WHERE deadline "
         "IS NULL AND due_date IS NOT NULL");
   // The planner would rather read every task without a deadline through idx_tasks_deadline.
-  if (!conn.execute_batch("UPDATE tasks INDEXED BY idx_tasks_deadline_missing SET deadline = "
+  if (query_row_exists(conn,
+                       "SELECT 1 FROM tasks WHERE deadline IS NULL AND due_date IS NOT NULL", {}) &&
+      !conn.execute_batch("UPDATE tasks INDEXED BY idx_tasks_deadline_missing SET deadline = "
                           "due_date WHERE deadline IS NULL AND due_date IS NOT NULL")) {
     go_on(conn,
           "UPDATE tasks SET deadline = due_date WHERE deadline IS NULL AND due_date IS NOT NULL");
@@ -320,8 +331,10 @@ DbStatus ensure_base_tables(const Connection& conn) {
   go_on(conn,
         "CREATE INDEX IF NOT EXISTS idx_events_end_date_missing ON events(date) WHERE end_date "
         "IS NULL AND date IS NOT NULL");
-  go_on(conn, "UPDATE events SET end_date = date WHERE end_date IS NULL AND date IS NOT NULL");
-  go_on(conn, "UPDATE events SET calendar_id = 'default' WHERE calendar_id IS NULL");
+  go_on_when(conn, "SELECT 1 FROM events WHERE end_date IS NULL AND date IS NOT NULL",
+             "UPDATE events SET end_date = date WHERE end_date IS NULL AND date IS NOT NULL");
+  go_on_when(conn, "SELECT 1 FROM events WHERE calendar_id IS NULL",
+             "UPDATE events SET calendar_id = 'default' WHERE calendar_id IS NULL");
 
   if (auto s = stop(conn, kCreateItemPages); !s) return s;
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_pages_lookup ON item_pages(item_id, item_type)");
@@ -358,6 +371,42 @@ DbStatus ensure_workspace_schema(const Connection& conn) {
   normalize_md_page_ids(conn);
   seed_note_shadows(conn, record_whole ? ShadowSeeding::recorded_pages : ShadowSeeding::every_page);
   return {};
+}
+
+DbStatus run_workspace_schema_pass(const Connection& conn) {
+  // First without writing: the connection is query-only, so a statement that would write is
+  // refused at once instead of waiting for the write lock. None refused: nothing to do.
+  {
+    ReadOnlyRefusals refusals;
+    (void)conn.execute_batch("PRAGMA query_only = ON");
+    DbStatus dry;
+    {
+      auto look = Transaction::begin(conn, TransactionMode::deferred);
+      if (look) {
+        dry = ensure_workspace_schema(conn);
+      } else {
+        dry = look.error();
+      }
+    }
+    (void)conn.execute_batch("PRAGMA query_only = OFF");
+    if (dry && refusals.count() == 0) return {};
+  }
+  // Then in one immediate transaction: the write lock is waited for once, for the busy
+  // timeout, and a database another program keeps locked gives one error. The legacy
+  // migrations rebuild tables with foreign keys off, which cannot change inside a transaction.
+  (void)conn.execute_batch("PRAGMA foreign_keys = OFF");
+  DbStatus result;
+  {
+    auto tx = Transaction::begin(conn);
+    if (!tx) {
+      result = tx.error();
+    } else {
+      result = ensure_workspace_schema(conn);
+      if (result) result = tx->commit();
+    }
+  }
+  (void)conn.execute_batch("PRAGMA foreign_keys = ON");
+  return result;
 }
 
 }  // namespace kestry::db

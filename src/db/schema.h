@@ -46,4 +46,9 @@ DbStatus ensure_base_tables(const Connection& conn);
 // from the application-level database, page id normalisation and the note shadows.
 DbStatus ensure_workspace_schema(const Connection& conn);
 
+// The pass as the first open runs it: it writes nothing when there is nothing to do (found out
+// without the write lock), and otherwise runs in one immediate transaction, so that a database
+// another program keeps locked gives one error within the busy timeout.
+DbStatus run_workspace_schema_pass(const Connection& conn);
+
 }  // namespace kestry::db

@@ -10,10 +10,17 @@ constexpr const char* kSavepointName = "kestry_unit";
 
 }  // namespace
 
+// The savepoint of a transaction begun inside another.
+constexpr const char* kNestedName = "kestry_nested";
+
 DbResult<Transaction> Transaction::begin(const Connection& conn, TransactionMode mode) {
-  auto begun = conn.execute_batch(mode == TransactionMode::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+  const bool nested = conn.in_transaction();
+  auto begun = conn.execute_batch(nested ? std::string("SAVEPOINT ") + kNestedName
+                                         : std::string(mode == TransactionMode::immediate
+                                                           ? "BEGIN IMMEDIATE"
+                                                           : "BEGIN"));
   if (!begun) return begun.error();
-  return Transaction(conn);
+  return Transaction(conn, nested);
 }
 
 DbStatus transaction_still_open(const Connection& conn) {
@@ -51,7 +58,13 @@ DbStatus execute_on_its_own(const Connection& conn, std::string_view sql, const 
 }
 
 Transaction::~Transaction() {
-  if (open_ && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
+  if (!open_ || !conn_->in_transaction()) return;
+  if (nested_) {
+    (void)conn_->execute_batch(std::string("ROLLBACK TO ") + kNestedName + "; RELEASE " +
+                               kNestedName);
+  } else {
+    (void)conn_->execute_batch("ROLLBACK");
+  }
 }
 
 DbResult<Savepoint> Savepoint::begin(const Connection& conn) {
@@ -86,7 +99,8 @@ DbStatus Transaction::commit() {
     return DbError::sqlite(SQLITE_ABORT, SQLITE_ABORT,
                            "The transaction was rolled back by SQLite before it could commit");
   }
-  auto committed = conn_->execute_batch("COMMIT");
+  auto committed =
+      conn_->execute_batch(nested_ ? std::string("RELEASE ") + kNestedName : std::string("COMMIT"));
   if (!committed) return committed;  // still open: the destructor rolls it back
   open_ = false;
   return {};

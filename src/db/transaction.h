@@ -16,6 +16,9 @@
 // answers SQLITE_BUSY at once, half-way through the caller's work. Deferred is for readers
 // that want one snapshot.
 //
+// A transaction begun inside another is a savepoint of it: its commit keeps its changes in the
+// outer one, which alone commits them (a pass of several writers can run as one transaction).
+//
 // Inside a transaction, a `Savepoint` makes a unit of work that is undone on its own: a write
 // whose failure the caller accepts leaves the rest of the transaction standing.
 #pragma once
@@ -52,7 +55,8 @@ class Transaction {
   static DbResult<Transaction> begin(const Connection& conn,
                                      TransactionMode mode = TransactionMode::immediate);
 
-  Transaction(Transaction&& other) noexcept : conn_(other.conn_), open_(other.open_) {
+  Transaction(Transaction&& other) noexcept
+      : conn_(other.conn_), open_(other.open_), nested_(other.nested_) {
     other.open_ = false;
   }
   Transaction& operator=(Transaction&&) = delete;
@@ -62,9 +66,10 @@ class Transaction {
   DbStatus commit();
 
  private:
-  explicit Transaction(const Connection& conn) : conn_(&conn), open_(true) {}
+  Transaction(const Connection& conn, bool nested) : conn_(&conn), open_(true), nested_(nested) {}
   const Connection* conn_;
   bool open_;
+  bool nested_;
 };
 
 // A savepoint that is rolled back to (and let go) unless it is released. Savepoints nest; one

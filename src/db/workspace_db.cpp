@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/foreign_wal.h"
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
 #include "db/query.h"
@@ -112,12 +113,13 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   const std::string path = file.string();
   const std::string name = file_name_for_open(file);
   if (resolved) release_wal_keeper_if_replaced(name);
+  if (resolved && !schema_ensured_paths().contains(path)) set_aside_foreign_wal(file);
   auto conn = Connection::open(name);
   if (!conn) return conn.error();
   apply_file_settings(*conn);
 
   auto first_open =
-      schema_ensured_paths().run_once(path, [&] { return ensure_workspace_schema(*conn); });
+      schema_ensured_paths().run_once(path, [&] { return run_workspace_schema_pass(*conn); });
   if (!first_open) return first_open.error();
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);

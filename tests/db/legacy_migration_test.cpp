@@ -139,7 +139,8 @@ TEST_F(LegacyMigration, AnUnreadableRowFailsThePassAndChangesNothing) {
   {
     auto raw = Connection::open(ws.db_file().string());
     EXPECT_EQ(text(*raw, "SELECT COUNT(*) || '' FROM notes"), "8");
-    EXPECT_EQ(text(*raw, "SELECT COUNT(*) || '' FROM pages"), "0");
+    // The whole pass is one transaction: not even the new tables are left.
+    EXPECT_FALSE(query_row_exists(*raw, "SELECT 1 FROM sqlite_master WHERE name = 'pages'", {}));
     EXPECT_EQ(text(*raw, "SELECT COUNT(*) || '' FROM tasks"), "5");
     EXPECT_EQ(text(*raw, "SELECT COUNT(*) || '' FROM pragma_table_info('tasks') WHERE name = "
                          "'node_id'"),

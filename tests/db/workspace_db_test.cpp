@@ -3,6 +3,7 @@
 
 #include "db/db_test_support.h"
 #include "db/schema_once.h"
+#include "db/wal_keeper.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "support/scoped_master_key.h"
@@ -237,6 +238,106 @@ TEST_F(OpenWorkspaceDb, AppDbCreatesItsFolder) {
   EXPECT_TRUE(std::filesystem::exists(app_db_path()));
   // Opened as it is: no schema pass.
   EXPECT_FALSE(has_pages_table(*conn));
+}
+
+}  // namespace
+}  // namespace kestry::db
+
+namespace kestry::db {
+namespace {
+
+// The first open while another program holds the write lock: a database whose schema is up to
+// date opens without writing (so without waiting); one the pass must change gives one error.
+TEST_F(OpenWorkspaceDb, TheFirstOpenUnderAnotherWritersLockWritesNothingOrFailsOnce) {
+  struct Case {
+    const char* name;
+    const char* change;  // made before the lock is taken
+    const char* answer;  // "" for success
+  };
+  const Case cases[] = {
+      {"nothing to do", "", ""},
+      {"an index to make", "DROP INDEX idx_tasks_status", "database is locked"},
+      {"a row to fill", "INSERT INTO events (id, title, start_time, end_time, date) VALUES "
+                        "('e', 'E', 's', 'e', '2026-01-01')",
+       "database is locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceDir ws;
+    ASSERT_TRUE(open_workspace_db(ws.path()));
+    auto other = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute_batch(c.change));
+    ASSERT_TRUE(other->execute_batch("BEGIN IMMEDIATE"));
+    schema_ensured_paths().forget(ws.db_file().string());
+
+    auto conn = open_workspace_db(ws.path());
+    if (*c.answer == '\0') {
+      EXPECT_TRUE(conn) << conn.message();
+    } else {
+      ASSERT_FALSE(conn);
+      EXPECT_EQ(conn.message(), c.answer);
+    }
+    ASSERT_TRUE(other->execute_batch("ROLLBACK"));
+    conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn) << conn.message();
+    EXPECT_TRUE(query_row_exists(*conn, "SELECT 1 FROM sqlite_master WHERE name = 'idx_tasks_status'", {}));
+    EXPECT_FALSE(query_row_exists(*conn, "SELECT 1 FROM events WHERE end_date IS NULL", {}));
+  }
+}
+
+}  // namespace
+}  // namespace kestry::db
+
+namespace kestry::db {
+namespace {
+
+// The log of another database beside the workspace's file is kept aside, never replayed into
+// it; the workspace's own log is kept too, and used.
+TEST_F(OpenWorkspaceDb, AnotherDatabasesLogIsSetAsideBeforeTheFirstOpen) {
+  namespace fs = std::filesystem;
+  for (const bool foreign : {true, false}) {
+    SCOPED_TRACE(foreign ? "foreign log" : "own log");
+    WorkspaceDir ws;
+    const fs::path wal = ws.db_file().string() + "-wal";
+    {
+      auto own = Connection::open(ws.db_file().string());
+      ASSERT_TRUE(own->execute_batch(
+          "PRAGMA journal_mode = WAL; CREATE TABLE pages (id TEXT PRIMARY KEY, title TEXT NOT "
+          "NULL, content TEXT NOT NULL DEFAULT '');"
+          "INSERT INTO pages (id, title) VALUES ('Kept', 'Kept'); PRAGMA wal_checkpoint;"));
+      if (!foreign) {
+        ASSERT_TRUE(own->execute_batch("PRAGMA wal_autocheckpoint = 0;"
+                                       "INSERT INTO pages (id, title) VALUES ('InLog', 'InLog')"));
+        fs::copy_file(wal, ws.path() + "/own-wal");
+      }
+    }
+    const fs::path other = ws.path() + "/other.db";
+    if (foreign) {
+      auto db = Connection::open(other.string());
+      ASSERT_TRUE(db->execute_batch("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                    "CREATE TABLE other (x); INSERT INTO other VALUES (1);"));
+      fs::copy_file(other.string() + "-wal", wal, fs::copy_options::overwrite_existing);
+    } else {
+      fs::copy_file(ws.path() + "/own-wal", wal, fs::copy_options::overwrite_existing);
+    }
+
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn) << conn.message();
+    const std::vector<std::string> expected =
+        foreign ? std::vector<std::string>{"Kept"} : std::vector<std::string>{"InLog", "Kept"};
+    EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages ORDER BY id", {}), expected);
+    int copies = 0;
+    int set_aside = 0;
+    for (const auto& entry : fs::directory_iterator(ws.db_file().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("kestry.db-wal.foreign.")) ++set_aside;
+      else if (name.starts_with("kestry.db-wal.")) ++copies;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(set_aside, foreign ? 1 : 0);
+    release_wal_keeper();
+  }
 }
 
 }  // namespace
