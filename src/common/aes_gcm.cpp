@@ -42,21 +42,41 @@ constexpr std::size_t kMaxChunk = INT_MAX / 2;
 
 }  // namespace
 
+Result<AesGcmNonce> aes_gcm_random_nonce() {
+  AesGcmNonce nonce{};
+  if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1)
+    return encrypt_failed("random source unavailable");
+  return nonce;
+}
+
 Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
                                      std::string_view plaintext) {
   if (key.size() != kAes256KeySize) return fail("AES-256-GCM encryption failed: invalid key size");
-  AesGcmSealed sealed;
-  if (RAND_bytes(sealed.nonce.data(), static_cast<int>(sealed.nonce.size())) != 1)
-    return encrypt_failed("random source unavailable");
+  auto nonce = aes_gcm_random_nonce();
+  if (!nonce) return nonce.error();
+  auto ciphertext = aes_gcm_encrypt_with(key, *nonce, {}, plaintext);
+  if (!ciphertext) return ciphertext.error();
+  return AesGcmSealed{*nonce, std::move(*ciphertext)};
+}
 
+Result<std::string> aes_gcm_encrypt_with(std::span<const std::uint8_t> key,
+                                         const AesGcmNonce& nonce, std::string_view associated,
+                                         std::string_view plaintext) {
+  if (key.size() != kAes256KeySize) return fail("AES-256-GCM encryption failed: invalid key size");
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return encrypt_failed("out of memory");
-  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(),
-                         sealed.nonce.data()) != 1)
+  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1)
     return encrypt_failed("cipher set-up failed");
+  for (std::size_t offset = 0; offset < associated.size(); offset += kMaxChunk) {
+    const std::size_t chunk = std::min(kMaxChunk, associated.size() - offset);
+    int n = 0;
+    if (EVP_EncryptUpdate(ctx.get(), nullptr, &n, bytes_of(associated) + offset,
+                          static_cast<int>(chunk)) != 1)
+      return encrypt_failed("associated data step failed");
+  }
 
-  sealed.ciphertext.resize(plaintext.size() + kAesGcmTagSize);
-  auto* out = reinterpret_cast<unsigned char*>(sealed.ciphertext.data());
+  std::string sealed(plaintext.size() + kAesGcmTagSize, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(sealed.data());
   std::size_t written = 0;
   for (std::size_t offset = 0; offset < plaintext.size(); offset += kMaxChunk) {
     const std::size_t chunk = std::min(kMaxChunk, plaintext.size() - offset);
@@ -73,12 +93,19 @@ Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kAesGcmTagSize),
                           out + written) != 1)
     return encrypt_failed("tag could not be read");
-  sealed.ciphertext.resize(written + kAesGcmTagSize);
+  sealed.resize(written + kAesGcmTagSize);
   return sealed;
 }
 
 Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::string_view ciphertext,
                                     std::span<const std::uint8_t> nonce) {
+  return aes_gcm_decrypt_with(key, ciphertext, nonce, {});
+}
+
+Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
+                                         std::string_view ciphertext,
+                                         std::span<const std::uint8_t> nonce,
+                                         std::string_view associated) {
   if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
   if (key.size() != kAes256KeySize) return fail("Invalid key size");
   if (ciphertext.size() < kAesGcmTagSize) return fail(std::string(kDecryptFailed));
@@ -92,6 +119,15 @@ Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::stri
       EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
     ERR_clear_error();
     return fail(std::string(kDecryptFailed));
+  }
+  for (std::size_t offset = 0; offset < associated.size(); offset += kMaxChunk) {
+    const std::size_t chunk = std::min(kMaxChunk, associated.size() - offset);
+    int n = 0;
+    if (EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes_of(associated) + offset,
+                          static_cast<int>(chunk)) != 1) {
+      ERR_clear_error();
+      return fail(std::string(kDecryptFailed));
+    }
   }
   SecretBytes plain(body.size());
   std::size_t written = 0;

@@ -2,7 +2,8 @@
 // sealed with it under the vault's master key.
 //
 // Every sealing draws a fresh 96-bit nonce from the operating system's random source, so the
-// same plaintext sealed twice gives different bytes. No associated data is used. The 16-byte
+// same plaintext sealed twice gives different bytes. Only op-log frames bind associated data (their
+// header), through the `_with` forms that also take the nonce from the caller. The 16-byte
 // authentication tag travels appended to the ciphertext; a wrong key and damaged bytes fail the
 // same check and give the same message.
 //
@@ -42,5 +43,22 @@ Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
 // does not match (wrong key, damaged or cut bytes). The plaintext comes in a self-wiping buffer.
 Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::string_view ciphertext,
                                     std::span<const std::uint8_t> nonce);
+
+// 12 bytes from the operating system's random source. Fails with
+// "AES-256-GCM encryption failed: random source unavailable".
+Result<AesGcmNonce> aes_gcm_random_nonce();
+
+// Seals `plaintext` under `key` and `nonce`, authenticating `associated` as well; a nonce must
+// never be used twice with one key. Fails as `aes_gcm_encrypt`.
+Result<std::string> aes_gcm_encrypt_with(std::span<const std::uint8_t> key,
+                                         const AesGcmNonce& nonce, std::string_view associated,
+                                         std::string_view plaintext);
+
+// Opens what `aes_gcm_encrypt_with` sealed; fails as `aes_gcm_decrypt`, also when `associated`
+// differs from the bytes it was sealed with.
+Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
+                                         std::string_view ciphertext,
+                                         std::span<const std::uint8_t> nonce,
+                                         std::string_view associated);
 
 }  // namespace kestry

@@ -52,6 +52,11 @@ Status record_local_op(const std::string& workspace, const Connection& conn,
   return slot().get()->record(workspace, conn, op);
 }
 
+Result<LocalOpRecord> record_local_op_held(const std::string& workspace, const Connection& conn,
+                                          const WorkspaceOp& op) {
+  return slot().get()->record_held(workspace, conn, op);
+}
+
 std::string resolve_renamed_path(const Connection& conn, const std::string& id) {
   return slot().get()->resolve_renamed_path(conn, id);
 }

@@ -29,7 +29,8 @@ struct Fields {
     out["content"] = op.content;
     out["base_hash"] = json_or_null(op.base_hash);
     out["cover_image"] = json_or_null(op.cover_image);
-    out["cover_width"] = json_or_null(op.cover_width);
+    // Receivers require the width; a page without its own setting has this one.
+    out["cover_width"] = op.cover_width.value_or("restricted");
     out["updated_at"] = op.updated_at;
   }
   void operator()(const CreateFolderOp& op) const { out["relative_path"] = op.relative_path; }

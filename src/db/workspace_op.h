@@ -129,7 +129,8 @@ using WorkspaceOp =
 // "deleteDictionary", "clearWorkspacePages", "resetWorkspace".
 std::string_view op_kind(const WorkspaceOp& op);
 
-// {"type": <kind>, <snake_case fields in order>}; absent optionals are null.
+// {"type": <kind>, <snake_case fields in order>}; absent optionals are null, except a note's
+// cover width, written "restricted" when absent.
 Json to_json(const WorkspaceOp& op);
 
 }  // namespace kestry::db

@@ -85,7 +85,7 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
 
   db::TaskWrite row;
   db::ScopedTask reply;
-  auto written = write_in_transaction(
+  auto written = write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         row.id = p.id && !p.id->empty() ? *p.id : db::new_record_id(conn, db::kTaskId);
@@ -128,10 +128,9 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
         reply.page_ids = db::page_first(row.page_id, db::list_item_page_ids(conn, row.id, kTask));
         return {};
       },
-      [&](const db::Connection& conn) {
-        (void)db::record_local_op(*root, conn,
-                                  db::UpsertTaskOp{row.id, row.page_id.value_or(""), row.title,
-                                                   row.status, row.priority, row.due_date});
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        return db::UpsertTaskOp{
+            row.id, row.page_id.value_or(""), row.title, row.status, row.priority, row.due_date};
       });
   if (!written) return written.error();
 
@@ -160,7 +159,7 @@ Status update_scoped_task(const UpdateTaskPayload& p) {
   if (!root) return root.error();
 
   std::optional<db::TaskChangeRow> stored;
-  return write_in_transaction(
+  return write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         if (auto updated = db::update_task_columns(conn, p.id, task_changes(p)); !updated)
@@ -182,12 +181,14 @@ Status update_scoped_task(const UpdateTaskPayload& p) {
         if (auto row = db::query_task_change_row(conn, p.id)) stored = std::move(*row);
         return {};
       },
-      [&](const db::Connection& conn) {
-        if (!stored) return;
-        (void)db::record_local_op(*root, conn,
-                                  db::UpsertTaskOp{p.id, stored->page_id.value_or(""),
-                                                   stored->title, stored->status,
-                                                   stored->priority, stored->due_date});
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        if (!stored) return std::nullopt;
+        return db::UpsertTaskOp{p.id,
+                                stored->page_id.value_or(""),
+                                stored->title,
+                                stored->status,
+                                stored->priority,
+                                stored->due_date};
       });
 }
 
@@ -195,15 +196,15 @@ Status delete_scoped_task(const std::string& id) {
   auto root = writer_workspace(/*initialised=*/false);
   if (!root) return root.error();
 
-  return write_in_transaction(
+  return write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         if (auto deleted = db::delete_task_rows(conn, id); !deleted)
           return fail(deleted.message());
         return {};
       },
-      [&](const db::Connection& conn) {
-        (void)db::record_local_op(*root, conn, db::DeleteTaskOp{id});
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        return db::DeleteTaskOp{id};
       });
 }
 

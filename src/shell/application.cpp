@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/reminder_loop.h"
 #include "app/startup.h"
+#include "app/subsystem_seams.h"
 #include "config/app_data_dir.h"
 #include "platform/biometrics.h"
 #include "platform/clock.h"
@@ -190,6 +191,7 @@ void build_main_window(GtkApplication* application) {
   p.window->stage();
   p.drag = std::make_unique<PointerDrag>(window, view);
 
+  app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
                             p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});

@@ -38,9 +38,11 @@ Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persi
     if (!tx) return fail(tx.message());
     if (auto emptied = db::delete_workspace_content_rows(*conn); !emptied)
       return fail(emptied.message());
+    auto recorded = db::record_local_op_held(root, *conn, op);
+    if (!recorded) return fail(recorded.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
+    recorded->keep();
   }
-  (void)db::record_local_op(root, *conn, op);
   if (persist) (void)db::persist_vault_now();
   return root;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/subsystem_seams.h"
 #include "common/unicode.h"
 
 namespace kestry::tools {
@@ -31,6 +32,7 @@ Json error_line(const std::string& text, const std::optional<Json>& id) {
 
 Host::Host()
     : fakes_(loop_), app_(services_of(fakes_, loop_)), main_thread_(std::this_thread::get_id()) {
+  app::install_subsystem_seams();
   fakes_.shell.set_keep_events(false);
   fakes_.shell.set_event_listener([this](const platform::fake::RecordedEvent& event) {
     loop_.post([this, event] {

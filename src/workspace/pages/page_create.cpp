@@ -55,10 +55,16 @@ Status create_page_entry(const std::optional<std::string>& workspace,
     return fail("A page named '" + id + "' already exists in this directory");
 
   if (is_folder) {
+    // Recorded before the folder is made, so that a folder that will not travel is not made.
+    auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
+    if (!tx) return fail(tx.message());
+    auto recorded = db::record_local_op_held(root, *conn, db::CreateFolderOp{id});
+    if (!recorded) return fail(recorded.message());
     std::error_code ec;
     fs::create_directories(*folder, ec);
     if (ec) return fail(describe_os_error(ec));
-    (void)db::record_local_op(root, *conn, db::CreateFolderOp{id});
+    if (auto committed = tx->commit(); !committed) return fail(committed.message());
+    recorded->keep();
     db::mark_vault_dirty();
     return {};
   }
@@ -92,10 +98,12 @@ Status create_page_entry(const std::optional<std::string>& workspace,
       changed_at = mirror->modified_ms();
     }
   }
-  (void)db::record_local_op(
+  auto recorded = db::record_local_op_held(
       root, *conn,
       db::UpsertNoteOp{id, content, std::nullopt, std::nullopt, "restricted", changed_at});
+  if (!recorded) return fail(recorded.message());
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  recorded->keep();
   if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
   return {};

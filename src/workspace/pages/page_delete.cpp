@@ -63,8 +63,10 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
     if (!tx) return fail(tx.message());
     if (auto removed = db::delete_page_subtree_rows(*conn, id); !removed)
       return fail(removed.message());
-    (void)db::record_local_op(*root, *conn, db::DeleteNoteOrFolderOp{id});
+    auto recorded = db::record_local_op_held(*root, *conn, db::DeleteNoteOrFolderOp{id});
+    if (!recorded) return fail(recorded.message());
     if (auto committed = tx->commit(); !committed) return fail(committed.message());
+    recorded->keep();
   }
   db::mark_vault_dirty();
 

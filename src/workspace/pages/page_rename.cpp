@@ -104,7 +104,8 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
   auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   if (auto moved = db::rename_page_rows(*conn, from, to); !moved) return fail(moved.message());
-  (void)db::record_local_op(*root, *conn, db::RenameNoteOrFolderOp{from, to});
+  auto recorded = db::record_local_op_held(*root, *conn, db::RenameNoteOrFolderOp{from, to});
+  if (!recorded) return fail(recorded.message());
   FileMoves moves;
   if (has_files && is_existing_directory(old_folder)) {
     if (auto s = moves.move(old_folder, new_folder); !s) return s;
@@ -113,6 +114,7 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
     if (auto s = moves.move(old_file, new_file); !s) return s;
   }
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  recorded->keep();
   moves.keep();
 
   std::error_code ignored;

@@ -106,9 +106,11 @@ Status save_page_content(const std::optional<std::string>& workspace,
       changed_at = mirror->modified_ms();
     }
   }
-  (void)db::record_local_op(
+  auto recorded = db::record_local_op_held(
       root, *conn, db::UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});
+  if (!recorded) return fail(recorded.message());
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
+  recorded->keep();
   if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
   return {};

@@ -1,0 +1,119 @@
+// Appending 100,000 small operations to a device's op-log, plain and sealed, and recording them
+// whole (database rows and frame) on a workspace database; items per second is operations per
+// second.
+//
+//   build/bench/oplog_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "db/master_key_cell.h"
+#include "db/vault_setup.h"
+#include "db/workspace_db.h"
+#include "sync/local_op_recorder.h"
+#include "sync/oplog_appender.h"
+
+namespace kestry {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOperations = 100'000;
+
+class SetUpVault final : public db::VaultSetup {
+ public:
+  bool is_set_up(const std::optional<std::string>&) override { return true; }
+};
+
+class FixedKey final : public db::MasterKeyCell {
+ public:
+  std::optional<SecretBytes> active_key() override { return SecretBytes(std::span(key_)); }
+
+ private:
+  std::array<std::uint8_t, 32> key_{7};
+};
+
+// A new workspace folder for each run, so that every run starts from an empty file.
+fs::path fresh_workspace() {
+  static int runs = 0;
+  const fs::path root = fs::temp_directory_path() / ("kestry-bench-" + std::to_string(::getpid())) /
+                        ("ws" + std::to_string(runs++));
+  fs::create_directories(root / ".kestry");
+  return root;
+}
+
+db::UpsertTaskOp small_op(int i) {
+  return db::UpsertTaskOp{
+      "task-" + std::to_string(i), "Projects/Plan", "Write the plan", "todo", "high", "2026-12-24"};
+}
+
+void append_operations(benchmark::State& state, bool sealed) {
+  if (sealed) {
+    db::install_vault_setup(std::make_shared<SetUpVault>());
+    db::install_master_key_cell(std::make_shared<FixedKey>());
+  }
+  const std::string root = fresh_workspace().string();
+  int i = 0;
+  for (auto _ : state) {
+    const sync::OpLogEntry entry{"dev_0123456789ab", static_cast<std::uint64_t>(++i),
+                                 "018bcfe56800-0002-dev_0123456789ab", small_op(i)};
+    if (!sync::append_oplog_entry(root, entry)) state.SkipWithError("append failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+  db::install_vault_setup(nullptr);
+  db::install_master_key_cell(nullptr);
+}
+
+void BM_AppendPlain(benchmark::State& state) { append_operations(state, false); }
+void BM_AppendSealed(benchmark::State& state) { append_operations(state, true); }
+
+// The whole recording in one transaction per thousand operations, as a writer's transaction
+// would hold it.
+void BM_RecordPlain(benchmark::State& state) {
+  const fs::path root = fresh_workspace();
+  auto conn = db::open_workspace_db(root.string());
+  if (!conn) {
+    state.SkipWithError(conn.message().c_str());
+    return;
+  }
+  int i = 0;
+  (void)conn->execute("BEGIN IMMEDIATE");
+  for (auto _ : state) {
+    if (!sync::record_local_change(root.string(), *conn, small_op(++i))) {
+      state.SkipWithError("record failed");
+    }
+    if (i % 1000 == 0) (void)conn->execute_batch("COMMIT; BEGIN IMMEDIATE");
+  }
+  (void)conn->execute("COMMIT");
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_AppendPlain)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendSealed)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordPlain)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestry
+
+int main(int argc, char** argv) {
+  // A data folder of the run's own, set before the configuration is first used.
+  const auto base =
+      std::filesystem::temp_directory_path() / ("kestry-bench-" + std::to_string(::getpid()));
+  ::setenv("LOCALAPPDATA", (base / "data").c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  return 0;
+}

@@ -1,0 +1,9 @@
+#include "app/subsystem_seams.h"
+
+#include "sync/local_op_recorder.h"
+
+namespace kestry::app {
+
+void install_subsystem_seams() { sync::install_sync_op_log(); }
+
+}  // namespace kestry::app

@@ -1,0 +1,118 @@
+#include "db/sync_bookkeeping.h"
+
+#include <utility>
+#include <vector>
+
+#include "db/query.h"
+
+namespace kestry::db {
+std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
+                                                  const std::string& device_id) {
+  auto max = query_row(conn, "SELECT MAX(seq) FROM _sync_applied_ops WHERE device_id = ?1",
+                       {device_id}, [](Row& row) { return row.optional_integer(0); });
+  if (!max) return std::nullopt;
+  return *max;
+}
+
+void mark_op_applied(const Connection& conn, const std::string& device_id, std::uint64_t seq,
+                     const std::string& hlc) {
+  (void)conn.execute(
+      "INSERT OR REPLACE INTO _sync_applied_ops (device_id, seq, hlc) VALUES (?1, ?2, ?3)",
+      {device_id, seq, hlc});
+}
+
+std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
+                                              const std::string& entity_type,
+                                              const std::string& entity_id) {
+  auto state =
+      query_row(conn,
+                "SELECT updated_hlc, base_hash, is_deleted FROM _sync_hlc_state\n"
+                " WHERE entity_type = ?1 AND entity_id = ?2",
+                {entity_type, entity_id}, [](Row& row) {
+                  return EntitySyncState{row.text(0), row.optional_text(1), row.integer(2) != 0};
+                });
+  if (!state) return std::nullopt;
+  return std::move(*state);
+}
+
+void write_hlc_state(const Connection& conn, const std::string& entity_type,
+                     const std::string& entity_id, const std::string& hlc,
+                     const std::optional<std::string>& base_hash, bool is_deleted) {
+  (void)conn.execute(
+      "INSERT OR REPLACE INTO _sync_hlc_state\n"
+      "  (entity_type, entity_id, updated_hlc, base_hash, is_deleted) VALUES (?1, ?2, ?3, ?4, ?5)",
+      {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0});
+}
+
+void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,
+                       const std::string& content, const std::string& hlc) {
+  (void)conn.execute(
+      "INSERT OR REPLACE INTO _note_shadows (relative_path, base_hash, base_content, updated_hlc)\n"
+      "  VALUES (?1, ?2, ?3, ?4)",
+      {path, hash, content, hlc});
+}
+
+void delete_note_shadows_under(const Connection& conn, const std::string& path) {
+  (void)conn.execute(
+      "DELETE FROM _note_shadows\n"
+      " WHERE relative_path = ?1 OR substr(relative_path, 1, length(?2)) = ?2",
+      {path, path + "/"});
+}
+
+void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to,
+                       const std::string& hlc) {
+  (void)conn.execute(
+      "UPDATE OR IGNORE _note_shadows SET relative_path = ?1, updated_hlc = ?2\n"
+      " WHERE relative_path = ?3",
+      {to, hlc, from});
+  (void)conn.execute("DELETE FROM _note_shadows WHERE relative_path = ?1", {from});
+}
+
+void forget_rename_from(const Connection& conn, const std::string& old_path) {
+  (void)conn.execute("DELETE FROM _sync_renames WHERE old_path = ?1", {old_path});
+}
+
+void record_rename_chain(const Connection& conn, const std::string& old_path,
+                         const std::string& new_path, const std::string& hlc) {
+  if (old_path == new_path || old_path.empty() || new_path.empty()) return;
+  (void)conn.execute("UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE new_path = ?3",
+                     {new_path, hlc, old_path});
+  const std::string folder = old_path + "/";
+  std::vector<std::pair<std::string, std::string>> below;
+  if (auto stmt = conn.prepare("SELECT old_path, new_path FROM _sync_renames\n"
+                               " WHERE substr(new_path, 1, length(?1)) = ?1")) {
+    below = query_list_skipping(*stmt, {folder}, map_text_pair_row);
+  }
+  for (const auto& row : below) {
+    (void)conn.execute(
+        "UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE old_path = ?3",
+        {new_path + row.second.substr(old_path.size()), hlc, row.first});
+  }
+  (void)conn.execute("DELETE FROM _sync_renames WHERE old_path = ?1 OR old_path = new_path",
+                     {new_path});
+  (void)conn.execute(
+      "INSERT OR REPLACE INTO _sync_renames (old_path, new_path, updated_hlc) VALUES (?1, ?2, ?3)",
+      {old_path, new_path, hlc});
+}
+
+std::string follow_recorded_renames(const Connection& conn, const std::string& path) {
+  if (query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {path})) return path;
+  if (auto moved = query_row(conn, "SELECT new_path FROM _sync_renames WHERE old_path = ?1", {path},
+                             [](Row& row) { return row.text(0); })) {
+    return std::move(*moved);
+  }
+  std::vector<std::pair<std::string, std::string>> renames;
+  if (auto stmt = conn.prepare(
+          "SELECT old_path, new_path FROM _sync_renames ORDER BY LENGTH(old_path) DESC")) {
+    renames = query_list_skipping(*stmt, {}, map_text_pair_row);
+  }
+  for (const auto& row : renames) {
+    if (path.size() > row.first.size() && path.starts_with(row.first) &&
+        path[row.first.size()] == '/') {
+      return row.second + path.substr(row.first.size());
+    }
+  }
+  return path;
+}
+
+}  // namespace kestry::db

@@ -1,0 +1,63 @@
+// The sync bookkeeping rows of the workspace database: the entries a database has seen
+// (`_sync_applied_ops`), the clock state of each entity (`_sync_hlc_state`), the merge bases of
+// notes (`_note_shadows`) and where moved notes and folders live now (`_sync_renames`).
+//
+// Path prefixes are matched exactly (`col = p OR substr(col, 1, length(p || '/')) = p || '/'`),
+// never with LIKE, whose case folding and "_" / "%" wildcards would let folder "a_b" reach into
+// "axb/...". Every write ignores its statement's failure, as sync does statement by statement;
+// a read that fails counts as finding nothing.
+//
+// Thread-safety: on the caller's connection, under `workspace_write_lock` for the writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/connection.h"
+
+namespace kestry::db {
+
+// The highest seq this database holds for the device; nothing without a row or on failure.
+std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
+                                                  const std::string& device_id);
+
+void mark_op_applied(const Connection& conn, const std::string& device_id, std::uint64_t seq,
+                     const std::string& hlc);
+
+struct EntitySyncState {
+  std::string updated_hlc;
+  std::optional<std::string> base_hash;
+  bool is_deleted = false;
+  bool operator==(const EntitySyncState&) const = default;
+};
+
+std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
+                                              const std::string& entity_type,
+                                              const std::string& entity_id);
+void write_hlc_state(const Connection& conn, const std::string& entity_type,
+                     const std::string& entity_id, const std::string& hlc,
+                     const std::optional<std::string>& base_hash, bool is_deleted);
+
+void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,
+                       const std::string& content, const std::string& hlc);
+// The merge bases of `path` and of every path below it.
+void delete_note_shadows_under(const Connection& conn, const std::string& path);
+// The merge bases of exactly `from` move to `to`; those whose hash `to` already has go.
+void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to,
+                       const std::string& hlc);
+
+// A path in use again no longer counts as moved away.
+void forget_rename_from(const Connection& conn, const std::string& old_path);
+
+// Keeps `_sync_renames` collapsed, so one row always leads to the current path: chains that
+// ended at `old_path` or below it now end at `new_path` or below it; nothing when the two are
+// equal or either is empty.
+void record_rename_chain(const Connection& conn, const std::string& old_path,
+                         const std::string& new_path, const std::string& hlc);
+
+// The page's current id: itself when a page has it, else the end of its rename row, else the
+// longest moved folder above it followed by the rest; else itself. Never fails.
+std::string follow_recorded_renames(const Connection& conn, const std::string& path);
+
+}  // namespace kestry::db
