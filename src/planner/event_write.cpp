@@ -81,7 +81,7 @@ Result<Json> create_scoped_event(const CreateEventPayload& p) {
   if (!root) return root.error();
 
   db::ScopedEvent row;
-  auto written = write_in_transaction(
+  auto written = write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         row.id = p.id && !p.id->empty() ? *p.id : db::new_record_id(conn, db::kEventId);
@@ -129,10 +129,9 @@ Result<Json> create_scoped_event(const CreateEventPayload& p) {
         row.page_ids = db::page_first(row.page_id, db::list_item_page_ids(conn, row.id, kEvent));
         return {};
       },
-      [&](const db::Connection& conn) {
-        (void)db::record_local_op(*root, conn,
-                                  db::UpsertEventOp{row.id, row.page_id, row.title, row.start_time,
-                                                    row.end_time, row.is_all_day});
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        return db::UpsertEventOp{row.id,         row.page_id,  row.title,
+                                 row.start_time, row.end_time, row.is_all_day};
       });
   if (!written) return written.error();
   row.tags = p.tags.value_or(std::vector<std::string>());
@@ -145,7 +144,7 @@ Result<Json> update_scoped_event(const UpdateEventPayload& p) {
 
   std::optional<db::EventSyncRow> stored;
   Result<Json> reply = fail("Event with id '" + p.id + "' not found after update");
-  auto written = write_in_transaction(
+  auto written = write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         if (auto updated = db::update_event_columns(conn, p.id, event_changes(p)); !updated)
@@ -165,17 +164,19 @@ Result<Json> update_scoped_event(const UpdateEventPayload& p) {
           if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
 
         if (auto row = db::query_event_sync_row(conn, p.id)) stored = std::move(*row);
-        return {};
-      },
-      [&](const db::Connection& conn) {
-        if (stored) (void)db::record_local_op(*root, conn, upsert_op(p.id, *stored));
-        // Read back under the lock, so no other writer comes between the change and the reply.
+        // Read back inside the transaction, so no other writer comes between the change and the
+        // reply.
         auto event = db::query_event_by_id(conn, p.id);
         if (event) {
           reply = to_json(*event);
         } else if (!event.error().is_no_rows()) {
           reply = fail(event.message());
         }
+        return {};
+      },
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        if (!stored) return std::nullopt;
+        return upsert_op(p.id, *stored);
       });
   if (!written) return written.error();
   return reply;
@@ -185,15 +186,15 @@ Status delete_scoped_event(const std::string& id) {
   auto root = writer_workspace(/*initialised=*/false);
   if (!root) return root.error();
 
-  return write_in_transaction(
+  return write_recorded(
       *root,
       [&](const db::Connection& conn) -> Status {
         if (auto deleted = db::delete_event_rows(conn, id); !deleted)
           return fail(deleted.message());
         return {};
       },
-      [&](const db::Connection& conn) {
-        (void)db::record_local_op(*root, conn, db::DeleteEventOp{id});
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        return db::DeleteEventOp{id};
       });
 }
 

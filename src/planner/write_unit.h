@@ -12,6 +12,7 @@
 #include "common/result.h"
 #include "db/connection.h"
 #include "db/local_op_log.h"
+#include "db/recorded_write.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/workspace_db.h"
@@ -44,31 +45,7 @@ auto write_in_transaction(const std::string& root, F&& write, After&& committed)
   return answer;
 }
 
-// As `write_in_transaction`, with the change's sync operation recorded inside the transaction:
-// `operation(conn)` names it once `write` has succeeded (nothing: no change to record). A failed
-// recording rolls the whole change back and answers its error, and a failed commit takes the
-// recorded frame off the op-log again, so no change is stored that does not travel.
-template <class F, class Operation>
-auto write_recorded(const std::string& root, F&& write, Operation&& operation)
-    -> decltype(write(std::declval<const db::Connection&>())) {
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(root);
-  if (!conn) return fail(conn.message());
-  auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);
-  if (!tx) return fail(tx.message());
-  auto answer = write(*conn);
-  if (!answer) return answer;
-  db::LocalOpRecord recorded;
-  if (std::optional<db::WorkspaceOp> op = operation(*conn)) {
-    auto held = db::record_local_op_held(root, *conn, *op);
-    if (!held) return fail(held.message());
-    recorded = std::move(*held);
-  }
-  if (auto made = tx->commit(); !made) return fail(made.message());
-  recorded.keep();
-  db::mark_vault_dirty();
-  return answer;
-}
+using db::write_recorded;
 
 template <class F>
 auto write_in_transaction(const std::string& root, F&& write)

@@ -24,6 +24,14 @@ struct Bookkeeping {
   const db::Connection& conn;
   const std::string& hlc;
 
+  // Planner and library entities keep only their clock: state with no hash, live or a tombstone.
+  void live(const char* type, const std::string& id) const {
+    db::write_hlc_state(conn, type, id, hlc, std::nullopt, false);
+  }
+  void gone(const char* type, const std::string& id) const {
+    db::write_hlc_state(conn, type, id, hlc, std::nullopt, true);
+  }
+
   void operator()(const db::UpsertNoteOp& op) const {
     const std::string hash = sha256_hex(op.content);
     db::write_hlc_state(conn, "note", op.relative_path, hlc, hash, false);
@@ -46,12 +54,14 @@ struct Bookkeeping {
     db::write_hlc_state(conn, "note", from, hlc, std::nullopt, true);
     db::write_hlc_state(conn, "note", to, hlc, prior ? prior->base_hash : std::nullopt, false);
   }
-  void operator()(const db::UpsertTaskOp& op) const {
-    db::write_hlc_state(conn, "task", op.id, hlc, std::nullopt, false);
-  }
-  void operator()(const db::DeleteTaskOp& op) const {
-    db::write_hlc_state(conn, "task", op.id, hlc, std::nullopt, true);
-  }
+  void operator()(const db::UpsertTaskOp& op) const { live("task", op.id); }
+  void operator()(const db::DeleteTaskOp& op) const { gone("task", op.id); }
+  void operator()(const db::UpsertEventOp& op) const { live("event", op.id); }
+  void operator()(const db::DeleteEventOp& op) const { gone("event", op.id); }
+  void operator()(const db::SaveImageOp& op) const { live("image", op.id); }
+  void operator()(const db::DeleteImageOp& op) const { gone("image", op.id); }
+  void operator()(const db::ImportDictionaryOp& op) const { live("dict", op.id); }
+  void operator()(const db::DeleteDictionaryOp& op) const { gone("dict", op.id); }
   void operator()(const db::ClearWorkspacePagesOp&) const {}
   void operator()(const db::ResetWorkspaceOp&) const {}
 };

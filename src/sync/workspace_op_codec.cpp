@@ -67,6 +67,59 @@ const RecordReader<db::DeleteTaskOp>& reader() {
   return r;
 }
 template <>
+const RecordReader<db::UpsertEventOp>& reader() {
+  static const auto r = RecordReader<db::UpsertEventOp>("UpsertEvent")
+                            .required("id", &db::UpsertEventOp::id)
+                            .optional("node_id", &db::UpsertEventOp::node_id)
+                            .required("title", &db::UpsertEventOp::title)
+                            .required("start_time", &db::UpsertEventOp::start_time)
+                            .required("end_time", &db::UpsertEventOp::end_time)
+                            .required("is_all_day", &db::UpsertEventOp::is_all_day);
+  return r;
+}
+template <>
+const RecordReader<db::DeleteEventOp>& reader() {
+  static const auto r =
+      RecordReader<db::DeleteEventOp>("DeleteEvent").required("id", &db::DeleteEventOp::id);
+  return r;
+}
+template <>
+const RecordReader<db::SaveImageOp>& reader() {
+  static const auto r = RecordReader<db::SaveImageOp>("SaveImage")
+                            .required("id", &db::SaveImageOp::id)
+                            .required("filename", &db::SaveImageOp::filename)
+                            .required("mime_type", &db::SaveImageOp::mime_type)
+                            .required("data_or_blob_ref", &db::SaveImageOp::data_or_blob_ref)
+                            .optional("width", &db::SaveImageOp::width)
+                            .optional("height", &db::SaveImageOp::height)
+                            .required("size_bytes", &db::SaveImageOp::size_bytes)
+                            .required("created_at", &db::SaveImageOp::created_at);
+  return r;
+}
+template <>
+const RecordReader<db::DeleteImageOp>& reader() {
+  static const auto r =
+      RecordReader<db::DeleteImageOp>("DeleteImage").required("id", &db::DeleteImageOp::id);
+  return r;
+}
+template <>
+const RecordReader<db::ImportDictionaryOp>& reader() {
+  static const auto r = RecordReader<db::ImportDictionaryOp>("ImportDictionary")
+                            .required("id", &db::ImportDictionaryOp::id)
+                            .required("name", &db::ImportDictionaryOp::name)
+                            .optional("language", &db::ImportDictionaryOp::language)
+                            .required("words", &db::ImportDictionaryOp::words)
+                            .required("created_at", &db::ImportDictionaryOp::created_at)
+                            .required("updated_at", &db::ImportDictionaryOp::updated_at);
+  return r;
+}
+template <>
+const RecordReader<db::DeleteDictionaryOp>& reader() {
+  static const auto r = RecordReader<db::DeleteDictionaryOp>("DeleteDictionary")
+                            .required("id", &db::DeleteDictionaryOp::id);
+  return r;
+}
+template <>
 const RecordReader<db::ClearWorkspacePagesOp>& reader() {
   static const auto r = RecordReader<db::ClearWorkspacePagesOp>("ClearWorkspacePages");
   return r;

@@ -1,7 +1,8 @@
 #include "workspace/dictionary_commands.h"
 
 #include <algorithm>
-#include <mutex>
+#include <optional>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -11,8 +12,9 @@
 #include "db/library_writes.h"
 #include "db/local_op_log.h"
 #include "db/record_id.h"
-#include "db/vault_persist.h"
+#include "db/recorded_write.h"
 #include "db/workspace_db.h"
+#include "db/workspace_op.h"
 #include "workspace/pages/page_workspace.h"
 
 namespace kestry::workspace {
@@ -93,20 +95,23 @@ Result<Json> import_custom_dictionary(const std::string& name,
   if (!root) return fail(pages::kNoWorkspaceMessage);
   db::NewDictionary dictionary{"", root, name, language, normalize_dictionary_words(words)};
 
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(*root);
-  if (!conn) return fail(conn.message());
-  dictionary.id = db::new_record_id(*conn, db::kDictionaryId);
-  if (auto inserted = db::insert_dictionary(*conn, dictionary); !inserted)
-    return fail(inserted.message());
-
-  auto times = db::read_dictionary_times(*conn, dictionary.id);
-  auto [created_at, updated_at] =
-      times ? *times : std::pair<std::string, std::string>{kUnknownTime, kUnknownTime};
-  (void)db::record_local_op(*root, *conn,
-                            db::ImportDictionaryOp{dictionary.id, name, language, dictionary.words,
-                                                   created_at, updated_at});
-  db::mark_vault_dirty();
+  std::string created_at = kUnknownTime;
+  std::string updated_at = kUnknownTime;
+  auto written = db::write_recorded(
+      *root,
+      [&](const db::Connection& conn) -> Status {
+        dictionary.id = db::new_record_id(conn, db::kDictionaryId);
+        if (auto inserted = db::insert_dictionary(conn, dictionary); !inserted)
+          return fail(inserted.message());
+        if (auto times = db::read_dictionary_times(conn, dictionary.id))
+          std::tie(created_at, updated_at) = *times;
+        return {};
+      },
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        return db::ImportDictionaryOp{dictionary.id, name,       language, dictionary.words,
+                                      created_at,    updated_at};
+      });
+  if (!written) return written.error();
   return db::to_json(db::CustomDictionary{dictionary.id, root, name, language,
                                           static_cast<int64_t>(dictionary.words.size()), created_at,
                                           updated_at});
@@ -126,14 +131,21 @@ Result<Json> get_custom_dictionaries() {
 Result<Json> delete_custom_dictionary(const std::string& id) {
   const auto root = config::app_config_snapshot()->workspace_path;
   if (!root) return fail(pages::kNoWorkspaceMessage);
-  std::lock_guard lock(db::workspace_write_lock());
-  auto conn = db::open_workspace_db(*root);
-  if (!conn) return fail(conn.message());
-  auto deleted = db::delete_dictionary(*conn, id);
-  if (!deleted) return fail(deleted.message());
-  if (*deleted) (void)db::record_local_op(*root, *conn, db::DeleteDictionaryOp{id});
-  db::mark_vault_dirty();
-  return Json{{"success", *deleted}};
+  bool deleted = false;
+  auto written = db::write_recorded(
+      *root,
+      [&](const db::Connection& conn) -> Status {
+        auto removed = db::delete_dictionary(conn, id);
+        if (!removed) return fail(removed.message());
+        deleted = *removed;
+        return {};
+      },
+      [&](const db::Connection&) -> std::optional<db::WorkspaceOp> {
+        if (!deleted) return std::nullopt;
+        return db::DeleteDictionaryOp{id};
+      });
+  if (!written) return written.error();
+  return Json{{"success", deleted}};
 }
 
 Result<Json> get_dictionary_words(const std::optional<std::string>& dictionary_id) {

@@ -69,6 +69,18 @@ class SignalChannel {
   bool closed_ = false;
 };
 
+// An unreadable database sends no tree at all: an empty one would show the user an empty
+// workspace, and the next pass tries again.
+void emit_workspace_changed(platform::Shell& shell, const std::string& root,
+                            const ReplayOutcome& outcome) {
+  auto tree = build_workspace_tree(root);
+  if (!tree) {
+    std::cout << "[watcher] The page tree could not be read: " << tree.message() << std::endl;
+    return;
+  }
+  shell.emit("workspace-changed", workspace_changed_payload(root, std::move(*tree), outcome));
+}
+
 // One pass after a wait; false when the thread is to end.
 bool run_pass(platform::Shell& shell, const std::string& root, bool signal) {
   if (!db::is_initialized_workspace_dir(root)) {
@@ -78,9 +90,7 @@ bool run_pass(platform::Shell& shell, const std::string& root, bool signal) {
     return false;
   }
   const ReplayOutcome outcome = replay_outside_changes(root);
-  if (signal || outcome.applied)
-    shell.emit("workspace-changed",
-               workspace_changed_payload(root, build_workspace_tree(root), outcome));
+  if (signal || outcome.applied) emit_workspace_changed(shell, root, outcome);
   return true;
 }
 
@@ -178,8 +188,7 @@ void emit_workspace_snapshot(platform::Shell& shell) {
   if (!workspace) return;
   const ReplayOutcome outcome = replay_outside_changes(*workspace);
   if (!outcome.applied) return;
-  shell.emit("workspace-changed",
-             workspace_changed_payload(*workspace, build_workspace_tree(*workspace), outcome));
+  emit_workspace_changed(shell, *workspace, outcome);
 }
 
 }  // namespace kestry::workspace
