@@ -32,6 +32,8 @@ export interface SearchEntity {
   mainAction: { label: string; icon: string };
   actions: EntityAction[];
   run?: () => void;
+  /** a command whose dialog this build cannot show: drawn, but it does nothing */
+  disabled?: boolean;
   matchedIndices?: Range[];
 }
 
