@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
+import type { SidebarScope } from '$lib/scope/scope-record';
 import { TrackerState } from './tracker-state.svelte';
 
 const { errors } = quietStoreTests();
@@ -62,10 +63,10 @@ describe('the Tracker', () => {
     expect(state.tasks[0].subtasks).toEqual([{ id: 's1', taskId: 't1', title: 'Draft', status: 'To Do', priority: 'none', deadline: null }]);
   });
 
-  it.each([
+  it.each<[SidebarScope['mode'], Partial<SidebarScope>, string[]]>([
     ['workspace', {}, ['t1', 't2']],
     ['manual', { manualSelections: { pageIds: ['Work/Plan'], folderIds: [], tagIds: [] } }, ['t1']],
-  ] as const)('filters by the %s scope', async (mode, scope, ids) => {
+  ])('filters by the %s scope', async (mode, scope, ids) => {
     const { state, store } = await tracker();
     store.scope.setScope({ mode, ...scope });
     expect(state.visibleTasks.map((t) => t.id)).toEqual(ids);
