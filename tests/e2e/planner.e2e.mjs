@@ -181,14 +181,18 @@ async function firstSession(browser) {
   check("a description written in the details is stored, and clearing it clears it", written && cleared, JSON.stringify(stored(taskId, "description")));
 
   await (await browser.$(titled("Search Workspace (Ctrl+L)"))).click();
-  await waitFor(() => browser.execute(() => Boolean(document.querySelector('[aria-label="Omnisearch Command Palette"]'))), 5000);
+  await waitFor(() => browser.execute(() => document.activeElement?.closest('[aria-label="Omnisearch Command Palette"]') !== null), 5000);
   await typeKeys(browser, "quarterly");
   const found = await waitFor(
-    () => browser.execute((title) => [...document.querySelectorAll('#omnisearch-results-list [role="option"]')].some((r) => r.dataset.kestryKind === "task" && r.textContent.includes(title)), TITLE),
+    () =>
+      browser.execute((title) => {
+        const rows = [...document.querySelectorAll('#omnisearch-results-list [role="option"]')];
+        return rows.length === 1 && rows[0].dataset.kestryKind === "task" && rows[0].textContent.includes(title);
+      }, TITLE),
     5000,
   );
   await bothThemes(browser, "omnisearch");
-  check("the omnisearch finds the task", found);
+  check("the omnisearch finds the task by a word of its title", found, await browser.execute(() => document.querySelector('input[aria-label="Search"]')?.value));
   await browser.keys(["Escape"]);
 
   await (await browser.$(viewButton("Calendar"))).click();

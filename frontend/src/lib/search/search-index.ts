@@ -47,6 +47,7 @@ export interface SearchControl {
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 const parts = (path: string) => path.split('/').filter(Boolean);
+const hasSource = (item: Item) => !!str(item.sourceTitle) && item.sourceTitle !== 'Workspace';
 const parentOf = (path: string) => (path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : '');
 
 export function buildIndex(host: SearchHost, ctl: SearchControl, now = new Date()): SearchEntity[] {
@@ -159,7 +160,8 @@ export function buildIndex(host: SearchHost, ctl: SearchControl, now = new Date(
       id,
       kind: 'task',
       title: str(task.title),
-      subtitle: task.sourceTitle ? `From ${pathBreadcrumb(node || str(task.sourceTitle))}` : 'Standalone Task',
+      // The native side names a task of no page by the workspace: that is a standalone task.
+      subtitle: hasSource(task) ? `From ${pathBreadcrumb(node || str(task.sourceTitle))}` : 'Standalone Task',
       filePath: node || undefined,
       score: 0,
       isCompleted: completed,
@@ -196,7 +198,7 @@ export function buildIndex(host: SearchHost, ctl: SearchControl, now = new Date(
       id,
       kind: 'event',
       title,
-      subtitle: event.sourceTitle ? `In ${pathBreadcrumb(node || str(event.sourceTitle))}` : 'Calendar Event',
+      subtitle: hasSource(event) ? `In ${pathBreadcrumb(node || str(event.sourceTitle))}` : 'Calendar Event',
       filePath: node || undefined,
       score: 0,
       dateIso: start || undefined,
