@@ -102,10 +102,18 @@ const localKey = (browser) => browser.execute(() => {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
 });
 
-async function openTracker(browser) {
-  await (await browser.$(viewButton("Tracker"))).click();
-  return waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-kestry-context="tracker"]'))), 8000);
+const showLayout = async (browser, layout) => (await browser.$(`button[aria-label="${layout}"]`)).click();
+
+// A view by its button; a second click when the first met the bar while it was still moving.
+async function openView(browser, view, context) {
+  const shown = () => browser.execute((context) => Boolean(document.querySelector(`[data-kestry-context="${context}"]`)), context);
+  for (let attempt = 0; attempt < 2; attempt += 1) {
+    await (await browser.$(viewButton(view))).click();
+    if (await waitFor(shown, 5000)) return true;
+  }
+  return false;
 }
+const openTracker = (browser) => openView(browser, "Tracker", "tracker");
 
 let taskId = "";
 
@@ -195,14 +203,18 @@ async function firstSession(browser) {
   check("the omnisearch finds the task by a word of its title", found, await browser.execute(() => document.querySelector('input[aria-label="Search"]')?.value));
   await browser.keys(["Escape"]);
 
-  await (await browser.$(viewButton("Calendar"))).click();
-  await waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-kestry-context="calendar"]'))), 8000);
+  await openView(browser, "Calendar", "calendar");
   const onDay = await waitFor(
     () => browser.execute((id, key) => Boolean(document.querySelector(`[data-kestry-day="${key}"] [data-kestry-task-id="${id}"]`)), taskId, today),
     5000,
   );
   check("the calendar shows the task on its day", onDay);
   await bothThemes(browser, "calendar");
+  for (const layout of ["Week", "Day"]) {
+    await showLayout(browser, layout);
+    await bothThemes(browser, `calendar-${layout.toLowerCase()}`);
+  }
+  await showLayout(browser, "Month");
 
   const status = await closeThroughPage(run, browser);
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
@@ -246,7 +258,7 @@ async function sydneySession(browser) {
   await shot(browser, "sydney-board");
   check(`in ${ZONE} a task due at 23:00 UTC is in the column of its local day`, zoned === -660 && card?.column === (key === today ? "today" : "tomorrow"), `${key} vs ${today}: ${JSON.stringify(card)}`);
 
-  await (await browser.$(viewButton("Calendar"))).click();
+  await openView(browser, "Calendar", "calendar");
   const chip = await waitFor(
     () => browser.execute((key) => Boolean(document.querySelector(`[data-kestry-day="${key}"] [data-kestry-task-id="sydney_task"]`)), key),
     8000,
