@@ -17,6 +17,8 @@ pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# System notifications (platform/linux) are part of the core, so the tests reach them too.
+pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 
@@ -28,13 +30,12 @@ target_link_libraries(kestry_deps INTERFACE
   Threads::Threads SQLite::SQLite3 OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
   LibArchive::LibArchive ZLIB::ZLIB nlohmann_json::nlohmann_json fmt::fmt date::date-tz
   CLI11::CLI11 PkgConfig::ARGON2 PkgConfig::BROTLI PkgConfig::WEBP PkgConfig::STB
-  PkgConfig::PCRE2 PkgConfig::ICU)
+  PkgConfig::PCRE2 PkgConfig::ICU PkgConfig::NOTIFY)
 
 if(KESTRY_BUILD_SHELL)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
-  pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
 endif()
 
 if(KESTRY_BUILD_TESTS)

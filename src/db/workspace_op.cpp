@@ -10,6 +10,8 @@ struct KindOf {
   std::string_view operator()(const RenameNoteOrFolderOp&) const { return "renameNoteOrFolder"; }
   std::string_view operator()(const UpsertTaskOp&) const { return "upsertTask"; }
   std::string_view operator()(const DeleteTaskOp&) const { return "deleteTask"; }
+  std::string_view operator()(const UpsertEventOp&) const { return "upsertEvent"; }
+  std::string_view operator()(const DeleteEventOp&) const { return "deleteEvent"; }
   std::string_view operator()(const ClearWorkspacePagesOp&) const {
     return "clearWorkspacePages";
   }
@@ -43,6 +45,15 @@ struct Fields {
     out["due_date"] = json_or_null(op.due_date);
   }
   void operator()(const DeleteTaskOp& op) const { out["id"] = op.id; }
+  void operator()(const UpsertEventOp& op) const {
+    out["id"] = op.id;
+    out["node_id"] = json_or_null(op.node_id);
+    out["title"] = op.title;
+    out["start_time"] = op.start_time;
+    out["end_time"] = op.end_time;
+    out["is_all_day"] = op.is_all_day;
+  }
+  void operator()(const DeleteEventOp& op) const { out["id"] = op.id; }
   void operator()(const ClearWorkspacePagesOp&) const {}
   void operator()(const ResetWorkspaceOp&) const {}
 };

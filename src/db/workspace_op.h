@@ -1,6 +1,6 @@
 // One synced change of the workspace, as the page writers hand it to the sync layer: the kinds
-// that pages, folders and tasks produce. Stored by sync with the kind tag "type" (camelCase) and
-// the fields in snake_case, in the order below.
+// that pages, folders, tasks and events produce. Stored by sync with the kind tag "type"
+// (camelCase) and the fields in snake_case, in the order below.
 //
 //   record_local_op(workspace, conn, UpsertNoteOp{id, content, base_hash, ...});
 //
@@ -61,6 +61,21 @@ struct DeleteTaskOp {
   bool operator==(const DeleteTaskOp&) const = default;
 };
 
+struct UpsertEventOp {
+  std::string id;
+  std::optional<std::string> node_id;  // the event's page, or none
+  std::string title;
+  std::string start_time;
+  std::string end_time;
+  bool is_all_day = false;
+  bool operator==(const UpsertEventOp&) const = default;
+};
+
+struct DeleteEventOp {
+  std::string id;
+  bool operator==(const DeleteEventOp&) const = default;
+};
+
 struct ClearWorkspacePagesOp {
   bool operator==(const ClearWorkspacePagesOp&) const = default;
 };
@@ -69,12 +84,12 @@ struct ResetWorkspaceOp {
   bool operator==(const ResetWorkspaceOp&) const = default;
 };
 
-using WorkspaceOp =
-    std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp, RenameNoteOrFolderOp,
-                 UpsertTaskOp, DeleteTaskOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
+using WorkspaceOp = std::variant<UpsertNoteOp, CreateFolderOp, DeleteNoteOrFolderOp,
+                                 RenameNoteOrFolderOp, UpsertTaskOp, DeleteTaskOp, UpsertEventOp,
+                                 DeleteEventOp, ClearWorkspacePagesOp, ResetWorkspaceOp>;
 
 // "upsertNote", "createFolder", "deleteNoteOrFolder", "renameNoteOrFolder", "upsertTask",
-// "deleteTask", "clearWorkspacePages", "resetWorkspace".
+// "deleteTask", "upsertEvent", "deleteEvent", "clearWorkspacePages", "resetWorkspace".
 std::string_view op_kind(const WorkspaceOp& op);
 
 // {"type": <kind>, <snake_case fields in order>}; absent optionals are null.

@@ -60,4 +60,55 @@ Json to_json(const db::ScopeNode& n) {
   return Json{{"id", n.id}, {"title", n.title}, {"nodeType", "page"}, {"content", n.content}};
 }
 
+Json to_json(const db::ScopedEvent& e) {
+  Json out = Json::object();
+  out["id"] = e.id;
+  out["calendarId"] = json_or_null(e.calendar_id);
+  out["location"] = json_or_null(e.location);
+  out["notes"] = json_or_null(e.notes);
+  out["title"] = e.title;
+  out["date"] = json_or_null(e.date);
+  out["endDate"] = json_or_null(e.end_date);
+  out["startTime"] = e.start_time;
+  out["endTime"] = e.end_time;
+  out["isAllDay"] = e.is_all_day;
+  out["recurring"] = e.recurring;
+  out["recurringFrequency"] = json_or_null(e.recurring_frequency);
+  out["notifications"] = e.notifications;
+  out["notificationTime"] = json_or_null(e.notification_time);
+  out["notificationLeadTime"] =
+      e.notification_lead_time ? Json(*e.notification_lead_time) : Json(nullptr);
+  out["notificationDismissed"] = e.notification_dismissed;
+  out["blockAnchor"] = json_or_null(e.block_anchor);
+  out["pageId"] = json_or_null(e.page_id);
+  out["pageIds"] = e.page_ids;
+  out["nodeId"] = json_or_null(e.page_id);
+  out["sourceTitle"] = e.source_title;
+  out["tags"] = e.tags;
+  return out;
+}
+
+Json to_json(const db::Calendar& c) {
+  Json out = Json::object();
+  out["id"] = c.id;
+  out["name"] = c.name;
+  out["color"] = c.color;
+  out["isVisible"] = c.is_visible;
+  out["createdAt"] = json_or_null(c.created_at);
+  out["updatedAt"] = json_or_null(c.updated_at);
+  return out;
+}
+
+Json to_json(const db::Reminder& r) {
+  Json out = Json::object();
+  out["id"] = r.id;
+  out["itemType"] = r.item_type;
+  out["title"] = r.title;
+  out["time"] = r.time;
+  out["date"] = json_or_null(r.date);
+  out["leadTime"] = r.lead_time;
+  out["pageId"] = json_or_null(r.page_id);
+  return out;
+}
+
 }  // namespace kestry::planner

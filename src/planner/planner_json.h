@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "common/json.h"
+#include "db/calendar_rows.h"
+#include "db/event_rows.h"
+#include "db/reminder_rows.h"
 #include "db/scope_rows.h"
 #include "db/subtask_rows.h"
 #include "db/tag_rows.h"
@@ -19,6 +22,9 @@ Json to_json(const db::ScopedTask& task);
 Json to_json(const db::Tag& tag);
 Json to_json(const db::TagWithCount& tag);
 Json to_json(const db::ScopeNode& node);
+Json to_json(const db::ScopedEvent& event);
+Json to_json(const db::Calendar& calendar);
+Json to_json(const db::Reminder& reminder);
 
 template <class T>
 Json to_json_list(const std::vector<T>& records) {

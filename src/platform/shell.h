@@ -6,15 +6,24 @@
 // the calls. Window operations are posted to the main loop and may be called from any thread.
 #pragma once
 
+#include <chrono>
 #include <memory>
-#include <vector>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
 #include "common/result.h"
 
 namespace kestry::platform {
+
+// The three states a window is asked about together; each is absent when no answer came.
+struct WindowState {
+  std::optional<bool> focused;
+  std::optional<bool> visible;
+  std::optional<bool> minimized;
+};
 
 class Window {
  public:
@@ -28,6 +37,11 @@ class Window {
   virtual bool is_minimized() const = 0;
   virtual bool is_maximized() const = 0;
   virtual bool is_focused() const = 0;
+  // The three queries for a caller that must not wait longer than `wait` (a background loop at
+  // shut-down, when the main loop may no longer run): what is not answered in time is absent.
+  virtual WindowState state_within(std::chrono::milliseconds wait) const {
+    return {is_focused(), is_visible(), is_minimized()};
+  }
   virtual Status set_title(std::string_view title) = 0;
   // Marks the window as showing a front end that reported itself ready. Set once, never
   // cleared; nothing in the program acts on it.

@@ -1,7 +1,6 @@
 #include "shell/application.h"
 
 #include <gtk/gtk.h>
-#include <libnotify/notify.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -16,11 +15,13 @@
 #include "app/application.h"
 #include "app/browser_switches.h"
 #include "app/main_window.h"
+#include "app/reminder_loop.h"
 #include "app/startup.h"
 #include "config/app_data_dir.h"
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/linux/libnotify_notifier.h"
 #include "platform/linux/proc_process_tree.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
@@ -57,6 +58,7 @@ struct Program {
   platform::NoBiometrics biometrics;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
+  platform::linux::LibnotifyNotifier notifier{app::kProductName};
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -92,11 +94,7 @@ std::string random_token() {
 }
 
 void notify_desktop(const std::string& title, const std::string& body) {
-  if (!notify_is_initted() && !notify_init(app::kProductName)) return;
-  NotifyNotification* note =
-      notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
-  notify_notification_show(note, nullptr);
-  g_object_unref(note);
+  (void)program().notifier.show(title, body);
 }
 
 void send_window_event(app::WindowEventKind kind) {
@@ -224,7 +222,10 @@ void build_main_window(GtkApplication* application) {
   app::SetupContext setup{
       p.shell, handle.shell.shutdown, run_later,
       [&handle](std::function<void()> task) { asio::post(handle.runtime.io(), std::move(task)); },
-      app::BackgroundLoops{}};
+      app::BackgroundLoops{{}, [&handle](std::shared_ptr<app::ShutdownToken> token) {
+                             (void)app::start_reminder_loop(handle, program().notifier,
+                                                            std::move(token));
+                           }}};
   app::setup_app(setup);
 }
 

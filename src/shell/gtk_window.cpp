@@ -113,6 +113,20 @@ bool GtkMainWindow::is_focused() const {
   return call_on_main([this] { return window_ && gtk_window_is_active(window_); });
 }
 
+platform::WindowState GtkMainWindow::state_within(std::chrono::milliseconds wait) const {
+  struct Answer {
+    bool focused, visible, minimized;
+  };
+  auto answer = call_on_main_within(wait, [this] {
+    const bool alive = window_ != nullptr;
+    return Answer{alive && gtk_window_is_active(window_),
+                  alive && !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_)),
+                  alive && minimized_};
+  });
+  if (!answer) return {};
+  return {answer->focused, answer->visible, answer->minimized};
+}
+
 Status GtkMainWindow::set_title(std::string_view title) {
   std::string text(title);
   return call_on_main([this, text]() -> Status {

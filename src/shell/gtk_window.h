@@ -34,6 +34,7 @@ class GtkMainWindow : public platform::Window {
   bool is_minimized() const override;
   bool is_maximized() const override;
   bool is_focused() const override;
+  platform::WindowState state_within(std::chrono::milliseconds wait) const override;
   Status set_title(std::string_view title) override;
   // Object data "KestryUIReady" = 1 on the GtkWindow.
   void mark_ui_ready() override;

@@ -5,8 +5,11 @@
 // task at once. The main thread never waits for another thread, so the wait cannot deadlock.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace kestry::shell {
@@ -32,6 +35,20 @@ auto call_on_main(F task) -> std::invoke_result_t<F> {
       promise->set_value(task());
     }
   });
+  return future.get();
+}
+
+// As `call_on_main` for a task with a result, waiting at most `wait`: nothing when the main
+// loop did not answer in time (it may still run the task later; the result is then dropped).
+template <class F>
+auto call_on_main_within(std::chrono::milliseconds wait, F task)
+    -> std::optional<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  if (on_main_thread()) return task();
+  auto promise = std::make_shared<std::promise<R>>();
+  auto future = promise->get_future();
+  post_to_main([promise, task = std::move(task)]() mutable { promise->set_value(task()); });
+  if (future.wait_for(wait) != std::future_status::ready) return std::nullopt;
   return future.get();
 }
 

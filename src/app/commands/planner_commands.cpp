@@ -2,7 +2,10 @@
 #include "app/commands/registration.h"
 
 #include "app/app_handle.h"
+#include "planner/calendar_commands.h"
+#include "planner/event_commands.h"
 #include "planner/link_commands.h"
+#include "planner/reminder_commands.h"
 #include "planner/scope_commands.h"
 #include "planner/subtask_commands.h"
 #include "planner/tag_commands.h"
@@ -20,13 +23,16 @@ Result<Json> null_or(const Status& status) {
 
 void register_planner_commands(CommandTable& t) {
   using namespace arg;
+  using planner::CreateCalendarPayload;
+  using planner::CreateEventPayload;
   using planner::CreateSubtaskPayload;
   using planner::CreateTagPayload;
   using planner::CreateTaskPayload;
+  using planner::UpdateCalendarPayload;
+  using planner::UpdateEventPayload;
   using planner::UpdateSubtaskPayload;
   using planner::UpdateTagPayload;
   using planner::UpdateTaskPayload;
-  constexpr auto sync = RunMode::sync;
   const auto item = [] { return arguments(text("itemId"), text("itemType")); };
   const auto item_and = [](Text third) {
     return arguments(text("itemId"), text("itemType"), std::move(third));
@@ -40,10 +46,16 @@ void register_planner_commands(CommandTable& t) {
          [](AppHandle&, std::string id, std::string type, std::string tag) {
            return null_or(planner::add_item_tag(id, type, tag));
          });
-  t.unbuilt(sync, "create_calendar", arguments(record("calendar", "CreateCalendarPayload")),
-            "Calendar");
-  t.unbuilt(sync, "create_scoped_event", arguments(record("event", "CreateEventPayload")),
-            "ScopedEvent");
+  t.sync("create_calendar",
+         arguments(
+             record("calendar", "CreateCalendarPayload", &planner::read_create_calendar_payload)),
+         "Calendar", [](AppHandle&, CreateCalendarPayload payload) {
+           return planner::create_calendar(payload);
+         });
+  t.sync("create_scoped_event",
+         arguments(record("event", "CreateEventPayload", &planner::read_create_event_payload)),
+         "ScopedEvent",
+         [](AppHandle&, CreateEventPayload event) { return planner::create_scoped_event(event); });
   t.sync("create_scoped_task",
          arguments(record("task", "CreateTaskPayload", &planner::read_create_task_payload)),
          "ScopedTask",
@@ -56,17 +68,24 @@ void register_planner_commands(CommandTable& t) {
   t.sync("create_tag",
          arguments(record("payload", "CreateTagPayload", &planner::read_create_tag_payload)), "Tag",
          [](AppHandle&, CreateTagPayload payload) { return planner::create_tag(payload); });
-  t.unbuilt(sync, "delete_calendar", arguments(text("id")), "null");
-  t.unbuilt(sync, "delete_scoped_event", arguments(text("id")), "null");
+  t.sync("delete_calendar", arguments(text("id")), "null",
+         [](AppHandle&, std::string id) { return null_or(planner::delete_calendar(id)); });
+  t.sync("delete_scoped_event", arguments(text("id")), "null",
+         [](AppHandle&, std::string id) { return null_or(planner::delete_scoped_event(id)); });
   t.sync("delete_scoped_task", arguments(text("id")), "null",
          [](AppHandle&, std::string id) { return null_or(planner::delete_scoped_task(id)); });
   t.sync("delete_subtask", arguments(text("id")), "null",
          [](AppHandle&, std::string id) { return null_or(planner::delete_subtask(id)); });
   t.sync("delete_tag", arguments(text("id")), "null",
          [](AppHandle&, std::string id) { return null_or(planner::delete_tag(id)); });
-  t.unbuilt(sync, "dismiss_notification", arguments(text("itemType"), text("id")), "null");
-  t.unbuilt(sync, "get_calendars", arguments(), "list of Calendar");
-  t.unbuilt(sync, "get_event_by_id", arguments(text("id")), "ScopedEvent or null");
+  t.sync("dismiss_notification", arguments(text("itemType"), text("id")), "null",
+         [](AppHandle&, std::string type, std::string id) {
+           return null_or(planner::dismiss_notification(type, id));
+         });
+  t.sync("get_calendars", arguments(), "list of Calendar",
+         [](AppHandle&) { return planner::get_calendars(); });
+  t.sync("get_event_by_id", arguments(text("id")), "ScopedEvent or null",
+         [](AppHandle&, std::string id) { return planner::get_event_by_id(id); });
   t.sync("get_item_pages", item(), "list of texts",
          [](AppHandle&, std::string id, std::string type) {
            return planner::get_item_pages(id, type);
@@ -74,16 +93,19 @@ void register_planner_commands(CommandTable& t) {
   t.sync("get_item_tags", item(), "list of Tag", [](AppHandle&, std::string id, std::string type) {
     return planner::get_item_tags(id, type);
   });
-  t.unbuilt(sync, "get_pending_notifications", arguments(), "list of Reminder");
+  t.sync("get_pending_notifications", arguments(), "list of Reminder",
+         [](AppHandle& app) { return planner::get_pending_notifications(app.platform.clock); });
   t.sync("get_scope_tree", arguments(), "list of ScopeTreeNode",
          [](AppHandle&) { return planner::get_scope_tree(); });
   t.sync("get_scoped_context", arguments(optional_text("scopeNodeId")), "list of ScopeNode",
          [](AppHandle&, std::optional<std::string> scope) {
            return planner::get_scoped_context(scope);
          });
-  t.unbuilt(sync, "get_scoped_events",
-            arguments(optional_text("scopeNodeId"), optional_text("calendarId")),
-            "list of ScopedEvent");
+  t.sync("get_scoped_events", arguments(optional_text("scopeNodeId"), optional_text("calendarId")),
+         "list of ScopedEvent",
+         [](AppHandle&, std::optional<std::string> scope, std::optional<std::string> calendar) {
+           return planner::get_scoped_events(scope, calendar);
+         });
   t.sync("get_scoped_tasks", arguments(optional_text("scopeNodeId")), "list of ScopedTask",
          [](AppHandle&, std::optional<std::string> scope) {
            return planner::get_scoped_tasks(scope);
@@ -96,8 +118,10 @@ void register_planner_commands(CommandTable& t) {
          [](AppHandle&) { return planner::get_tags(); });
   t.sync("get_task_by_id", arguments(text("id")), "ScopedTask or null",
          [](AppHandle&, std::string id) { return planner::get_task_by_id(id); });
-  t.unbuilt(sync, "mute_notification_for_today", arguments(text("itemType"), text("id")),
-            "null");
+  t.sync("mute_notification_for_today", arguments(text("itemType"), text("id")), "null",
+         [](AppHandle& app, std::string type, std::string id) {
+           return null_or(planner::mute_notification_for_today(app.platform.clock, type, id));
+         });
   t.sync("remove_item_page", item_and(text("pageId")), "null",
          [](AppHandle&, std::string id, std::string type, std::string page) {
            return null_or(planner::remove_item_page(id, type, page));
@@ -114,10 +138,16 @@ void register_planner_commands(CommandTable& t) {
          [](AppHandle&, std::string id, std::string type, std::vector<std::string> tags) {
            return null_or(planner::set_item_tags(id, type, tags));
          });
-  t.unbuilt(sync, "update_calendar", arguments(record("calendar", "UpdateCalendarPayload")),
-            "Calendar");
-  t.unbuilt(sync, "update_scoped_event", arguments(record("event", "UpdateEventPayload")),
-            "ScopedEvent");
+  t.sync("update_calendar",
+         arguments(
+             record("calendar", "UpdateCalendarPayload", &planner::read_update_calendar_payload)),
+         "Calendar", [](AppHandle&, UpdateCalendarPayload payload) {
+           return planner::update_calendar(payload);
+         });
+  t.sync("update_scoped_event",
+         arguments(record("event", "UpdateEventPayload", &planner::read_update_event_payload)),
+         "ScopedEvent",
+         [](AppHandle&, UpdateEventPayload event) { return planner::update_scoped_event(event); });
   t.sync("update_scoped_task",
          arguments(record("task", "UpdateTaskPayload", &planner::read_update_task_payload)), "null",
          [](AppHandle&, UpdateTaskPayload task) {
