@@ -3,7 +3,8 @@
 // description written and cleared in its details; a drop on "Overdue" sending nothing, a drop
 // on "Today" storing a bare day, a refused change putting the card back with the failure
 // shown; the task found through the omnisearch; everything as left after a restart and in the
-// native side's own list; and, in a session under Australia/Sydney, a task due at 23:00 UTC
+// native side's own list; an event created on a chosen day of the calendar, hidden and shown
+// with its calendar, found through the omnisearch and kept across a restart; and, in a session under Australia/Sydney, a task due at 23:00 UTC
 // under its local day in the board, the calendar and the details dialog. Screens are shot in
 // both themes. Prints one line per check and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
@@ -246,6 +247,72 @@ async function secondSession(browser) {
   );
 }
 
+const EVENT = "Design review";
+let eventDay = "";
+
+// The key of the day two days after today, which the month grid shows whatever the date.
+const chosenDay = (browser) =>
+  browser.execute(() => {
+    const d = new Date();
+    d.setDate(d.getDate() + 2);
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  });
+const eventShown = (browser) =>
+  browser.execute((title) => [...document.querySelectorAll("[data-kestry-event-id]")].some((chip) => chip.textContent.includes(title)), EVENT);
+
+async function calendarSession(browser) {
+  check("the main screen appears for the calendar", await mainScreen(browser));
+  await openView(browser, "Calendar", "calendar");
+  await showLayout(browser, "Month");
+  eventDay = await chosenDay(browser);
+  await (await browser.$(`[data-kestry-day="${eventDay}"] button`)).click();
+  await pressButton(browser, "Add Event");
+  await waitFor(() => browser.execute(() => document.activeElement?.placeholder === "e.g. Design Sync & Review"), 5000);
+  await typeKeys(browser, EVENT);
+  await bothThemes(browser, "new-event");
+  await pressButton(browser, "Create Event");
+  check("an event created on a chosen day shows on that day", Boolean(await waitFor(() => eventShown(browser), 8000)), eventDay);
+
+  await showLayout(browser, "Month");
+  await (await browser.$('button[aria-label="Filter Calendars"]')).click();
+  await bothThemes(browser, "calendars-menu");
+  await (await browser.$('button[aria-label="Hide calendar"]')).click();
+  const hidden = await waitFor(async () => !(await eventShown(browser)), 5000);
+  await (await browser.$('button[aria-label="Show calendar"]')).click();
+  const shown = await waitFor(() => eventShown(browser), 5000);
+  check("switching its calendar off hides the event, and on shows it again", hidden && shown);
+  await browser.keys(["Escape"]);
+  await bothThemes(browser, "calendar-with-event");
+
+  await (await browser.$(titled("Search Workspace (Ctrl+L)"))).click();
+  await waitFor(() => browser.execute(() => document.activeElement?.closest('[aria-label="Omnisearch Command Palette"]') !== null), 5000);
+  await typeKeys(browser, "design");
+  const found = await waitFor(
+    () => browser.execute((title) => [...document.querySelectorAll('#omnisearch-results-list [role="option"]')].some((r) => r.dataset.kestryKind === "event" && r.textContent.includes(title)), EVENT),
+    5000,
+  );
+  check("the omnisearch finds the event", found);
+  await browser.keys(["Escape"]);
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the calendar session with status 0", status === "0", `status '${status}'`);
+}
+
+async function calendarAgain(browser) {
+  check("the main screen appears once more", await mainScreen(browser));
+  await openView(browser, "Calendar", "calendar");
+  await showLayout(browser, "Month");
+  const there = await waitFor(
+    () => browser.execute((key, title) => [...document.querySelectorAll(`[data-kestry-day="${key}"] [data-kestry-event-id]`)].some((c) => c.textContent.includes(title)), eventDay, EVENT),
+    8000,
+  );
+  check("after a restart the event is on its day", there, eventDay);
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends that session with status 0", status === "0", `status '${status}'`);
+  const listed = invokeHeadless(run, [{ cmd: "get_scoped_events", args: { scopeNodeId: null, calendarId: null } }]);
+  const event = listed.answers[0]?.value?.find?.((e) => e.title === EVENT);
+  check("the native side's list of events agrees", listed.ok && String(event?.date || event?.startTime).startsWith(eventDay), JSON.stringify(event ?? listed.output.slice(0, 400)));
+}
+
 async function sydneySession(browser) {
   check(`the main screen appears in ${ZONE}`, await mainScreen(browser));
   const key = sydneyKey(new Date(LATE));
@@ -286,6 +353,8 @@ await runProgramSuite(
   async (port) => {
     await programSession(run, port, firstSession);
     await programSession(run, port, secondSession);
+    await programSession(run, port, calendarSession);
+    await programSession(run, port, calendarAgain);
     const added = invokeHeadless(run, [{ cmd: "create_scoped_task", args: { task: { id: "sydney_task", title: "Late call", dueDate: LATE } } }]);
     check("a task due at 23:00 UTC is added through the headless host", added.ok, added.output.slice(0, 400));
     const zoned = await startDriver({ ...run.env, TZ: ZONE });
