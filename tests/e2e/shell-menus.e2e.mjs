@@ -138,11 +138,15 @@ async function menusSession(browser) {
   const coloursBefore = await windowButtonColours(browser);
   const tabsBefore = await tabCount(browser);
   await chord(browser, CONTROL, "p");
+  // Ctrl+L opens the omnisearch, which is built; Escape closes it again.
   await chord(browser, CONTROL, "l");
+  const palette = await waitFor(() => browser.execute(() => Boolean(document.querySelector('[aria-label="Omnisearch Command Palette"]'))), 5000);
   await sleep(300);
+  await browser.keys(["Escape"]);
+  await waitFor(() => browser.execute(() => !document.querySelector('[aria-label="Omnisearch Command Palette"]')), 3000);
   await chord(browser, CONTROL, "t");
   const tabOpened = await waitFor(async () => (await tabCount(browser)) === tabsBefore + 1, 3000);
-  check("after Ctrl+P and Ctrl+L, Ctrl+T still opens a tab", tabOpened, `${tabsBefore} -> ${await tabCount(browser)}`);
+  check("after Ctrl+P, and Ctrl+L with its palette closed by Escape, Ctrl+T still opens a tab", palette && tabOpened, `${tabsBefore} -> ${await tabCount(browser)}`);
   const coloursAfter = await windowButtonColours(browser);
   check(
     "and the window buttons keep their colour",

@@ -1,6 +1,6 @@
 // Tasks, subtasks, events, calendars, tags, item links and reminders. Every failure is
 // logged under the method's own name.
-import { orFallback, quietly, succeeded } from './call';
+import { orFallback, succeeded } from './call';
 import type { PlannerRecord, Reminder } from './types';
 
 const list = <T = PlannerRecord>(method: string, name: string, args?: Record<string, unknown>) =>
@@ -39,10 +39,11 @@ export const plannerApi = {
     list('getScopedContext', 'get_scoped_context', { scopeNodeId: scopeNodeId ?? null }),
   getScopeTree: () => list('getScopeTree', 'get_scope_tree'),
   createScopedTask: (task: PlannerRecord) => record('createScopedTask', 'create_scoped_task', { task }),
+  // These three answer whether the change was stored, so that a view can take its own back.
   updateScopedTask: (task: PlannerRecord) =>
-    quietly('update_scoped_task', { task: taskUpdatePayload(task) }, 'updateScopedTask error:'),
-  deleteScopedTask: (id: string) => quietly('delete_scoped_task', { id }, 'deleteScopedTask error:'),
-  deleteScopedEvent: (id: string) => quietly('delete_scoped_event', { id }, 'deleteScopedEvent error:'),
+    done('updateScopedTask', 'update_scoped_task', { task: taskUpdatePayload(task) }),
+  deleteScopedTask: (id: string) => done('deleteScopedTask', 'delete_scoped_task', { id }),
+  deleteScopedEvent: (id: string) => done('deleteScopedEvent', 'delete_scoped_event', { id }),
   createScopedEvent: (event: PlannerRecord) => record('createScopedEvent', 'create_scoped_event', { event }),
   updateScopedEvent: (event: PlannerRecord) => record('updateScopedEvent', 'update_scoped_event', { event }),
   getCalendars: () => list('getCalendars', 'get_calendars'),

@@ -61,6 +61,18 @@ describe('failure forms', () => {
     expect(await kestryAPI.syncWorkspaceNow()).toMatchObject({ opsApplied: 0, modifiedNotes: [], conflictsDetected: 0 });
   });
 
+  it.each([
+    ['updateScopedTask', 'update_scoped_task', () => kestryAPI.updateScopedTask({ id: 't1', status: 'Done' })],
+    ['deleteScopedTask', 'delete_scoped_task', () => kestryAPI.deleteScopedTask('t1')],
+    ['deleteScopedEvent', 'delete_scoped_event', () => kestryAPI.deleteScopedEvent('ev1')],
+  ])('%s answers whether the change was stored', async (method, name, call) => {
+    bridge.handle(name, () => null);
+    expect(await call()).toBe(true);
+    failWith(name, 'database is locked');
+    expect(await call()).toBe(false);
+    expect(errors).toHaveBeenCalledWith(`${method} error:`, 'database is locked');
+  });
+
   it('never reports an unreadable network status as clean', async () => {
     const status = await kestryAPI.getNetworkSecurityStatus();
     expect(status).toMatchObject({

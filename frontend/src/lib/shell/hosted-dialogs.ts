@@ -11,10 +11,10 @@ export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenL
   ImporterModal: null,
   FeedbackModal: null,
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
-  TaskDetailsModal: null,
-  EventDetailsModal: null,
+  TaskDetailsModal: () => import('$lib/planner/TaskDetailsModal.svelte'),
+  EventDetailsModal: () => import('$lib/planner/EventDetailsModal.svelte'),
   AppContextMenu: () => import('./context-menu/AppContextMenu.svelte'),
-  OmnisearchModal: null,
+  OmnisearchModal: () => import('./OmnisearchModal.svelte'),
 };
 
 /** The names the main frame registers with the store: those it has a loader for. */

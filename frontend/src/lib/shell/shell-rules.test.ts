@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { isDeveloperKey } from './dev-keys';
 import { shortcutFor } from './main-shortcuts';
-import { OmnisearchState } from './omnisearch.svelte';
+import { Omnisearch } from './omnisearch.svelte';
+import { fakeSearchHost } from './omnisearch-testing';
 import { placeTooltip } from './tooltip-placement';
 import { viewKindOf } from './view-kind';
 
@@ -101,9 +102,10 @@ describe('the omnisearch', () => {
     [true, true],
     [false, false],
   ])('with its dialog registered %s, opening answers %s and opens it so', (registered, opens) => {
-    const omnisearch = new OmnisearchState(() => registered);
+    const host = fakeSearchHost({ canOpenPalette: () => registered });
+    const omnisearch = new Omnisearch(() => host);
     expect([omnisearch.toggle(), omnisearch.isOpen]).toEqual([opens, opens]);
     omnisearch.close();
-    expect([omnisearch.open('commands'), omnisearch.isOpen, omnisearch.lens]).toEqual([opens, opens, opens ? 'commands' : 'all']);
+    expect([omnisearch.open('commands'), omnisearch.isOpen, omnisearch.activeLens]).toEqual([opens, opens, opens ? 'commands' : 'global']);
   });
 });
