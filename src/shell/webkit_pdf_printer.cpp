@@ -24,7 +24,17 @@ struct PrintJob {
   WebKitWebView* view = nullptr;
   std::optional<std::string> error;
   bool printing = false;
+  bool answered = false;  // by the time limit, before the print ended
+  guint limit_source = 0;
 };
+
+constexpr const char* kTimedOut = "Printing the PDF did not finish in time";
+
+void answer(PrintJob& job, Status status) {
+  if (job.answered) return;
+  job.answered = true;
+  job.done(std::move(status));
+}
 
 // The print-to-file printer: GTK's virtual printer that takes PDF. Its name is translated, so
 // it is found by what it is rather than by its name.
@@ -47,12 +57,34 @@ gboolean destroy_window(gpointer window) {
 
 void finish(PrintJob* raw) {
   std::unique_ptr<PrintJob> job(raw);
+  if (job->limit_source) g_source_remove(job->limit_source);
   // Not from inside the view's own signal: the window goes on the next turn of the loop.
   g_idle_add(destroy_window, job->window);
   std::error_code ec;
+  if (job->answered) {
+    // The user was told this print failed: no file may look like its result.
+    std::filesystem::remove(job->path, ec);
+    return;
+  }
   if (!job->error && std::filesystem::file_size(job->path, ec) == 0)
     job->error = ec ? ec.message() : "The printed file is empty";
-  job->done(job->error ? Status(fail(*job->error)) : Status{});
+  answer(*job, job->error ? Status(fail(*job->error)) : Status{});
+}
+
+// Before printing began, the job is the view's alone and ends here; once the print operation
+// holds it, only the answer goes now and the operation's end frees the job.
+gboolean on_time_limit(gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  job->limit_source = 0;
+  if (!job->printing) {
+    g_signal_handlers_disconnect_by_data(job->view, data);
+    job->answered = true;
+    job->done(fail(kTimedOut));
+    finish(job);
+  } else {
+    answer(*job, fail(kTimedOut));
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
@@ -109,6 +141,7 @@ void WebKitPdfPrinter::print(const std::string& html, const std::string& path,
   gtk_widget_show_all(job->window);
 
   PrintJob* raw = job.release();
+  raw->limit_source = g_timeout_add(static_cast<guint>(limit_.count()), on_time_limit, raw);
   g_signal_connect(raw->view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(raw->view, "load-failed", G_CALLBACK(on_load_failed), raw);
   webkit_web_view_load_html(raw->view, html.c_str(), nullptr);

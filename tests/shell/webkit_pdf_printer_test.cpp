@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -34,9 +36,9 @@ std::string pdf_text(const std::filesystem::path& pdf) {
   return out;
 }
 
-std::optional<Status> print_and_wait(const std::string& html, const std::string& path) {
+std::optional<Status> print_and_wait(const std::string& html, const std::string& path,
+                                     WebKitPdfPrinter printer = WebKitPdfPrinter()) {
   std::optional<Status> result;
-  WebKitPdfPrinter printer;
   printer.print(html, path, [&](Status done) { result = std::move(done); });
   const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
   while (!result && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
@@ -66,6 +68,22 @@ TEST(WebKitPdfPrinter, AFolderThatCannotBeWrittenIsAnError) {
   auto printed = print_and_wait("<p>x</p>", "/nonexistent-folder/x.pdf");
   ASSERT_TRUE(printed.has_value());
   EXPECT_FALSE(*printed);
+}
+
+TEST(WebKitPdfPrinter, APrintPastItsTimeLimitIsAnErrorAndLeavesNoFile) {
+  test::TempDir dir;
+  const auto path = dir.path() / "late.pdf";
+  auto printed =
+      print_and_wait("<p>late</p>", path.string(), WebKitPdfPrinter(std::chrono::milliseconds(1)));
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_FALSE(*printed);
+  EXPECT_NE(printed->message().find("did not finish in time"), std::string::npos);
+  // The page may still be printing: let it end, then nothing is left at the chosen path.
+  const gint64 settle = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+  while (g_get_monotonic_time() < settle) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
