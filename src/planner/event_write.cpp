@@ -11,6 +11,7 @@
 #include "db/tag_rows.h"
 #include "db/task_rows.h"
 #include "planner/event_times.h"
+#include "planner/item_link_writes.h"
 #include "planner/planner_json.h"
 #include "planner/planner_workspace.h"
 #include "planner/write_unit.h"
@@ -110,22 +111,9 @@ Result<Json> create_scoped_event(const CreateEventPayload& p) {
         if (row.page_id)
           row.source_title =
               db::page_title_of_row(conn, *row.page_id).value_or(db::kWorkspaceLabel);
-        if (p.tags) {
-          auto kept = accepting_failure(conn, db::replace_item_tags(conn, row.id, kEvent, *p.tags));
-          if (!kept) return kept.error();
-        }
-        std::vector<db::DbStatus> links;
-        if (p.page_ids) {
-          links.push_back(db::replace_item_page_links(conn, row.id, kEvent, *p.page_ids));
-        } else if (row.page_id) {
-          links.push_back(db::add_item_page_link(conn, row.id, kEvent, *row.page_id));
-        }
-        if (p.add_page_id)
-          links.push_back(db::add_item_page_link(conn, row.id, kEvent, *p.add_page_id));
-        if (p.remove_page_id)
-          links.push_back(db::remove_item_page_link(conn, row.id, kEvent, *p.remove_page_id));
-        for (const auto& link : links)
-          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
+        if (auto linked = write_item_links(conn, row.id, kEvent, p, ItemWrite::create, row.page_id);
+            !linked)
+          return linked.error();
         row.page_ids = db::page_first(row.page_id, db::list_item_page_ids(conn, row.id, kEvent));
         return {};
       },
@@ -151,17 +139,9 @@ Result<Json> update_scoped_event(const UpdateEventPayload& p) {
           return fail(updated.message());
 
         // The links are written for the id even when no event has it.
-        std::vector<db::DbStatus> links;
-        if (p.tags) links.push_back(db::replace_item_tags(conn, p.id, kEvent, *p.tags));
-        if (p.page_ids)
-          links.push_back(db::replace_item_page_links(conn, p.id, kEvent, *p.page_ids));
-        if (p.add_page_id)
-          links.push_back(db::add_item_page_link(conn, p.id, kEvent, *p.add_page_id));
-        if (p.remove_page_id)
-          links.push_back(db::remove_item_page_link(conn, p.id, kEvent, *p.remove_page_id));
-        if (p.page_id) links.push_back(db::add_item_page_link(conn, p.id, kEvent, *p.page_id));
-        for (const auto& link : links)
-          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
+        if (auto linked = write_item_links(conn, p.id, kEvent, p, ItemWrite::update, p.page_id);
+            !linked)
+          return linked.error();
 
         if (auto row = db::query_event_sync_row(conn, p.id)) stored = std::move(*row);
         // Read back inside the transaction, so no other writer comes between the change and the

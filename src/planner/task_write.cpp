@@ -9,6 +9,7 @@
 #include "db/record_id.h"
 #include "db/tag_rows.h"
 #include "db/task_rows.h"
+#include "planner/item_link_writes.h"
 #include "planner/planner_json.h"
 #include "planner/planner_workspace.h"
 #include "planner/write_unit.h"
@@ -109,22 +110,9 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
           reply.source_title =
               db::page_title_of_row(conn, *row.page_id).value_or(db::kWorkspaceLabel);
         }
-        if (p.tags) {
-          auto kept = accepting_failure(conn, db::replace_item_tags(conn, row.id, kTask, *p.tags));
-          if (!kept) return kept.error();
-        }
-        std::vector<db::DbStatus> links;
-        if (p.page_ids) {
-          links.push_back(db::replace_item_page_links(conn, row.id, kTask, *p.page_ids));
-        } else if (row.page_id) {
-          links.push_back(db::add_item_page_link(conn, row.id, kTask, *row.page_id));
-        }
-        if (p.add_page_id)
-          links.push_back(db::add_item_page_link(conn, row.id, kTask, *p.add_page_id));
-        if (p.remove_page_id)
-          links.push_back(db::remove_item_page_link(conn, row.id, kTask, *p.remove_page_id));
-        for (const auto& link : links)
-          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
+        if (auto linked = write_item_links(conn, row.id, kTask, p, ItemWrite::create, row.page_id);
+            !linked)
+          return linked.error();
         reply.page_ids = db::page_first(row.page_id, db::list_item_page_ids(conn, row.id, kTask));
         return {};
       },
@@ -166,17 +154,9 @@ Status update_scoped_task(const UpdateTaskPayload& p) {
           return fail(updated.message());
 
         // The links are written for the id even when no task has it.
-        std::vector<db::DbStatus> links;
-        if (p.tags) links.push_back(db::replace_item_tags(conn, p.id, kTask, *p.tags));
-        if (p.page_ids)
-          links.push_back(db::replace_item_page_links(conn, p.id, kTask, *p.page_ids));
-        if (p.add_page_id)
-          links.push_back(db::add_item_page_link(conn, p.id, kTask, *p.add_page_id));
-        if (p.remove_page_id)
-          links.push_back(db::remove_item_page_link(conn, p.id, kTask, *p.remove_page_id));
-        if (p.page_id) links.push_back(db::add_item_page_link(conn, p.id, kTask, *p.page_id));
-        for (const auto& link : links)
-          if (auto kept = accepting_failure(conn, link); !kept) return kept.error();
+        if (auto linked = write_item_links(conn, p.id, kTask, p, ItemWrite::update, p.page_id);
+            !linked)
+          return linked.error();
 
         if (auto row = db::query_task_change_row(conn, p.id)) stored = std::move(*row);
         return {};
