@@ -1,5 +1,6 @@
 #include "db/calendar_rows.h"
 
+#include "db/column_update.h"
 #include "db/query.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -9,11 +10,6 @@ namespace {
 
 constexpr const char* kCalendarColumns =
     "SELECT id, name, color, is_visible, created_at, updated_at FROM calendars";
-
-DbStatus status_of(const DbResult<int64_t>& done) {
-  if (!done) return done.error();
-  return {};
-}
 
 }  // namespace
 
@@ -48,15 +44,7 @@ DbStatus insert_calendar(const Connection& conn, const std::string& id, const st
 
 DbStatus update_calendar_columns(const Connection& conn, const std::string& id,
                                  const std::vector<std::pair<std::string, SqlValue>>& sets) {
-  std::string sql = "UPDATE calendars SET ";
-  Params params;
-  for (const auto& [column, value] : sets) {
-    sql += column + " = ?, ";
-    params.push_back(value);
-  }
-  sql += "updated_at = CURRENT_TIMESTAMP WHERE id = ?";
-  params.push_back(id);
-  return status_of(conn.execute(sql, params));
+  return update_columns_by_id(conn, "calendars", id, sets);
 }
 
 DbStatus delete_calendar_rows(const Connection& conn, const std::string& id) {

@@ -51,4 +51,11 @@ using DbResult = Result<T, DbError>;
 
 using DbStatus = DbResult<void>;
 
+// A statement's outcome without its count of changed rows.
+template <class T>
+DbStatus status_of(const DbResult<T>& done) {
+  if (!done) return done.error();
+  return {};
+}
+
 }  // namespace kestry::db

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "db/column_update.h"
 #include "db/item_link_rows.h"
 #include "db/query.h"
 #include "db/statement.h"
@@ -18,11 +19,6 @@ constexpr const char* kEventColumns =
     "e.notifications, e.notification_time, e.notification_lead_time, "
     "e.notification_dismissed, e.block_anchor, e.page_id, COALESCE(p.title, 'Entire "
     "Workspace') AS source_title FROM events e LEFT JOIN pages p ON e.page_id = p.id";
-
-DbStatus status_of(const DbResult<int64_t>& done) {
-  if (!done) return done.error();
-  return {};
-}
 
 std::unordered_map<std::string, std::vector<std::string>> grouped(const Connection& conn,
                                                                   const char* sql) {
@@ -83,15 +79,7 @@ DbStatus upsert_event(const Connection& conn, const ScopedEvent& e) {
 
 DbStatus update_event_columns(const Connection& conn, const std::string& id,
                               const std::vector<std::pair<std::string, SqlValue>>& sets) {
-  std::string sql = "UPDATE events SET ";
-  Params params;
-  for (const auto& [column, value] : sets) {
-    sql += column + " = ?, ";
-    params.push_back(value);
-  }
-  sql += "updated_at = CURRENT_TIMESTAMP WHERE id = ?";
-  params.push_back(id);
-  return status_of(conn.execute(sql, params));
+  return update_columns_by_id(conn, "events", id, sets);
 }
 
 DbResult<EventSyncRow> query_event_sync_row(const Connection& conn, const std::string& id) {

@@ -12,11 +12,6 @@ constexpr const char* kTagColumns =
 constexpr const char* kInsertLink =
     "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type) VALUES (?1, ?2, ?3)";
 
-DbStatus status_of(const DbResult<int64_t>& done) {
-  if (!done) return done.error();
-  return {};
-}
-
 }  // namespace
 
 Result<std::string> validate_tag_name(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "db/column_update.h"
 #include "db/item_link_rows.h"
 #include "db/query.h"
 #include "db/statement.h"
@@ -17,11 +18,6 @@ constexpr const char* kTaskColumns =
     "t.recurring, t.recurring_frequency, t.notifications, t.notification_time, "
     "t.notification_dismissed, t.block_anchor, t.page_id, p.title AS source_title, "
     "t.created_at, t.updated_at FROM tasks t LEFT JOIN pages p ON t.page_id = p.id";
-
-DbStatus status_of(const DbResult<int64_t>& done) {
-  if (!done) return done.error();
-  return {};
-}
 
 }  // namespace
 
@@ -76,15 +72,7 @@ DbStatus upsert_task(const Connection& conn, const TaskWrite& t) {
 
 DbStatus update_task_columns(const Connection& conn, const std::string& id,
                              const std::vector<std::pair<std::string, SqlValue>>& sets) {
-  std::string sql = "UPDATE tasks SET ";
-  Params params;
-  for (const auto& [column, value] : sets) {
-    sql += column + " = ?, ";
-    params.push_back(value);
-  }
-  sql += "updated_at = CURRENT_TIMESTAMP WHERE id = ?";
-  params.push_back(id);
-  return status_of(conn.execute(sql, params));
+  return update_columns_by_id(conn, "tasks", id, sets);
 }
 
 DbResult<TaskChangeRow> query_task_change_row(const Connection& conn, const std::string& id) {
