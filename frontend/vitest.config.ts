@@ -23,6 +23,9 @@ export default defineConfig({
   plugins: [svelte({ compilerOptions: { runes: true } })],
   ...shared,
   test: {
+    // The editor suites mount whole editors; a busy two-core CI machine runs some of them for
+    // several seconds. A hang still fails, just later.
+    testTimeout: 30_000,
     projects: [
       {
         extends: true,
