@@ -121,9 +121,7 @@ Error step_error(FileStep step, const fs::path& target, const std::error_code& c
     case FileStep::sync: what = "Failed to flush temporary file for "; break;
     case FileStep::rename: what = "Failed to replace "; break;
     case FileStep::sync_directory: what = "Failed to flush the folder of "; break;
-    case FileStep::remove:
-      what = "Failed to remove ";
-      break;
+    case FileStep::remove: what = "Failed to remove "; break;
   }
   return fail(what + name + ": " + describe_os_error(code));
 }
