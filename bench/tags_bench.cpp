@@ -37,8 +37,11 @@ std::string page_of_distinct_tags(int edit) {
 }
 
 void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
+  // A folder of its own per repetition: the host keeps the last workspace's connection open.
+  static int run = 0;
   const fs::path root =
-      fs::temp_directory_path() / ("kestry-tags-bench-" + std::to_string(::getpid()));
+      fs::temp_directory_path() /
+      ("kestry-tags-bench-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
   fs::remove_all(root);
   fs::create_directories(root);
   test::AppHarness app;

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kStepCount = static_cast<std::size_t>(FileStep::sync_directory) + 1;
+constexpr std::size_t kStepCount = static_cast<std::size_t>(FileStep::remove) + 1;
 std::array<std::atomic<int>, kStepCount> g_faults{};
 
 // The injected errno for `step`, consumed, or 0.
@@ -121,6 +121,7 @@ Error step_error(FileStep step, const fs::path& target, const std::error_code& c
     case FileStep::sync: what = "Failed to flush temporary file for "; break;
     case FileStep::rename: what = "Failed to replace "; break;
     case FileStep::sync_directory: what = "Failed to flush the folder of "; break;
+    case FileStep::remove: what = "Failed to remove "; break;
   }
   return fail(what + name + ": " + describe_os_error(code));
 }
@@ -152,6 +153,19 @@ std::error_code fsync_directory(const fs::path& dir) {
   if (!fd.valid()) return os_error(errno);
   if (::fsync(fd.get()) != 0 && errno != EINVAL) return os_error(errno);
   return {};
+}
+
+std::error_code remove_file_or_folder(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return {};
+  if (int e = take_fault(FileStep::remove)) return os_error(e);
+  if (fs::is_directory(status)) {
+    fs::remove_all(path, ec);
+  } else {
+    fs::remove(path, ec);
+  }
+  return ec;
 }
 
 std::string describe_os_error(const std::error_code& code) {

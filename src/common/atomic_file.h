@@ -39,6 +39,7 @@ enum class FileStep {
   sync,            // flush them to the disk and close (a failing close counts as a failed flush)
   rename,          // move the file over its target
   sync_directory,  // flush the folder that holds the renamed file
+  remove,          // remove a file or a folder with all it holds (`remove_file_or_folder`)
 };
 
 // One failed file operation: the step that failed and the operating system's error.
@@ -59,6 +60,10 @@ std::error_code rename_replace(const std::filesystem::path& from, const std::fil
 // Flushes the folder `dir` itself, so that a rename in it survives a crash. A file system that
 // cannot sync folders (EINVAL) counts as success: nothing more can be done there.
 std::error_code fsync_directory(const std::filesystem::path& dir);
+
+// Removes the entry at `path` (a link itself, not its target), a folder with all it holds. A
+// missing entry counts as removed. Returns an empty code on success.
+std::error_code remove_file_or_folder(const std::filesystem::path& path);
 
 // The cause text of an operating-system error: "No space left on device (os error 28)".
 std::string describe_os_error(const std::error_code& code);

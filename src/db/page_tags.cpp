@@ -1,47 +1,38 @@
 #include "db/page_tags.h"
 
-#include "db/query.h"
+#include "common/json.h"
 #include "format/page_tag_names.h"
 
 namespace kestry::db {
 namespace {
 
-// Runs a prepared statement once with `params`; failures are the caller's to ignore.
-void run(std::optional<Statement>& stmt, const Params& params) {
-  if (!stmt || !stmt->bind(params)) return;
-  (void)stmt->step();
-  stmt->reset();
-}
+// Set-based over the name list given once as a JSON array, in its order: a page can carry
+// hundreds of thousands of distinct tags, and one statement per tag made a large save take
+// seconds. "OR IGNORE" skips, as one insert per name did, a name that exists in any letter
+// case and a name whose id another tag holds ("a/b" beside "a_b"); the ids are those of
+// `format::tag_id_for_name` ("tag_" and the name with "/" as "_").
+constexpr const char* kCreateMissing =
+    "INSERT OR IGNORE INTO tags (id, name, created_at)\n"
+    "  SELECT 'tag_' || replace(value, '/', '_'), value, CURRENT_TIMESTAMP\n"
+    "  FROM json_each(?1) ORDER BY key";
 
-std::optional<Statement> prepared(const Connection& conn, std::string_view sql) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
-  return std::move(stmt).value();
-}
+// The name list drives the join, so each name costs one lookup in the name index.
+constexpr const char* kLinkAll =
+    "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type)\n"
+    "  SELECT tags.id, ?2, 'page'\n"
+    "  FROM json_each(?1) AS names CROSS JOIN tags ON tags.name = names.value COLLATE NOCASE\n"
+    "  ORDER BY names.key";
 
 }  // namespace
 
 void sync_page_tags(const Connection& conn, const std::string& page_id,
                     std::string_view content) {
   const std::vector<std::string> names = format::find_page_tag_names(content);
-  if (!names.empty()) {
-    auto create = prepared(conn,
-                           "INSERT INTO tags (id, name, created_at)\n"
-                           "             VALUES (?1, ?2, CURRENT_TIMESTAMP)\n"
-                           "             ON CONFLICT(name) DO NOTHING");
-    for (const std::string& name : names) run(create, {format::tag_id_for_name(name), name});
-  }
+  const std::string list = names.empty() ? std::string() : dump_json(Json(names));
+  if (!names.empty()) (void)conn.execute(kCreateMissing, {list});
   (void)conn.execute("DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'",
                      {page_id});
-  if (names.empty()) return;
-  auto find = prepared(conn, "SELECT id FROM tags WHERE name = ?1 COLLATE NOCASE");
-  auto link = prepared(
-      conn, "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type) VALUES (?1, ?2, 'page')");
-  if (!find) return;
-  for (const std::string& name : names) {
-    auto tag_id = query_row(*find, {name}, [](Row& row) { return row.text(0); });
-    if (tag_id) run(link, {*tag_id, page_id});
-  }
+  if (!names.empty()) (void)conn.execute(kLinkAll, {list, page_id});
 }
 
 }  // namespace kestry::db

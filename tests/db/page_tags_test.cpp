@@ -36,6 +36,17 @@ TEST_F(PageTags, AnExistingTagInAnotherCaseIsLinkedAsItIs) {
   EXPECT_EQ(links("p"), std::vector<std::string>{"tag_mine"});
 }
 
+// New tags come in the order of the text, and a name whose id another tag holds ("a/b" beside
+// "a_b") is neither created nor linked, while the names around it are.
+TEST_F(PageTags, ANameWhoseIdIsTakenIsSkippedAndTheRestKeepTheirOrder) {
+  ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES ('tag_a_b', 'a_b')"));
+  sync_page_tags(*conn, "p", "#z #a/b #m");
+  EXPECT_EQ(query_text_list(*conn, "SELECT id FROM tags ORDER BY rowid", {}),
+            (std::vector<std::string>{"tag_a_b", "tag_z", "tag_m"}));
+  EXPECT_EQ(query_text_list(*conn, "SELECT tag_id FROM item_tags ORDER BY rowid", {}),
+            (std::vector<std::string>{"tag_z", "tag_m"}));
+}
+
 TEST_F(PageTags, LinksFollowTheTextButTagsAndOtherItemsStay) {
   ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES ('tag_hand', 'hand')"));
   ASSERT_TRUE(conn->execute(

@@ -9,6 +9,7 @@
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace::pages {
 namespace {
@@ -29,9 +30,9 @@ Result<Json> record_page_access(const std::string& relative_path) {
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
-  std::string id = db::strip_md_suffixes(trimmed);
-  if (id.empty()) return Json(nullptr);
-  id = db::resolve_renamed_path(*conn, id);
+  auto checked = checked_page_id(*root, trimmed);
+  if (!checked) return Json(nullptr);
+  const std::string id = db::resolve_renamed_path(*conn, *checked);
 
   auto counted = db::count_page_opening(*conn, id);
   if (counted && *counted > 0) return Json(nullptr);

@@ -21,14 +21,7 @@ namespace fs = std::filesystem;
 
 // Removes the entry, a folder with all it holds; an error text naming what is left.
 std::optional<std::string> remove_entry(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (!fs::exists(status)) return std::nullopt;
-  if (fs::is_directory(status)) {
-    fs::remove_all(path, ec);
-  } else {
-    fs::remove(path, ec);
-  }
+  const std::error_code ec = remove_file_or_folder(path);
   if (!ec) return std::nullopt;
   return path.string() + " (" + describe_os_error(ec) + ")";
 }

@@ -11,14 +11,16 @@
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace::pages {
 
 Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
   const auto root = usable_page_workspace();
   if (!root) return {};
-  std::string id = db::clean_page_path(relative_path);
-  if (id.empty() || db::is_data_folder_page_id(id)) return {};
+  auto checked = checked_page_id(*root, db::trim_page_path(relative_path));
+  if (!checked) return {};
+  std::string id = std::move(*checked);
 
   std::lock_guard lock(db::workspace_write_lock());
   auto conn = db::open_workspace_db(*root);
@@ -50,8 +52,9 @@ Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   std::vector<std::string> ids;
   ids.reserve(favorites.size());
   for (const std::string& favorite : favorites) {
-    // "\" separates here as in every page command.
-    ids.push_back(db::resolve_renamed_path(*conn, db::clean_page_path(favorite)));
+    // An id the page check refuses names no page to mark.
+    auto checked = checked_page_id(*root, db::trim_page_path(favorite));
+    if (checked) ids.push_back(db::resolve_renamed_path(*conn, *checked));
   }
   if (auto replaced = db::replace_page_favorites(*conn, ids); !replaced)
     return fail(replaced.message());

@@ -8,6 +8,7 @@
 #include "db/workspace_db.h"
 #include "workspace/pages/page_file.h"
 #include "workspace/pages/page_workspace.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace::pages {
 namespace {
@@ -23,13 +24,12 @@ bool page_exists(const db::Connection& conn, const std::string& root, const std:
 Result<Json> check_page_exists(const std::string& relative_path) {
   const auto root = usable_page_workspace();
   if (!root) return Json(false);
-  const std::string trimmed = db::trim_page_path(relative_path);
-  if (trimmed.empty() || db::is_data_folder_page_id(trimmed)) return Json(false);
+  // An id the page check refuses names no page.
+  auto id = checked_page_id(*root, db::trim_page_path(relative_path));
+  if (!id) return Json(false);
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
-  const std::string id = db::strip_md_suffixes(trimmed);
-  if (id.empty()) return Json(false);
-  return Json(page_exists(*conn, *root, db::resolve_renamed_path(*conn, id)));
+  return Json(page_exists(*conn, *root, db::resolve_renamed_path(*conn, *id)));
 }
 
 Result<Json> verify_recent_pages(const std::vector<std::string>& page_ids) {
@@ -39,9 +39,9 @@ Result<Json> verify_recent_pages(const std::vector<std::string>& page_ids) {
   if (!conn) return fail(conn.message());
   std::vector<std::string> found;
   for (const std::string& requested : page_ids) {
-    std::string id = db::clean_page_path(requested);
-    if (id.empty() || db::is_data_folder_page_id(id)) continue;
-    id = db::resolve_renamed_path(*conn, id);
+    auto checked = checked_page_id(*root, db::trim_page_path(requested));
+    if (!checked) continue;
+    const std::string id = db::resolve_renamed_path(*conn, *checked);
     if (id.empty()) continue;
     if (page_exists(*conn, *root, id) && std::find(found.begin(), found.end(), id) == found.end())
       found.push_back(id);

@@ -8,6 +8,7 @@
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
 #include "workspace/pages/page_file.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::workspace::pages {
 namespace {
@@ -30,12 +31,12 @@ void expand_blob_refs(const std::string& root, db::PageContent& page) {
 
 Result<std::optional<db::PageContent>> read_page_content(
     const std::optional<std::string>& workspace, const std::string& relative_path) {
-  std::string id = db::strip_md_suffixes(relative_path);
-  if (db::is_data_folder_page_id(id)) return fail(db::kDataFolderPageMessage);
+  const std::string root = db::resolve_workspace(workspace).value_or("");
+  auto checked = checked_page_id(root, relative_path);
+  if (!checked) return checked.error();
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
-  const std::string root = db::resolve_workspace(workspace).value_or("");
-  id = db::resolve_renamed_path(*conn, id);
+  const std::string id = db::resolve_renamed_path(*conn, *checked);
 
   auto row = db::query_page_content_row(*conn, id);
   if (row) {

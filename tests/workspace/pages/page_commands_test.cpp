@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -299,6 +300,12 @@ TEST_F(PageCommands, OneIdCheckForEveryPageCommand) {
       {"save", "Tab\there", control},
       {"create", "a\x01"s, control},
       {"rename", "Line\nbreak", control},
+      {"rename", "B\0"s, control},
+      {"rename", "Folder/x\x1f", control},
+      {"read", "../x", "error Directory traversal (..) is not permitted in vault paths"},
+      {"read", "out/p", "error Resolved path escapes workspace directory"},
+      {"exists", "out/p", "ok false"},
+      {"exists", "C:x", "ok false"},
       {"delete", "Folder\0x"s, "ok null"},
       {"save", "../x", "error Directory traversal (..) is not permitted in vault paths"},
       {"save", "", "error A page or folder path is required"},
@@ -315,6 +322,8 @@ TEST_F(PageCommands, OneIdCheckForEveryPageCommand) {
     if (c.command == "create") answer = create(c.path);
     if (c.command == "delete") answer = remove(c.path);
     if (c.command == "rename") answer = rename("A", c.path);
+    if (c.command == "read") answer = call("read_note", Json{{"relativePath", c.path}});
+    if (c.command == "exists") answer = call("check_page_exists", Json{{"relativePath", c.path}});
     EXPECT_EQ(answer, c.answer) << c.command << " " << dump_json(Json(c.path));
   }
   EXPECT_EQ(test::read_file_text(root_ / "report.pdf"), "the user's PDF");
@@ -406,6 +415,34 @@ TEST_F(PageCommands, ADeleteWhoseCommitFailsKeepsEveryFile) {
   EXPECT_EQ(ids(), (Rows{"Folder", "Folder/a"}));
   EXPECT_EQ(test::read_file_text(root_ / "Folder" / "a.md"), "text");
   EXPECT_TRUE(fs::exists(root_ / "Folder.md"));
+}
+
+// Past the commit the page is gone; a file that will not go is named in the answer and kept.
+TEST_F(PageCommands, ADeleteNamesTheFileItCouldNotRemove) {
+  struct Case {
+    std::string name;
+    bool needs_permissions;  // root removes files from a read-only folder
+  };
+  const std::vector<Case> cases = {{"injected fault", false}, {"read-only folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    ASSERT_EQ(save("Folder/P", "text"), "ok null");
+    const fs::path file = root_ / "Folder" / "P.md";
+    if (c.needs_permissions) {
+      fs::permissions(root_ / "Folder", fs::perms::owner_write, fs::perm_options::remove);
+    } else {
+      inject_file_fault_for_tests(FileStep::remove, EACCES);
+    }
+    const std::string answer = remove("Folder/P");
+    clear_file_faults_for_tests();
+    fs::permissions(root_ / "Folder", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(answer, "error The page was deleted, but these files are left: " + file.string() +
+                          " (Permission denied (os error 13))");
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(test::read_file_text(file), "text");
+    fs::remove_all(root_ / "Folder");
+  }
 }
 
 // The mirror never runs ahead of its row: written before the commit, put in place after it,
