@@ -120,6 +120,26 @@ describe('the row menus', () => {
     await vi.waitFor(() => expect(menu()).not.toBeNull());
   }
 
+  it.each([
+    { how: 'a click', press: (button: HTMLElement) => button.click() },
+    { how: 'Enter', press: (button: HTMLElement) => button.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })) },
+    { how: 'ArrowDown', press: (button: HTMLElement) => button.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true })) },
+  ])('opens from the options button on $how, under it, with the focus kept on it', async ({ press }) => {
+    const options = () => row('Archive').querySelector<HTMLElement>('[aria-haspopup="menu"]')!;
+    options().focus();
+    press(options());
+    flushSync();
+    await vi.waitFor(() => expect(menu()).not.toBeNull());
+    expect(options().getAttribute('aria-expanded')).toBe('true');
+    expect(document.activeElement).toBe(options());
+    expect(workspace.tree.treeSelectedPaths).toEqual(['Archive']);
+    expect([...menu()!.querySelectorAll('[role="menuitem"]')].map((b) => b.textContent?.trim())).toContain('Rename Folder');
+    options().click();
+    flushSync();
+    await vi.waitFor(() => expect(menu()).toBeNull());
+    expect(options().getAttribute('aria-expanded')).toBe('false');
+  });
+
   it('Escape closes the menu of a row inside a folder', async () => {
     workspace.tree.setFolderExpanded('Projects', true);
     flushSync();
