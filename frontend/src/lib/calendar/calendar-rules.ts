@@ -149,3 +149,12 @@ export function calendarColorStyle(calendarId: unknown, calendars: readonly Item
 
 /** A calendar's dot colour: its own when safe, else the default calendar colour. */
 export const calendarColour = (calendar: Item | undefined) => safeColour(calendar?.color) ?? '#7a2048';
+
+/** What the month and week grids are given by the view. */
+export type CalendarGridProps = {
+  current: Date;
+  items: CalendarItem[];
+  onSelect: (item: CalendarItem) => void;
+  onToggle: (id: string) => void;
+  onSelectDay: (date: Date) => void;
+};
