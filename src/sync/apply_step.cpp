@@ -1,0 +1,55 @@
+#include "sync/apply_step.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace kestry::sync {
+
+bool is_transient_failure(const db::DbError& error) {
+  if (error.kind != db::DbErrorKind::sqlite) return false;
+  switch (error.code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ApplyStep::ApplyStep(const db::Connection& conn, std::string label)
+    : conn_(conn), label_(std::move(label)) {}
+
+void ApplyStep::run(std::string_view sql, const db::Params& params) {
+  if (stopped_) return;
+  note(db::status_of(conn_.execute(sql, params)));
+}
+
+void ApplyStep::note(const db::DbStatus& done) {
+  if (stopped_ || done) return;
+  if (is_transient_failure(done.error())) {
+    stop(done.error());
+    return;
+  }
+  std::fprintf(stderr, "[sync] %s: a statement failed and was dropped: %s\n", label_.c_str(),
+               done.error().message.c_str());
+}
+
+bool ApplyStep::exists(const db::DbStatus& done) {
+  if (stopped_) return false;
+  if (done) return true;
+  if (!done.error().is_no_rows() && is_transient_failure(done.error())) stop(done.error());
+  return false;
+}
+
+void ApplyStep::stop(const db::DbError& error) {
+  stopped_ = true;
+  std::fprintf(stderr, "[sync] %s: stopped by %s; it is applied again by the next pass\n",
+               label_.c_str(), error.message.c_str());
+}
+
+}  // namespace kestry::sync

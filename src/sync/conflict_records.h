@@ -1,0 +1,41 @@
+// The conflicts that merges leave for the user, in `_document_conflicts`.
+//
+// An incoming edit's conflict is keyed by the entry ("conf_<device id>_<seq>"), so applying the
+// same entry again replaces its row. Merges that have no entry (a move onto an existing note, a
+// database copy) key theirs by the note and the two texts ("conf_merge_" and a hash of the path
+// and both hashes, in a fixed order), so a repeated merge of the same texts writes no second row.
+// Writing leaves or puts the row open (resolved 0).
+//
+// Thread-safety: on the caller's connection, under the workspace write lock for the writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "db/connection.h"
+#include "db/db_error.h"
+
+namespace kestry::sync {
+
+struct DocumentConflict {
+  std::string id;
+  std::string relative_path;
+  std::string local_content;
+  std::string remote_content;
+  std::string base_content;
+  std::string remote_device_id;
+  std::string created_hlc;
+  bool resolved = false;
+  bool operator==(const DocumentConflict&) const = default;
+};
+
+std::string entry_conflict_id(const std::string& device_id, std::uint64_t seq);
+
+// The same id whichever text is called local.
+std::string merge_conflict_id(const std::string& relative_path, const std::string& hash_a,
+                              const std::string& hash_b);
+
+// Insert or replace, open.
+db::DbStatus write_conflict_record(const db::Connection& conn, const DocumentConflict& conflict);
+
+}  // namespace kestry::sync

@@ -1,0 +1,33 @@
+// The remote operations that change notes themselves: an edit, which finds the note wherever it
+// has moved to, fast-forwards, keeps the local version or merges; and a move of a note or folder,
+// which merges two notes when it lands on one.
+//
+// Both run inside the entry's savepoint that `apply_remote_op` opened, through its `ApplyStep`,
+// after the clock has received the entry's stamp; the caller marks the entry applied when the
+// step has not stopped. Page ids have passed the path guard before these are called.
+//
+// Thread-safety: on the apply's thread and connection, under the workspace write lock.
+#pragma once
+
+#include <string>
+
+#include "db/outside_changes.h"
+#include "db/workspace_op.h"
+#include "sync/apply_step.h"
+#include "sync/oplog_entry.h"
+
+namespace kestry::sync {
+
+void apply_remote_upsert_note(ApplyStep& step, const OpLogEntry& entry,
+                              const db::UpsertNoteOp& op, db::SyncApplyReport& report);
+
+void apply_remote_rename_op(ApplyStep& step, const OpLogEntry& entry,
+                            const db::RenameNoteOrFolderOp& op, db::SyncApplyReport& report);
+
+// Moves exactly one path (its merge bases, tasks and events, and the page, merging it into a
+// page already at `new_path`).
+void apply_remote_rename(ApplyStep& step, const std::string& old_path,
+                         const std::string& new_path, const std::string& hlc,
+                         db::SyncApplyReport& report);
+
+}  // namespace kestry::sync
