@@ -2,7 +2,7 @@
 // has moved to, fast-forwards, keeps the local version or merges; and a move of a note or folder,
 // which merges two notes when it lands on one.
 //
-// Both run inside the entry's savepoint that `apply_remote_op` opened, through its `ApplyStep`,
+// Both run inside the entry's savepoint that `apply_remote_op` opened, through its `db::ApplyStep`,
 // after the clock has received the entry's stamp; the caller marks the entry applied when the
 // step has not stopped. Page ids have passed the path guard before these are called.
 //
@@ -11,22 +11,22 @@
 
 #include <string>
 
+#include "db/apply_step.h"
 #include "db/outside_changes.h"
 #include "db/workspace_op.h"
-#include "sync/apply_step.h"
 #include "sync/oplog_entry.h"
 
 namespace kestry::sync {
 
-void apply_remote_upsert_note(ApplyStep& step, const OpLogEntry& entry,
+void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
                               const db::UpsertNoteOp& op, db::SyncApplyReport& report);
 
-void apply_remote_rename_op(ApplyStep& step, const OpLogEntry& entry,
+void apply_remote_rename_op(db::ApplyStep& step, const OpLogEntry& entry,
                             const db::RenameNoteOrFolderOp& op, db::SyncApplyReport& report);
 
 // Moves exactly one path (its merge bases, tasks and events, and the page, merging it into a
 // page already at `new_path`).
-void apply_remote_rename(ApplyStep& step, const std::string& old_path,
+void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
                          const std::string& new_path, const std::string& hlc,
                          db::SyncApplyReport& report);
 

@@ -4,7 +4,7 @@
 // same entry again replaces its row. Merges that have no entry (a move onto an existing note, a
 // database copy) key theirs by the note and the two texts ("conf_merge_" and a hash of the path
 // and both hashes, in a fixed order), so a repeated merge of the same texts writes no second row.
-// Writing leaves or puts the row open (resolved 0).
+// Writing leaves or puts the row open (resolved 0); nothing deletes a row.
 //
 // Thread-safety: on the caller's connection, under the workspace write lock for the writes.
 #pragma once
@@ -15,7 +15,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 
-namespace kestry::sync {
+namespace kestry::db {
 
 struct DocumentConflict {
   std::string id;
@@ -36,6 +36,6 @@ std::string merge_conflict_id(const std::string& relative_path, const std::strin
                               const std::string& hash_b);
 
 // Insert or replace, open.
-db::DbStatus write_conflict_record(const db::Connection& conn, const DocumentConflict& conflict);
+DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& conflict);
 
-}  // namespace kestry::sync
+}  // namespace kestry::db

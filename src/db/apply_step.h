@@ -10,8 +10,10 @@
 //
 //   ApplyStep step(conn, entry_label);
 //   step.run("DELETE FROM tasks WHERE id = ?1", {id});
-//   auto row = step.read(db::query_row_first_text(conn, sql, {id}));   // nothing on failure
+//   auto row = step.read(query_row_first_text(step.conn(), sql, {id}));   // nothing on failure
 //   if (step.stopped()) ... roll back, leave unmarked
+//
+// The statements themselves live in the row files of the database layer; sync decides which run.
 //
 // Thread-safety: one step per apply, on the apply's thread.
 #pragma once
@@ -25,30 +27,30 @@
 #include "db/db_error.h"
 #include "db/sql_value.h"
 
-namespace kestry::sync {
+namespace kestry::db {
 
 // Busy, locked, full, I/O and out-of-memory failures: those a later attempt may not meet.
-bool is_transient_failure(const db::DbError& error);
+bool is_transient_failure(const DbError& error);
 
 class ApplyStep {
  public:
   // `label` names the entry in the log lines of dropped statements ("dev_x#12").
-  ApplyStep(const db::Connection& conn, std::string label);
+  ApplyStep(const Connection& conn, std::string label);
 
-  const db::Connection& conn() const { return conn_; }
+  const Connection& conn() const { return conn_; }
   bool stopped() const { return stopped_; }
 
   // Runs one write; nothing once stopped. A lasting failure is logged and dropped.
-  void run(std::string_view sql, const db::Params& params = {});
+  void run(std::string_view sql, const Params& params = {});
 
   // The outcome of a write made elsewhere (a bookkeeping helper's), treated as `run` treats its
   // own.
-  void note(const db::DbStatus& done);
+  void note(const DbStatus& done);
 
   // The value of a read, or nothing when it failed or the step has stopped; a transient failure
   // stops the step. "No rows" is no failure.
   template <class T>
-  std::optional<T> read(db::DbResult<T> done) {
+  std::optional<T> read(DbResult<T> done) {
     if (stopped_) return std::nullopt;
     if (done) return std::move(done).value();
     if (!done.error().is_no_rows() && is_transient_failure(done.error())) stop(done.error());
@@ -56,14 +58,14 @@ class ApplyStep {
   }
 
   // A read that answers whether a row exists; false when stopped or failed.
-  bool exists(const db::DbStatus& done);
+  bool exists(const DbStatus& done);
 
  private:
-  void stop(const db::DbError& error);
+  void stop(const DbError& error);
 
-  const db::Connection& conn_;
+  const Connection& conn_;
   std::string label_;
   bool stopped_ = false;
 };
 
-}  // namespace kestry::sync
+}  // namespace kestry::db

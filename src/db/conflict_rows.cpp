@@ -1,10 +1,10 @@
-#include "sync/conflict_records.h"
+#include "db/conflict_rows.h"
 
 #include <cstdint>
 
 #include "common/sha256.h"
 
-namespace kestry::sync {
+namespace kestry::db {
 
 std::string entry_conflict_id(const std::string& device_id, std::uint64_t seq) {
   return "conf_" + device_id + "_" + std::to_string(seq);
@@ -19,8 +19,8 @@ std::string merge_conflict_id(const std::string& relative_path, const std::strin
   return "conf_merge_" + sha256_hex(relative_path + '\n' + low + '\n' + high).substr(0, 32);
 }
 
-db::DbStatus write_conflict_record(const db::Connection& conn, const DocumentConflict& conflict) {
-  return db::status_of(conn.execute(
+DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& conflict) {
+  return status_of(conn.execute(
       "INSERT OR REPLACE INTO _document_conflicts (id, relative_path, local_content, "
       "remote_content, base_content, remote_device_id, created_hlc, resolved) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)",
@@ -28,4 +28,4 @@ db::DbStatus write_conflict_record(const db::Connection& conn, const DocumentCon
        conflict.base_content, conflict.remote_device_id, conflict.created_hlc}));
 }
 
-}  // namespace kestry::sync
+}  // namespace kestry::db

@@ -1,13 +1,13 @@
-#include "sync/apply_step.h"
+#include "db/apply_step.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 
-namespace kestry::sync {
+namespace kestry::db {
 
-bool is_transient_failure(const db::DbError& error) {
-  if (error.kind != db::DbErrorKind::sqlite) return false;
+bool is_transient_failure(const DbError& error) {
+  if (error.kind != DbErrorKind::sqlite) return false;
   switch (error.code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -21,15 +21,15 @@ bool is_transient_failure(const db::DbError& error) {
   }
 }
 
-ApplyStep::ApplyStep(const db::Connection& conn, std::string label)
+ApplyStep::ApplyStep(const Connection& conn, std::string label)
     : conn_(conn), label_(std::move(label)) {}
 
-void ApplyStep::run(std::string_view sql, const db::Params& params) {
+void ApplyStep::run(std::string_view sql, const Params& params) {
   if (stopped_) return;
-  note(db::status_of(conn_.execute(sql, params)));
+  note(status_of(conn_.execute(sql, params)));
 }
 
-void ApplyStep::note(const db::DbStatus& done) {
+void ApplyStep::note(const DbStatus& done) {
   if (stopped_ || done) return;
   if (is_transient_failure(done.error())) {
     stop(done.error());
@@ -39,17 +39,17 @@ void ApplyStep::note(const db::DbStatus& done) {
                done.error().message.c_str());
 }
 
-bool ApplyStep::exists(const db::DbStatus& done) {
+bool ApplyStep::exists(const DbStatus& done) {
   if (stopped_) return false;
   if (done) return true;
   if (!done.error().is_no_rows() && is_transient_failure(done.error())) stop(done.error());
   return false;
 }
 
-void ApplyStep::stop(const db::DbError& error) {
+void ApplyStep::stop(const DbError& error) {
   stopped_ = true;
   std::fprintf(stderr, "[sync] %s: stopped by %s; it is applied again by the next pass\n",
                label_.c_str(), error.message.c_str());
 }
 
-}  // namespace kestry::sync
+}  // namespace kestry::db
