@@ -16,9 +16,7 @@
 namespace kestry::db {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using test::bytes_of;
 
 const std::vector<std::uint8_t> kKey(32, 0x42);
 
@@ -32,20 +30,6 @@ std::string notes_image(bool wal = false) {
       },
       wal);
 }
-
-// Opens any sealed image as `plain`, provided the key is the test key.
-class FakeOpener final : public SealedImageOpener {
- public:
-  explicit FakeOpener(std::string plain) : plain_(std::move(plain)) {}
-  std::optional<SecretBytes> open(std::span<const std::uint8_t>,
-                                  std::span<const std::uint8_t> key) override {
-    if (!std::ranges::equal(key, kKey)) return std::nullopt;
-    return SecretBytes(bytes_of(plain_));
-  }
-
- private:
-  std::string plain_;
-};
 
 std::optional<std::string> count_notes(const std::optional<Connection>& conn) {
   if (!conn) return std::nullopt;
@@ -102,7 +86,7 @@ TEST(OpenDbImage, SealedImagesOpenThroughTheVaultsOpenerWithTheRightKey) {
   const std::string sealed(64, '\x17');
   const std::vector<std::uint8_t> other_key(32, 0x43);
   EXPECT_FALSE(open_db_image(bytes_of(sealed), kKey)) << "no opener installed";
-  install_sealed_image_opener(std::make_shared<FakeOpener>(plain));
+  install_sealed_image_opener(std::make_shared<test::FakeSealedImageOpener>(plain, kKey));
   EXPECT_FALSE(open_db_image(bytes_of(sealed), std::nullopt));
   EXPECT_FALSE(open_db_image(bytes_of(sealed), other_key));
   EXPECT_EQ(count_notes(open_db_image(bytes_of(sealed), kKey)), "200");

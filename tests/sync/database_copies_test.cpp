@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -103,6 +105,21 @@ TEST_F(DatabaseCopies, ACopyWhoseMergeStoppedStaysForTheNextIngest) {
   ASSERT_TRUE(conn->execute_batch("PRAGMA query_only = OFF"));
   EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, std::nullopt), 1u);
   EXPECT_FALSE(fs::exists(folder() / "kestry (2).db"));
+}
+
+TEST_F(DatabaseCopies, ASealedCopyWaitsForTheVaultsOpener) {
+  const std::vector<std::uint8_t> key(32, 0x42);
+  place("kestry (2).db", std::string(200, '\x11'));
+  EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, key), 0u);
+  EXPECT_TRUE(fs::exists(folder() / "kestry (2).db"));
+  db::install_sealed_image_opener(
+      std::make_shared<db::test::FakeSealedImageOpener>(copy_with_note("s", "sealed"), key));
+  EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, key), 1u);
+  db::install_sealed_image_opener(nullptr);
+  EXPECT_FALSE(fs::exists(folder() / "kestry (2).db"));
+  EXPECT_EQ(
+      db::query_row_first_text(*conn, "SELECT content FROM pages WHERE id = 's'", {}).value_or(""),
+      "sealed");
 }
 
 TEST_F(DatabaseCopies, AReplacedDatabaseFileIsMergedOnceAndOnlyWhenThisProcessRecordedIt) {

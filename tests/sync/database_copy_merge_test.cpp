@@ -144,6 +144,11 @@ TEST_F(DatabaseCopyMerge, DecidesNoteByNote) {
        {{{"a", "A\nY\nC"}}},
        1,
        {{"a", "A\nX\nY\nC"}}},
+      {"both changed since a base: on equal stamps the copy is the newer side",
+       {.pages = {{"a", "A\nX\nC"}}, .shadows = {{"a", "A\nC"}}, .clocks = {{"a", kEarly}}},
+       {.pages = {{"a", "A\nY\nC"}}, .clocks = {{"a", kEarly}}},
+       1,
+       {{"a", "A\nX\nY\nC"}}},
       {"both changed since a base: the newer stamp's insertion last",
        {.pages = {{"a", "A\nX\nC"}}, .shadows = {{"a", "A\nC"}}, .clocks = {{"a", kLate}}},
        {.pages = {{"a", "A\nY\nC"}}, .clocks = {{"a", kEarly}}},
@@ -178,6 +183,15 @@ TEST_F(DatabaseCopyMerge, AnInsertedNoteKeepsTheCopysColumnsAndItsMergeBase) {
       "SELECT base_content FROM _note_shadows WHERE relative_path = 'f/a' AND base_hash = ?1",
       {sha256_hex("text")});
   EXPECT_EQ(base.value_or(""), "text");
+}
+
+TEST_F(DatabaseCopyMerge, IdenticalTextsWriteNothingEvenWhenTitlesDiffer) {
+  ASSERT_TRUE(
+      live().execute_batch("INSERT INTO pages (id, title, content) VALUES ('a', 'L', 't')"));
+  ASSERT_TRUE(copy->execute_batch("INSERT INTO pages (id, title, content) VALUES ('a', 'C', 't')"));
+  const std::vector<std::string> before = db::test::all_rows(live());
+  EXPECT_EQ(merge_database_copy(live(), *copy), (CopyMergeOutcome{0, true}));
+  EXPECT_EQ(db::test::all_rows(live()), before);
 }
 
 TEST_F(DatabaseCopyMerge, AMergeBaseTheLiveDatabaseHoldsIsKept) {
