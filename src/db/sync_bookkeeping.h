@@ -15,6 +15,7 @@
 #include <string>
 
 #include "db/connection.h"
+#include "db/db_error.h"
 
 namespace kestry::db {
 
@@ -59,5 +60,22 @@ void record_rename_chain(const Connection& conn, const std::string& old_path,
 // The page's current id: itself when a page has it, else the end of its rename row, else the
 // longest moved folder above it followed by the rest; else itself. Never fails.
 std::string follow_recorded_renames(const Connection& conn, const std::string& path);
+
+// The same reads and writes answering their failure, for the applies of remote entries, whose
+// step must stop at a transient one. A multi-statement write goes on past a lasting failure (as
+// the forms above do), stops at a transient one, and answers the first failure it met. No state
+// row reads as "no rows".
+DbResult<EntitySyncState> query_hlc_state(const Connection& conn, const std::string& entity_type,
+                                          const std::string& entity_id);
+DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
+                                 const std::string& entity_id, const std::string& hlc,
+                                 const std::optional<std::string>& base_hash, bool is_deleted);
+DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
+                                   const std::string& hash, const std::string& content,
+                                   const std::string& hlc);
+DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
+                                   const std::string& to, const std::string& hlc);
+DbStatus record_rename_chain_checked(const Connection& conn, const std::string& old_path,
+                                     const std::string& new_path, const std::string& hlc);
 
 }  // namespace kestry::db
