@@ -30,7 +30,6 @@ class FirstFailure {
 };
 
 }  // namespace
-
 std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
                                                   const std::string& device_id) {
   auto max = query_row(conn, "SELECT MAX(seq) FROM _sync_applied_ops WHERE device_id = ?1",
@@ -39,11 +38,28 @@ std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
   return *max;
 }
 
+AppliedOpLookup::AppliedOpLookup(const Connection& conn) {
+  if (auto stmt = conn.prepare(
+          "SELECT 1 FROM _sync_applied_ops WHERE device_id = ?1 AND seq = ?2 LIMIT 1")) {
+    stmt_.emplace(std::move(stmt).value());
+  }
+}
+
+bool AppliedOpLookup::contains(const std::string& device_id, std::uint64_t seq) {
+  if (!stmt_) return false;
+  return static_cast<bool>(query_row(*stmt_, {device_id, seq}, [](Row&) { return true; }));
+}
+
 void mark_op_applied(const Connection& conn, const std::string& device_id, std::uint64_t seq,
                      const std::string& hlc) {
-  (void)conn.execute(
+  (void)mark_op_applied_checked(conn, device_id, seq, hlc);
+}
+
+DbStatus mark_op_applied_checked(const Connection& conn, const std::string& device_id,
+                                 std::uint64_t seq, const std::string& hlc) {
+  return status_of(conn.execute(
       "INSERT OR REPLACE INTO _sync_applied_ops (device_id, seq, hlc) VALUES (?1, ?2, ?3)",
-      {device_id, seq, hlc});
+      {device_id, seq, hlc}));
 }
 
 DbResult<EntitySyncState> query_hlc_state(const Connection& conn, const std::string& entity_type,
@@ -64,6 +80,12 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
   return std::move(*state);
 }
 
+void write_hlc_state(const Connection& conn, const std::string& entity_type,
+                     const std::string& entity_id, const std::string& hlc,
+                     const std::optional<std::string>& base_hash, bool is_deleted) {
+  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
+}
+
 DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
                                  const std::string& entity_id, const std::string& hlc,
                                  const std::optional<std::string>& base_hash, bool is_deleted) {
@@ -71,12 +93,6 @@ DbStatus write_hlc_state_checked(const Connection& conn, const std::string& enti
       "INSERT OR REPLACE INTO _sync_hlc_state\n"
       "  (entity_type, entity_id, updated_hlc, base_hash, is_deleted) VALUES (?1, ?2, ?3, ?4, ?5)",
       {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
-}
-
-void write_hlc_state(const Connection& conn, const std::string& entity_type,
-                     const std::string& entity_id, const std::string& hlc,
-                     const std::optional<std::string>& base_hash, bool is_deleted) {
-  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
 }
 
 DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
