@@ -9,6 +9,7 @@
 #include "common/sha256.h"
 #include "db/conflict_rows.h"
 #include "db/page_fts.h"
+#include "db/remote_apply_rows.h"
 #include "db/remote_note_rows.h"
 #include "db/sync_bookkeeping.h"
 #include "sync/local_op_recorder.h"
@@ -87,6 +88,12 @@ void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
   const auto state = step.read(db::query_hlc_state(conn, "note", target));
   if (state && state->is_deleted && state->updated_hlc > hlc) return;  // deleted after this edit
   const auto local = step.read(db::query_note_row(conn, target));
+  if (!local) {
+    // A note the latest clearing of the pages removed, or would have removed had this edit
+    // come first, stays away, as on the devices that saw the edit before the clearing.
+    const auto cleared = db::read_pages_cleared_hlc(step);
+    if (cleared && hlc < *cleared) return;
+  }
   if (step.stopped()) return;
 
   db::SyncApplyReport part;

@@ -233,6 +233,16 @@ TEST_F(RemoteNoteApply, AnEditConflictIsKeptUnderItsEntryAndReplacedWhenMetAgain
   EXPECT_EQ(conflicts(), std::vector<db::DocumentConflict>{want});
 }
 
+TEST_F(RemoteNoteApply, AnEditOlderThanTheLatestClearingComesBackOnlyToANoteThatStayed) {
+  db::write_hlc_state(conn(), db::kPagesClearedType, db::kPagesClearedId, "0005", {}, true);
+  page("stayed", "A");
+  db::write_hlc_state(conn(), "note", "stayed", "0006", {}, false);
+  EXPECT_EQ(apply(edit("gone", "late", {}, "0004")).ops_applied, 0u);
+  EXPECT_EQ(apply(edit("stayed", "B", "A", "0004")).ops_applied, 1u);
+  EXPECT_EQ(ids(), std::vector<std::string>{"stayed"});
+  EXPECT_EQ(content("stayed"), "B");
+}
+
 // Where an edit lands when this device has moved the note or a folder above it.
 TEST_F(RemoteNoteApply, AnEditFollowsRecordedMovesUnlessItRecreatesTheOldPath) {
   struct Case {
