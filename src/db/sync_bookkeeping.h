@@ -88,4 +88,15 @@ void record_rename_chain(const Connection& conn, const std::string& old_path,
 // longest moved folder above it followed by the rest; else itself. Never fails.
 std::string follow_recorded_renames(const Connection& conn, const std::string& path);
 
+// The same writes answering their failure, for the note applies of remote entries. A write of
+// several statements goes on past a lasting failure (as the forms above do), stops at a
+// transient one, and answers the transient failure that stopped it, else the first lasting one.
+DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
+                                   const std::string& hash, const std::string& content,
+                                   const std::string& hlc);
+DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
+                                   const std::string& to, const std::string& hlc);
+DbStatus record_rename_chain_checked(const Connection& conn, const std::string& old_path,
+                                     const std::string& new_path, const std::string& hlc);
+
 }  // namespace kestry::db
