@@ -1,7 +1,8 @@
 #include "db/page_tags.h"
 
+#include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "common/json.h"
 #include "db/query.h"
@@ -21,17 +22,14 @@ constexpr const char* kCreateMissing =
     "  SELECT 'tag_' || replace(value, '/', '_'), value, CURRENT_TIMESTAMP\n"
     "  FROM json_each(?1) ORDER BY key";
 
-// A name's tag found through the id made from it, kept only when the name matches too: a tag
-// of another name can hold that id ("a_b" for "a/b"), and one made by hand can have any id.
-constexpr const char* kNamesFoundByTheirIds =
-    "SELECT names.key\n"
-    "  FROM json_each(?1) AS names\n"
-    "  CROSS JOIN tags ON tags.id = 'tag_' || replace(names.value, '/', '_')\n"
-    "  WHERE tags.name = names.value COLLATE NOCASE";
 constexpr const char* kNameExists = "SELECT 1 FROM tags WHERE name = ?1 COLLATE NOCASE";
 
+// With the name of each link's tag; a link whose tag is gone (written while foreign keys were
+// off) comes with none, and goes.
 constexpr const char* kStoredLinks =
-    "SELECT tag_id FROM item_tags WHERE item_id = ?1 AND item_type = 'page'";
+    "SELECT item_tags.tag_id, tags.name\n"
+    "  FROM item_tags LEFT JOIN tags ON tags.id = item_tags.tag_id\n"
+    "  WHERE item_tags.item_id = ?1 AND item_tags.item_type = 'page'";
 constexpr const char* kDeleteAllLinks =
     "DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'";
 constexpr const char* kDeleteLinks =
@@ -73,43 +71,46 @@ void link_new_names(const Connection& conn, const std::string& page_id,
   (void)conn.execute(kLinkNames, {list, page_id});
 }
 
-// Only the links that differ are written, and tags are looked up through the ids made from
-// their names: a large page saved again with its tags (the common case) costs two reads.
+// The form in which SQLite's NOCASE compares names: ASCII letters folded, nothing else. Names
+// found in text are lower-cased already.
+std::string folded_as_nocase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+struct StoredLink {
+  std::string tag_id;
+  std::optional<std::string> name;
+};
+
+// Only the links that differ are written: a large page saved again with its tags (the common
+// case) costs one read of its links.
 void write_changed_links(const Connection& conn, const std::string& page_id,
                          const std::vector<std::string>& names, bool created) {
-  auto stored =
-      query_list_strict(conn, kStoredLinks, {page_id}, [](Row& row) { return row.text(0); });
+  auto stored = query_list_strict(conn, kStoredLinks, {page_id}, [](Row& row) {
+    return StoredLink{row.text(0), row.optional_text(1)};
+  });
   if (!stored) {
     (void)conn.execute(kDeleteAllLinks, {page_id});
     link_new_names(conn, page_id, names, created);
     return;
   }
-  std::unordered_set<std::string_view> stored_ids(stored->size());
-  stored_ids.insert(stored->begin(), stored->end());
-  const std::vector<std::string> made_ids = ids_made_from(names);
-  std::vector<size_t> linked_by_id;
-  std::vector<std::string> linked_names;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!stored_ids.contains(made_ids[i])) continue;
-    linked_by_id.push_back(i);
-    linked_names.push_back(names[i]);
-  }
+  std::unordered_map<std::string_view, size_t> place_of(names.size());
+  for (size_t i = 0; i < names.size(); ++i) place_of.emplace(names[i], i);
+  // Tag names are unique without ASCII case, so each name matches at most one stored link.
   std::vector<bool> kept(names.size(), false);
-  std::unordered_set<std::string_view> kept_ids;
-  if (!linked_names.empty()) {
-    const std::vector<int64_t> found =
-        query_list_skipping(conn, kNamesFoundByTheirIds, {json_list(linked_names)},
-                            [](Row& row) { return row.integer(0); });
-    kept_ids.reserve(found.size());
-    for (int64_t key : found) {
-      if (key < 0 || static_cast<size_t>(key) >= linked_by_id.size()) continue;
-      kept[linked_by_id[key]] = true;
-      kept_ids.insert(made_ids[linked_by_id[key]]);
-    }
-  }
   std::vector<std::string> stale;
-  for (const std::string& id : *stored) {
-    if (!kept_ids.contains(id)) stale.push_back(id);
+  for (const StoredLink& link : *stored) {
+    if (link.name) {
+      if (auto found = place_of.find(folded_as_nocase(*link.name)); found != place_of.end()) {
+        kept[found->second] = true;
+        continue;
+      }
+    }
+    stale.push_back(link.tag_id);
   }
   if (stale.size() == stored->size()) {
     if (!stale.empty()) (void)conn.execute(kDeleteAllLinks, {page_id});

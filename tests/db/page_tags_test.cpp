@@ -93,6 +93,15 @@ TEST_F(PageTags, ANameSharingAnIdIsFoundByItsName) {
   EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a_b", "tag_mine"}));
 }
 
+TEST_F(PageTags, ALinkWhoseTagIsGoneGoes) {
+  sync_page_tags(*conn, "p", "#a");
+  ASSERT_TRUE(conn->execute_batch("PRAGMA foreign_keys = OFF"));
+  ASSERT_TRUE(conn->execute(
+      "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_gone', 'p', 'page')"));
+  sync_page_tags(*conn, "p", "#a #b");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a", "tag_b"}));
+}
+
 // A save that keeps a tag leaves its link row as it was; a link made by hand still goes, and
 // the task's link stays.
 TEST_F(PageTags, LinksThatStayAreNotRewritten) {
