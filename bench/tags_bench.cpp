@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/app_harness.h"
+#include "workspace/mirroring_mode.h"
 #include "workspace/pages/page_store.h"
 
 namespace kestry {
@@ -47,6 +48,10 @@ std::optional<fs::path> new_workspace(test::AppHarness& app, benchmark::State& s
   fs::create_directories(root);
   if (auto made = app.call("initialize_new_workspace", {{"workspacePath", root.string()}}); !made) {
     state.SkipWithError(made.message().c_str());
+    return std::nullopt;
+  }
+  if (auto on = workspace::set_markdown_mirroring_mode(root.string(), "normal"); !on) {
+    state.SkipWithError(on.message().c_str());
     return std::nullopt;
   }
   return root;
