@@ -1,6 +1,7 @@
 // One save of a 10 MB page written full of distinct hashtags: the body of `save_note`, called
 // directly (the harness gives a command five seconds), with Markdown mirroring on. The budget
-// is under a second per save.
+// is under a second per save. The second case saves such a page again with its tags as they
+// were, as an edit of its text does.
 //
 //   build/bench/tags_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/app_harness.h"
+#include "workspace/mirroring_mode.h"
 #include "workspace/pages/page_store.h"
 
 namespace kestry {
@@ -36,28 +38,42 @@ std::string page_of_distinct_tags(int edit) {
   return html;
 }
 
-void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
-  // A folder of its own per repetition: the host keeps the last workspace's connection open.
+// A folder of its own per repetition: the host keeps the last workspace's connection open.
+std::optional<fs::path> new_workspace(test::AppHarness& app, benchmark::State& state) {
   static int run = 0;
   const fs::path root =
       fs::temp_directory_path() /
       ("kestry-tags-bench-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
   fs::remove_all(root);
   fs::create_directories(root);
-  test::AppHarness app;
   if (auto made = app.call("initialize_new_workspace", {{"workspacePath", root.string()}}); !made) {
     state.SkipWithError(made.message().c_str());
-    return;
+    return std::nullopt;
   }
+  if (auto on = workspace::set_markdown_mirroring_mode(root.string(), "normal"); !on) {
+    state.SkipWithError(on.message().c_str());
+    return std::nullopt;
+  }
+  return root;
+}
+
+Status save(const fs::path& root, const std::string& content) {
+  return workspace::pages::save_page_content(root.string(), "Tags", content,
+                                             workspace::pages::CoverChange::keep(),
+                                             workspace::pages::CoverChange::keep());
+}
+
+void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
+  test::AppHarness app;
+  const std::optional<fs::path> made = new_workspace(app, state);
+  if (!made) return;
+  const fs::path& root = *made;
   // Each save brings tags the page did not have, as a new page of them would.
   std::vector<std::string> contents;
   for (int edit = 0; edit < kSaves; ++edit) contents.push_back(page_of_distinct_tags(edit));
   size_t next = 0;
   for (auto _ : state) {
-    auto saved = workspace::pages::save_page_content(root.string(), "Tags", contents[next++],
-                                                     workspace::pages::CoverChange::keep(),
-                                                     workspace::pages::CoverChange::keep());
-    if (!saved) {
+    if (auto saved = save(root, contents[next++]); !saved) {
       state.SkipWithError(saved.message().c_str());
       break;
     }
@@ -66,6 +82,28 @@ void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_SaveTenMegabytesOfDistinctTags)->Unit(benchmark::kMillisecond)->Iterations(kSaves);
+
+void BM_SaveTenMegabytesOfTheSameTagsAgain(benchmark::State& state) {
+  test::AppHarness app;
+  const std::optional<fs::path> made = new_workspace(app, state);
+  if (!made) return;
+  const fs::path& root = *made;
+  const std::string page = page_of_distinct_tags(0);
+  if (auto first = save(root, page); !first) {
+    state.SkipWithError(first.message().c_str());
+    return;
+  }
+  int edit = 0;
+  for (auto _ : state) {
+    if (auto saved = save(root, page + "<p>edit " + std::to_string(edit++) + "</p>"); !saved) {
+      state.SkipWithError(saved.message().c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SaveTenMegabytesOfTheSameTagsAgain)->Unit(benchmark::kMillisecond)->Iterations(kSaves);
 
 }  // namespace
 }  // namespace kestry

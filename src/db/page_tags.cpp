@@ -1,38 +1,152 @@
 #include "db/page_tags.h"
 
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
 #include "common/json.h"
+#include "db/query.h"
 #include "format/page_tag_names.h"
 
 namespace kestry::db {
 namespace {
 
-// Set-based over the name list given once as a JSON array, in its order: a page can carry
-// hundreds of thousands of distinct tags, and one statement per tag made a large save take
-// seconds. "OR IGNORE" skips, as one insert per name did, a name that exists in any letter
-// case and a name whose id another tag holds ("a/b" beside "a_b"); the ids are those of
+// Set-based over lists given once as JSON arrays, in their order: a page can carry hundreds of
+// thousands of distinct tags, and one statement per tag made a large save take seconds.
+//
+// "OR IGNORE" skips, as one insert per name did, a name that exists in any letter case and a
+// name whose id another tag holds ("a/b" beside "a_b"); the ids are those of
 // `format::tag_id_for_name` ("tag_" and the name with "/" as "_").
 constexpr const char* kCreateMissing =
     "INSERT OR IGNORE INTO tags (id, name, created_at)\n"
     "  SELECT 'tag_' || replace(value, '/', '_'), value, CURRENT_TIMESTAMP\n"
     "  FROM json_each(?1) ORDER BY key";
 
+constexpr const char* kNameExists = "SELECT 1 FROM tags WHERE name = ?1 COLLATE NOCASE";
+
+// With the name of each link's tag; a link whose tag is gone (written while foreign keys were
+// off) comes with none, and goes.
+constexpr const char* kStoredLinks =
+    "SELECT item_tags.tag_id, tags.name\n"
+    "  FROM item_tags LEFT JOIN tags ON tags.id = item_tags.tag_id\n"
+    "  WHERE item_tags.item_id = ?1 AND item_tags.item_type = 'page'";
+constexpr const char* kDeleteAllLinks =
+    "DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'";
+constexpr const char* kDeleteLinks =
+    "DELETE FROM item_tags\n"
+    "  WHERE item_id = ?2 AND item_type = 'page' AND tag_id IN (SELECT value FROM json_each(?1))";
+constexpr const char* kLinkIds =
+    "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type)\n"
+    "  SELECT value, ?2, 'page' FROM json_each(?1) ORDER BY key";
 // The name list drives the join, so each name costs one lookup in the name index.
-constexpr const char* kLinkAll =
+constexpr const char* kLinkNames =
     "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type)\n"
     "  SELECT tags.id, ?2, 'page'\n"
     "  FROM json_each(?1) AS names CROSS JOIN tags ON tags.name = names.value COLLATE NOCASE\n"
     "  ORDER BY names.key";
+
+std::string json_list(const std::vector<std::string>& texts) { return dump_json(Json(texts)); }
+
+std::vector<std::string> ids_made_from(const std::vector<std::string>& names) {
+  std::vector<std::string> ids;
+  ids.reserve(names.size());
+  for (const std::string& name : names) ids.push_back(format::tag_id_for_name(name));
+  return ids;
+}
+
+// Links `names` (in their order), which have no link yet; `created` says whether their missing
+// tags were made already.
+void link_new_names(const Connection& conn, const std::string& page_id,
+                    const std::vector<std::string>& names, bool created) {
+  if (names.empty()) return;
+  const std::string list = json_list(names);
+  if (!created) {
+    auto made = conn.execute(kCreateMissing, {list});
+    // Every name a tag made just now, under the id made from it: no lookup is needed.
+    if (made && *made == static_cast<int64_t>(names.size())) {
+      (void)conn.execute(kLinkIds, {json_list(ids_made_from(names)), page_id});
+      return;
+    }
+  }
+  (void)conn.execute(kLinkNames, {list, page_id});
+}
+
+// The form in which SQLite's NOCASE compares names: ASCII letters folded, nothing else. Names
+// found in text are lower-cased already.
+std::string folded_as_nocase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+struct StoredLink {
+  std::string tag_id;
+  std::optional<std::string> name;
+};
+
+// Only the links that differ are written: a large page saved again with its tags (the common
+// case) costs one read of its links.
+void write_changed_links(const Connection& conn, const std::string& page_id,
+                         const std::vector<std::string>& names, bool created) {
+  auto stored = query_list_strict(conn, kStoredLinks, {page_id}, [](Row& row) {
+    return StoredLink{row.text(0), row.optional_text(1)};
+  });
+  if (!stored) {
+    (void)conn.execute(kDeleteAllLinks, {page_id});
+    link_new_names(conn, page_id, names, created);
+    return;
+  }
+  std::unordered_map<std::string_view, size_t> place_of(names.size());
+  for (size_t i = 0; i < names.size(); ++i) place_of.emplace(names[i], i);
+  // Tag names are unique without ASCII case, so each name matches at most one stored link.
+  std::vector<bool> kept(names.size(), false);
+  std::vector<std::string> stale;
+  for (const StoredLink& link : *stored) {
+    if (link.name) {
+      if (auto found = place_of.find(folded_as_nocase(*link.name)); found != place_of.end()) {
+        kept[found->second] = true;
+        continue;
+      }
+    }
+    stale.push_back(link.tag_id);
+  }
+  if (stale.size() == stored->size()) {
+    if (!stale.empty()) (void)conn.execute(kDeleteAllLinks, {page_id});
+  } else if (!stale.empty()) {
+    (void)conn.execute(kDeleteLinks, {json_list(stale), page_id});
+  }
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!kept[i]) rest.push_back(names[i]);
+  }
+  link_new_names(conn, page_id, rest, created);
+}
 
 }  // namespace
 
 void sync_page_tags(const Connection& conn, const std::string& page_id,
                     std::string_view content) {
   const std::vector<std::string> names = format::find_page_tag_names(content);
-  const std::string list = names.empty() ? std::string() : dump_json(Json(names));
-  if (!names.empty()) (void)conn.execute(kCreateMissing, {list});
-  (void)conn.execute("DELETE FROM item_tags WHERE item_id = ?1 AND item_type = 'page'",
-                     {page_id});
-  if (!names.empty()) (void)conn.execute(kLinkAll, {list, page_id});
+  if (names.empty()) {
+    (void)conn.execute(kDeleteAllLinks, {page_id});
+    return;
+  }
+  // The first name tells a page saved again (its tags exist) from a page of new tags, for which
+  // the stored links need not be read: a tag made now cannot have been linked before.
+  if (query_row_exists(conn, kNameExists, {names.front()})) {
+    write_changed_links(conn, page_id, names, false);
+    return;
+  }
+  const std::string list = json_list(names);
+  auto created = conn.execute(kCreateMissing, {list});
+  if (created && *created == static_cast<int64_t>(names.size())) {
+    (void)conn.execute(kDeleteAllLinks, {page_id});
+    (void)conn.execute(kLinkIds, {json_list(ids_made_from(names)), page_id});
+    return;
+  }
+  write_changed_links(conn, page_id, names, true);
 }
 
 }  // namespace kestry::db

@@ -13,9 +13,9 @@
 namespace kestry::db {
 
 // Replaces every `item_tags` row of the page (item type 'page'), links made by hand included,
-// by links to the tags found in `content`. A tag that exists in another letter case is linked
-// as it is. Failures are ignored: a failed delete leaves the old links beside the new ones, a
-// failed insert leaves the page's links missing until the next save.
+// by links to the tags found in `content`; links that stay are not rewritten. A tag that exists
+// in another letter case is linked as it is. Failures are ignored: a failed delete leaves the old
+// links beside the new ones, a failed insert leaves the page's links missing until the next save.
 void sync_page_tags(const Connection& conn, const std::string& page_id, std::string_view content);
 
 }  // namespace kestry::db

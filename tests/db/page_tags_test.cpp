@@ -61,5 +61,64 @@ TEST_F(PageTags, LinksFollowTheTextButTagsAndOtherItemsStay) {
             std::vector<std::string>{"task"});
 }
 
+// Saves of one page in a row, after which its links are those of its last text alone, however
+// the earlier links and tags came to be. The cases share the database, so later ones find
+// their tags already made.
+TEST_F(PageTags, LinksAfterSuccessiveSaves) {
+  struct Case {
+    const char* page;
+    std::vector<std::string> texts;
+    std::vector<std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"SomeStaySomeGoSomeCome", {"#a #b #c", "#c #d #a"}, {"tag_a", "tag_c", "tag_d"}},
+      {"AllStayInAnotherOrderAndCase", {"#a #b", "#B #A"}, {"tag_a", "tag_b"}},
+      {"OneLeft", {"#a #b #c", "#b"}, {"tag_b"}},
+      {"AnIdTakenByAnotherNameLosesItsLink", {"#a_b #z", "#a/b #z"}, {"tag_z"}},
+      {"BackAfterNone", {"#a", "none", "#a #n"}, {"tag_a", "tag_n"}},
+      {"AllNewAfterOld", {"#a #b", "#x1 #x2"}, {"tag_x1", "tag_x2"}},
+      {"KeptBesideANameWhoseIdIsTaken", {"#a_b", "#a/b #a_b"}, {"tag_a_b"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& text : c.texts) sync_page_tags(*conn, c.page, text);
+    EXPECT_EQ(links(c.page), c.links) << c.page;
+  }
+}
+
+// "a/b" makes the id of "a_b"; a tag named "a/b" made by hand under another id is still found.
+TEST_F(PageTags, ANameSharingAnIdIsFoundByItsName) {
+  ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES ('tag_mine', 'A/B')"));
+  sync_page_tags(*conn, "p", "#a_b");
+  sync_page_tags(*conn, "p", "#a/b #a_b");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a_b", "tag_mine"}));
+}
+
+TEST_F(PageTags, ALinkWhoseTagIsGoneGoes) {
+  sync_page_tags(*conn, "p", "#a");
+  ASSERT_TRUE(conn->execute_batch("PRAGMA foreign_keys = OFF"));
+  ASSERT_TRUE(conn->execute(
+      "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_gone', 'p', 'page')"));
+  sync_page_tags(*conn, "p", "#a #b");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a", "tag_b"}));
+}
+
+// A save that keeps a tag leaves its link row as it was; a link made by hand still goes, and
+// the task's link stays.
+TEST_F(PageTags, LinksThatStayAreNotRewritten) {
+  sync_page_tags(*conn, "p", "#keep #drop");
+  ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES ('tag_hand', 'hand')"));
+  ASSERT_TRUE(conn->execute(
+      "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_hand', 'p', 'page'), "
+      "('tag_hand', 'p', 'task')"));
+  const char* kKeptRow = "SELECT CAST(rowid AS TEXT) FROM item_tags WHERE tag_id = 'tag_keep'";
+  const std::vector<std::string> before = query_text_list(*conn, kKeptRow, {});
+  ASSERT_EQ(before.size(), 1u);
+  sync_page_tags(*conn, "p", "#new #Keep");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_keep", "tag_new"}));
+  EXPECT_EQ(query_text_list(*conn, kKeptRow, {}), before);
+  EXPECT_EQ(query_text_list(*conn, "SELECT tag_id FROM item_tags WHERE item_type = 'task'", {}),
+            std::vector<std::string>{"tag_hand"});
+}
+
 }  // namespace
 }  // namespace kestry::db
