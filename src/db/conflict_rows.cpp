@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/sha256.h"
+#include "db/query.h"
 
 namespace kestry::db {
 
@@ -17,6 +18,10 @@ std::string merge_conflict_id(const std::string& relative_path, const std::strin
   const std::string& high = a_first ? hash_b : hash_a;
   // The path may hold any character; the separators cannot occur in a hash.
   return "conf_merge_" + sha256_hex(relative_path + '\n' + low + '\n' + high).substr(0, 32);
+}
+
+DbStatus query_conflict_exists(const Connection& conn, const std::string& id) {
+  return query_row_exists(conn, "SELECT 1 FROM _document_conflicts WHERE id = ?1", {id});
 }
 
 DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& conflict) {

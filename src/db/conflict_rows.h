@@ -35,6 +35,9 @@ std::string entry_conflict_id(const std::string& device_id, std::uint64_t seq);
 std::string merge_conflict_id(const std::string& relative_path, const std::string& hash_a,
                               const std::string& hash_b);
 
+// A row of that id exists, open or resolved; a merge keyed by its texts writes only when not.
+DbStatus query_conflict_exists(const Connection& conn, const std::string& id);
+
 // Insert or replace, open.
 DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& conflict);
 

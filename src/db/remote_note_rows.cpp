@@ -105,8 +105,4 @@ DbResult<std::string> query_newest_shadow_other_than(const Connection& conn,
                               {path, hash_a, hash_b});
 }
 
-DbStatus query_conflict_exists(const Connection& conn, const std::string& id) {
-  return query_row_exists(conn, "SELECT 1 FROM _document_conflicts WHERE id = ?1", {id});
-}
-
 }  // namespace kestry::db

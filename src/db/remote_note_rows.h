@@ -62,6 +62,4 @@ DbResult<std::string> query_newest_shadow_other_than(const Connection& conn,
                                                      const std::string& hash_a,
                                                      const std::string& hash_b);
 
-DbStatus query_conflict_exists(const Connection& conn, const std::string& id);
-
 }  // namespace kestry::db

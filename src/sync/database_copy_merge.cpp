@@ -119,12 +119,14 @@ bool merge_note(LiveWrites& live, const db::Connection& copy, db::CopyPageRow pa
     const std::string live_stamp = clock ? clock->updated_hlc : kLiveUnstamped;
     MergeOutcome merged =
         merge_three_way(base, *live_content, live_stamp, page.content, copy_stamp);
-    if (merged.conflict) {
-      // Kept before the live text is replaced, so neither side's words are lost.
+    const std::string conflict_id = db::merge_conflict_id(path, live_hash, copy_hash);
+    // Kept before the live text is replaced, so neither side's words are lost; a conflict of
+    // these two texts met before (and perhaps resolved) is not opened again.
+    if (merged.conflict && !live.step().exists(db::query_conflict_exists(conn, conflict_id))) {
+      if (live.stopped()) return false;
       live.write(db::write_conflict_record(
-          conn,
-          {db::merge_conflict_id(path, live_hash, copy_hash), path, *live_content, page.content,
-           base.value_or(""), kCopyDevice, std::max(live_stamp, copy_stamp), false}));
+          conn, {conflict_id, path, *live_content, page.content, base.value_or(""), kCopyDevice,
+                 std::max(live_stamp, copy_stamp), false}));
       if (live.stopped()) return false;
     }
     content = std::move(merged.text);

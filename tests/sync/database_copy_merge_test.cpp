@@ -211,7 +211,9 @@ TEST_F(DatabaseCopyMerge, AConflictKeepsBothTextsOnceAndTheNewerStretchIsWritten
   EXPECT_EQ(merge_database_copy(live(), *copy), (CopyMergeOutcome{1, true}));
   EXPECT_EQ(content_of(live(), "a"), "A\nY\nC");
 
-  // The same two texts meet again (the live database lost what the first merge wrote).
+  // The user resolves it; then the same two texts meet again (the live database lost what the
+  // first merge wrote): the resolved conflict is not opened a second time.
+  ASSERT_TRUE(live().execute("UPDATE _document_conflicts SET resolved = 1"));
   ASSERT_TRUE(live().execute("UPDATE pages SET content = 'A\nX\nC' WHERE id = 'a'"));
   ASSERT_TRUE(
       live().execute("DELETE FROM _note_shadows WHERE base_hash = ?1", {sha256_hex("A\nY\nC")}));
@@ -226,7 +228,7 @@ TEST_F(DatabaseCopyMerge, AConflictKeepsBothTextsOnceAndTheNewerStretchIsWritten
                row.text(4) + "|" + std::to_string(row.integer(5));
       });
   const std::string id = db::merge_conflict_id("a", sha256_hex("A\nX\nC"), sha256_hex("A\nY\nC"));
-  EXPECT_EQ(conflicts, (std::vector<std::string>{id + "|A\nX\nC|A\nY\nC|A\nB\nC|database copy|0"}));
+  EXPECT_EQ(conflicts, (std::vector<std::string>{id + "|A\nX\nC|A\nY\nC|A\nB\nC|database copy|1"}));
 }
 
 TEST_F(DatabaseCopyMerge, AnEmptyOrForeignCopyWritesNothing) {
