@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "auth/password_envelope.h"
+#include "auth/hex_text.h"
 #include "common/unicode.h"
 
 namespace kestry::auth {

@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::size_t kSaltSize = 16;
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -27,31 +20,6 @@ Result<MasterKey> refuse_after_dummy(Error error) {
 }
 
 }  // namespace
-
-std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0f];
-  }
-  return out;
-}
-
-Result<SecretBytes> from_hex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return fail("Odd number of digits");
-  SecretBytes out(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); ++i) {
-    const int v = hex_value(hex[i]);
-    if (v < 0) {
-      return fail("Invalid character '" + std::string(1, hex[i]) + "' at position " +
-                  std::to_string(i));
-    }
-    out.data()[i / 2] = static_cast<std::uint8_t>(i % 2 == 0 ? v << 4 : out.data()[i / 2] | v);
-  }
-  return out;
-}
 
 Result<PasswordEnvelope> seal_password_envelope(const MasterKey& key, std::string_view password,
                                                 const Argon2Params& params) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "auth/auth_state.h"
+#include "auth/hex_text.h"
 #include "auth/master_key.h"
 #include "auth/password_kdf.h"
 #include "auth/vault_metadata.h"
@@ -21,11 +22,6 @@
 #include "common/secret.h"
 
 namespace kestry::auth {
-
-// Lower-case hexadecimal, and back. Decoding fails with "Odd number of digits" or "Invalid
-// character '<c>' at position <n>".
-std::string to_hex(std::span<const std::uint8_t> bytes);
-Result<SecretBytes> from_hex(std::string_view hex);
 
 // A fresh salt and nonce; the key-encryption key derived with `params`.
 Result<PasswordEnvelope> seal_password_envelope(const MasterKey& key, std::string_view password,

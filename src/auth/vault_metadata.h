@@ -93,9 +93,10 @@ std::filesystem::path workspace_metadata_path(const std::string& workspace);
 std::optional<WorkspaceMetadata> load_vault_metadata(const std::optional<std::string>& workspace);
 
 // Stamps `updatedAt` on a copy and writes the device copy, then (given a non-empty workspace
-// path) the workspace copy merged over the manifest's other keys. Fails with "Failed to
-// serialize workspace metadata: <why>" or "Failed to write workspace metadata to "<path>":
-// <why>" for the device copy; a failure around the workspace copy is not reported.
+// path) the workspace copy merged over the manifest's other keys (a manifest that is not a JSON
+// object gives way to the record). Fails with "Failed to write workspace metadata to "<path>":
+// <why>" when the device copy cannot be written, and then leaves the workspace copy alone; a
+// failure around the workspace copy is not reported.
 Status save_vault_metadata(const WorkspaceMetadata& metadata,
                            const std::optional<std::string>& workspace);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/hex_text.h"
 #include "auth/master_key.h"
 #include "auth/password_envelope.h"
 #include "auth/password_kdf.h"

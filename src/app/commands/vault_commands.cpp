@@ -73,7 +73,10 @@ void register_vault_commands(CommandTable& t) {
             app.platform.console << "[Kestry Security | Command] verify_biometric_prompt "
                                     "received with message: \""
                                  << prompt << "\"" << std::endl;
-            auto verified = co_await app.runtime.blocking([&app, prompt] {
+            // By reference only: the prompt lives in this frame across the wait, and a closure
+            // with nothing to destroy keeps clear of GCC 12's double destruction of temporaries
+            // in a co_await.
+            auto verified = co_await app.runtime.blocking([&app, &prompt] {
               return auth::test_biometric_prompt(app.platform.biometrics, prompt,
                                                  app.platform.console);
             });
