@@ -19,6 +19,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # System notifications (platform/linux) are part of the core, so the tests reach them too.
 pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
+# The credential store (platform/linux, the Secret Service) likewise.
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 
@@ -30,14 +32,13 @@ target_link_libraries(kestry_deps INTERFACE
   Threads::Threads SQLite::SQLite3 OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
   LibArchive::LibArchive ZLIB::ZLIB nlohmann_json::nlohmann_json fmt::fmt date::date-tz
   CLI11::CLI11 PkgConfig::ARGON2 PkgConfig::BROTLI PkgConfig::WEBP PkgConfig::STB
-  PkgConfig::PCRE2 PkgConfig::ICU PkgConfig::NOTIFY)
+  PkgConfig::PCRE2 PkgConfig::ICU PkgConfig::NOTIFY PkgConfig::SECRET)
 
 if(KESTRY_BUILD_SHELL)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   # GTK's printer list (the print-to-file printer of the PDF export).
   pkg_check_modules(GTK_PRINT REQUIRED IMPORTED_TARGET gtk+-unix-print-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-  pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 endif()
 
 if(KESTRY_BUILD_TESTS)

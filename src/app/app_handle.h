@@ -50,8 +50,9 @@ struct PlatformServices {
 // The process-wide records the shell manages for the commands: the vault's state, the latest
 // network-isolation verdict (fail-closed until the first scan) and the pending update (none).
 struct ManagedState {
-  explicit ManagedState(int64_t now_unix_ms)
-      : network(net::fail_closed_air_gap_status(now_unix_ms)) {}
+  // The vault's lock-out and step tokens run on the program's clock.
+  explicit ManagedState(platform::Clock& clock)
+      : auth(clock), network(net::fail_closed_air_gap_status(clock.now_unix_ms())) {}
 
   auth::AuthState auth;
   net::NetworkSecurityState network;
@@ -61,7 +62,7 @@ struct ManagedState {
 struct AppHandle {
   explicit AppHandle(PlatformServices services)
       : platform(services),
-        state(services.clock.now_unix_ms()),
+        state(services.clock),
         shell(services.shell, services.processes, services.throttler) {}
   AppHandle(const AppHandle&) = delete;
   AppHandle& operator=(const AppHandle&) = delete;

@@ -1,5 +1,6 @@
 #include "app/subsystem_seams.h"
 
+#include "auth/vault_seams.h"
 #include "sync/local_op_recorder.h"
 #include "sync/outside_ingest.h"
 
@@ -8,6 +9,7 @@ namespace kestry::app {
 void install_subsystem_seams() {
   sync::install_sync_op_log();
   sync::install_outside_ingest();
+  auth::install_vault_seams();
 }
 
 }  // namespace kestry::app

@@ -8,7 +8,8 @@
 namespace kestry::app {
 
 // Sync's op-log behind `record_local_op` and `resolve_renamed_path`, and its ingest of outside
-// changes behind `ingest_external_changes`.
+// changes behind `ingest_external_changes`; the vault's key cell and its answer to whether a
+// workspace is under a vault.
 void install_subsystem_seams();
 
 }  // namespace kestry::app

@@ -1,9 +1,5 @@
-// The vault's status as the front end sees it. (The one question the workspace's readers ask of
-// the vault, whether a workspace is locked, is the database layer's: db/master_key_cell.h.)
-//
-// Until the vault's own commands are built the status is worked out from what the database
-// layer knows: whether a vault is set up (db/vault_setup.h, "no vault" until the vault answers)
-// and whether a master key is held (db/master_key_cell.h). Without a vault: not set up, not
+// The vault's status as the front end sees it, worked out from the workspace's vault metadata
+// (auth/vault_metadata.h) and the process's `AuthState`. Without metadata: not set up, not
 // locked, single password mode, lock on launch, 15 minutes of auto-lock.
 //
 // Thread-safety: callable from any thread.
@@ -11,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,5 +42,15 @@ Json to_json(const SecurityStatus& status);
 
 SecurityStatus build_security_status(AuthState& auth, const std::optional<std::string>& workspace,
                                      bool biometrics_available);
+
+// Persists and closes the in-memory vault database (a failure is ignored), wipes both key slots
+// and the step token, and answers the status; failures and lock-out stay. Progress lines go to
+// `log`. Never fails.
+SecurityStatus lock_vault_now(AuthState& auth, const std::optional<std::string>& workspace,
+                              bool biometrics_available, std::ostream& log);
+
+// The status, with one line on `log` saying what it holds (no secret is in it).
+SecurityStatus check_security_status(AuthState& auth, const std::optional<std::string>& workspace,
+                                     bool biometrics_available, std::ostream& log);
 
 }  // namespace kestry::auth

@@ -102,23 +102,18 @@ Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::stri
   return aes_gcm_decrypt_with(key, ciphertext, nonce, {});
 }
 
-Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
-                                         std::string_view ciphertext,
-                                         std::span<const std::uint8_t> nonce,
-                                         std::string_view associated) {
-  if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
-  if (key.size() != kAes256KeySize) return fail("Invalid key size");
-  if (ciphertext.size() < kAesGcmTagSize) return fail(std::string(kDecryptFailed));
+namespace {
 
-  const std::string_view body = ciphertext.substr(0, ciphertext.size() - kAesGcmTagSize);
-  std::array<unsigned char, kAesGcmTagSize> tag{};
-  std::copy_n(bytes_of(ciphertext) + body.size(), tag.size(), tag.data());
-
+// Opens `body` under `tag`; the plaintext is handed out only once the tag has matched.
+Result<SecretBytes> open_detached(std::span<const std::uint8_t> key,
+                                  std::span<const std::uint8_t> nonce, std::string_view associated,
+                                  std::span<const std::uint8_t> body,
+                                  std::span<const std::uint8_t> tag, std::string_view failure) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx ||
       EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
     ERR_clear_error();
-    return fail(std::string(kDecryptFailed));
+    return fail(std::string(failure));
   }
   for (std::size_t offset = 0; offset < associated.size(); offset += kMaxChunk) {
     const std::size_t chunk = std::min(kMaxChunk, associated.size() - offset);
@@ -126,7 +121,7 @@ Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
     if (EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes_of(associated) + offset,
                           static_cast<int>(chunk)) != 1) {
       ERR_clear_error();
-      return fail(std::string(kDecryptFailed));
+      return fail(std::string(failure));
     }
   }
   SecretBytes plain(body.size());
@@ -134,25 +129,57 @@ Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
   for (std::size_t offset = 0; offset < body.size(); offset += kMaxChunk) {
     const std::size_t chunk = std::min(kMaxChunk, body.size() - offset);
     int n = 0;
-    if (EVP_DecryptUpdate(ctx.get(), plain.data() + written, &n, bytes_of(body) + offset,
+    if (EVP_DecryptUpdate(ctx.get(), plain.data() + written, &n, body.data() + offset,
                           static_cast<int>(chunk)) != 1) {
       ERR_clear_error();
-      return fail(std::string(kDecryptFailed));
+      return fail(std::string(failure));
     }
     written += static_cast<std::size_t>(n);
   }
   // GCM's final step writes no bytes; the scratch keeps a null pointer out of it when the
   // plaintext is empty.
+  std::array<unsigned char, kAesGcmTagSize> expected{};
+  std::copy_n(tag.data(), expected.size(), expected.data());
   unsigned char scratch[kAesGcmTagSize];
   int n = 0;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
-                          tag.data()) != 1 ||
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
+                          expected.data()) != 1 ||
       EVP_DecryptFinal_ex(ctx.get(), scratch, &n) != 1) {
     // `plain` wipes the unauthenticated bytes as it goes.
     ERR_clear_error();
-    return fail(std::string(kDecryptFailed));
+    return fail(std::string(failure));
   }
   return plain;
+}
+
+}  // namespace
+
+Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
+                                         std::string_view ciphertext,
+                                         std::span<const std::uint8_t> nonce,
+                                         std::string_view associated) {
+  if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
+  if (key.size() != kAes256KeySize) return fail("Invalid key size");
+  if (ciphertext.size() < kAesGcmTagSize) return fail(std::string(kDecryptFailed));
+  const std::size_t body_size = ciphertext.size() - kAesGcmTagSize;
+  const std::span<const std::uint8_t> sealed(bytes_of(ciphertext), ciphertext.size());
+  return open_detached(key, nonce, associated, sealed.first(body_size), sealed.subspan(body_size),
+                       kDecryptFailed);
+}
+
+Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
+                                std::span<const std::uint8_t> nonce,
+                                std::span<const std::uint8_t> tag) {
+  constexpr std::string_view kMismatch =
+      "Decryption failed: authentication tag mismatch or corrupted ciphertext";
+  if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
+  if (key.size() != kAes256KeySize || tag.size() != kAesGcmTagSize) {
+    return fail(std::string(kMismatch));
+  }
+  auto plain = open_detached(key, nonce, {}, buffer, tag, kMismatch);
+  if (!plain) return plain.error();
+  std::copy_n(plain->data(), plain->size(), buffer.data());
+  return {};
 }
 
 }  // namespace kestry

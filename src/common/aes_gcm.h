@@ -44,6 +44,15 @@ Result<AesGcmSealed> aes_gcm_encrypt(std::span<const std::uint8_t> key,
 Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::string_view ciphertext,
                                     std::span<const std::uint8_t> nonce);
 
+// Opens `buffer` (the ciphertext alone) sealed under `key` with `nonce` and the detached 16-byte
+// `tag`, without associated data: for large images, whose plaintext then takes the place of
+// the ciphertext. The buffer changes only once the tag has matched. Fails with "Invalid nonce
+// size", or "Decryption failed: authentication tag mismatch or corrupted ciphertext" (also for a
+// key or tag of the wrong size), and then leaves the buffer as it was.
+Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
+                                std::span<const std::uint8_t> nonce,
+                                std::span<const std::uint8_t> tag);
+
 // 12 bytes from the operating system's random source. Fails with
 // "AES-256-GCM encryption failed: random source unavailable".
 Result<AesGcmNonce> aes_gcm_random_nonce();

@@ -56,3 +56,50 @@ TEST(AesGcm, RefusesWrongKeyDamageAndBadSizes) {
 
 }  // namespace
 }  // namespace kestry
+
+namespace kestry {
+namespace {
+
+TEST(AesGcm, InPlaceOpensOnlyAfterTheTagMatches) {
+  const std::vector<std::uint8_t> key(32, 4);
+  const auto sealed = aes_gcm_encrypt(key, "an image of the database");
+  ASSERT_TRUE(sealed);
+  const std::string body = sealed->ciphertext.substr(0, sealed->ciphertext.size() - 16);
+  const std::string tag = sealed->ciphertext.substr(body.size());
+  const auto span_of = [](const std::string& s) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  const std::string mismatch =
+      "Decryption failed: authentication tag mismatch or corrupted ciphertext";
+  struct Case {
+    std::string what;
+    std::vector<std::uint8_t> key;
+    std::string body, tag;
+    std::size_t nonce_size;
+    std::string expected;
+  };
+  std::string flipped_body = body, flipped_tag = tag;
+  flipped_body[3] ^= 1;
+  flipped_tag[15] ^= 1;
+  const std::vector<Case> cases = {
+      {"intact", key, body, tag, 12, ""},
+      {"ciphertext bit", key, flipped_body, tag, 12, mismatch},
+      {"tag bit", key, body, flipped_tag, 12, mismatch},
+      {"other key", std::vector<std::uint8_t>(32, 5), body, tag, 12, mismatch},
+      {"short tag", key, body, tag.substr(0, 15), 12, mismatch},
+      {"short nonce", key, body, tag, 11, "Invalid nonce size"},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.body;
+    std::vector<std::uint8_t> nonce(sealed->nonce.begin(), sealed->nonce.end());
+    nonce.resize(c.nonce_size);
+    const Status opened = aes_gcm_decrypt_in_place(
+        c.key, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()), nonce,
+        span_of(c.tag));
+    EXPECT_EQ(opened ? "" : opened.message(), c.expected) << c.what;
+    EXPECT_EQ(buffer, c.expected.empty() ? "an image of the database" : c.body) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kestry
