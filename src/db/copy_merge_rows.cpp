@@ -80,16 +80,6 @@ DbStatus query_shadow_exists_either(const Connection& conn, const std::string& p
                           {path, other_path, hash});
 }
 
-DbResult<std::string> query_newest_base_other_than(const Connection& conn, const std::string& path,
-                                                   const std::string& hash_a,
-                                                   const std::string& hash_b) {
-  return query_row_first_text(conn,
-                              "SELECT base_content FROM _note_shadows\n"
-                              " WHERE relative_path = ?1 AND base_hash != ?2 AND base_hash != ?3\n"
-                              " ORDER BY updated_hlc DESC LIMIT 1",
-                              {path, hash_a, hash_b});
-}
-
 DbStatus query_rename_recorded(const Connection& conn, const std::string& old_path,
                                const std::string& new_path) {
   return query_row_exists(

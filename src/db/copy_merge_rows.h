@@ -62,13 +62,9 @@ DbResult<std::string> query_note_clock_stamp(const Connection& conn, const std::
 DbResult<std::string> query_note_content(const Connection& conn, const std::string& id);
 
 // Success when the database holds a merge base of that text for either path (for one path:
-// `query_shadow_exists`, db/remote_note_rows.h).
+// `query_shadow_exists`, db/remote_note_rows.h, with the newest other base).
 DbStatus query_shadow_exists_either(const Connection& conn, const std::string& path,
                                     const std::string& other_path, const std::string& hash);
-// The newest merge base of the path that is neither of the two texts.
-DbResult<std::string> query_newest_base_other_than(const Connection& conn, const std::string& path,
-                                                   const std::string& hash_a,
-                                                   const std::string& hash_b);
 // Success when a rename row leads exactly from `old_path` to `new_path`.
 DbStatus query_rename_recorded(const Connection& conn, const std::string& old_path,
                                const std::string& new_path);

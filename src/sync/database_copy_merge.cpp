@@ -7,6 +7,7 @@
 #include "common/sha256.h"
 #include "db/apply_step.h"
 #include "db/conflict_rows.h"
+#include "db/remote_note_rows.h"
 #include "db/copy_merge_rows.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
@@ -114,7 +115,7 @@ bool merge_note(LiveWrites& live, const db::Connection& copy, db::CopyPageRow pa
     content = page.content;
   } else {
     const auto base =
-        live.step().read(db::query_newest_base_other_than(conn, path, live_hash, copy_hash));
+        live.step().read(db::query_newest_shadow_other_than(conn, path, live_hash, copy_hash));
     if (live.stopped()) return false;
     const std::string live_stamp = clock ? clock->updated_hlc : kLiveUnstamped;
     MergeOutcome merged =
