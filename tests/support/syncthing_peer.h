@@ -60,10 +60,12 @@ struct SyncthingSetup {
 
 // The environment every Syncthing and host of the test runs with: HOME inside the test's folder
 // so nothing touches the real home, and Syncthing's own switches against a default folder and
-// upgrades.
+// upgrades. STMONITORED keeps Syncthing to one process: its monitor would otherwise start the
+// real one as a child, which the kernel's kill of the monitor would not reach when the test
+// dies.
 inline std::vector<std::string> sandbox_environment(const std::filesystem::path& home) {
-  return {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "STNODEFAULTFOLDER=1",
-          "STNOUPGRADE=1",         "STNORESTART=1",      "LANG=C.UTF-8"};
+  return {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "STNODEFAULTFOLDER=1", "STNOUPGRADE=1",
+          "STNORESTART=1",         "STMONITORED=1",      "LANG=C.UTF-8"};
 }
 
 // Runs `syncthing generate` for the setup's home and reads back the new device's id.
