@@ -7,7 +7,8 @@
 
 namespace kestry::app {
 
-// Sync's op-log behind `record_local_op` and `resolve_renamed_path`.
+// Sync's op-log behind `record_local_op` and `resolve_renamed_path`, and its ingest of outside
+// changes behind `ingest_external_changes`.
 void install_subsystem_seams();
 
 }  // namespace kestry::app

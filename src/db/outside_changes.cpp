@@ -7,7 +7,7 @@ namespace {
 
 class NothingToIngest final : public OutsideChanges {
  public:
-  Status ingest(const std::string&, const Connection&, bool) override { return {}; }
+  Status ingest(const std::string&, const Connection&, bool, WriteLockToken) override { return {}; }
 };
 
 SeamSlot<OutsideChanges>& slot() {
@@ -17,14 +17,15 @@ SeamSlot<OutsideChanges>& slot() {
 
 }  // namespace
 
-Status ingest_external_changes(const std::string& workspace, const Connection& conn,
-                               bool resume) {
-  return slot().get()->ingest(workspace, conn, resume);
+Status ingest_external_changes(const std::string& workspace, const Connection& conn, bool resume,
+                               WriteLockToken lock) {
+  return slot().get()->ingest(workspace, conn, resume, lock);
 }
 
 Result<SyncApplyReport> ingest_external_changes_reporting(const std::string& workspace,
-                                                          const Connection& conn, bool resume) {
-  return slot().get()->ingest_reporting(workspace, conn, resume);
+                                                          const Connection& conn, bool resume,
+                                                          WriteLockToken lock) {
+  return slot().get()->ingest_reporting(workspace, conn, resume, lock);
 }
 
 bool has_unread_oplogs(const std::string& workspace) {

@@ -3,7 +3,12 @@
 //
 // Sync installs the real ingest; until then it does nothing, reads no op-log and so never has
 // one left unread. The first open of a database file calls it with `resume` false, so that
-// every op-log file is read from its start.
+// every op-log file is read from the offset this database has applied it up to.
+//
+// `lock` says whether the caller holds the workspace write lock (db/write_lock.h). Files are
+// read and decoded without it; the apply phase runs under it, taken for that phase alone when
+// the caller does not hold it. Callers hold the replay lock (db/replay_lock.h) or have tried it
+// while holding the write lock.
 //
 // Thread-safety: callable from any thread, on the caller's own connection.
 #pragma once
@@ -16,6 +21,7 @@
 
 #include "common/result.h"
 #include "db/connection.h"
+#include "db/write_lock.h"
 
 namespace kestry::db {
 
@@ -32,22 +38,26 @@ struct SyncApplyReport {
 class OutsideChanges {
  public:
   virtual ~OutsideChanges() = default;
-  virtual Status ingest(const std::string& workspace, const Connection& conn, bool resume) = 0;
+  virtual Status ingest(const std::string& workspace, const Connection& conn, bool resume,
+                        WriteLockToken lock) = 0;
   // The same, answering what it applied; an implementation that reports nothing answers the
   // empty report.
   virtual Result<SyncApplyReport> ingest_reporting(const std::string& workspace,
-                                                   const Connection& conn, bool resume) {
-    if (auto done = ingest(workspace, conn, resume); !done) return done.error();
+                                                   const Connection& conn, bool resume,
+                                                   WriteLockToken lock) {
+    if (auto done = ingest(workspace, conn, resume, lock); !done) return done.error();
     return SyncApplyReport{};
   }
   // An op-log file of another device holds more than this process has read of it.
   virtual bool has_unread_oplogs(const std::string& workspace) { return false; }
 };
 
-Status ingest_external_changes(const std::string& workspace, const Connection& conn,
-                               bool resume);
+// Without a token: the calling thread's (`write_lock_token`).
+Status ingest_external_changes(const std::string& workspace, const Connection& conn, bool resume,
+                               WriteLockToken lock = write_lock_token());
 Result<SyncApplyReport> ingest_external_changes_reporting(const std::string& workspace,
-                                                          const Connection& conn, bool resume);
+                                                          const Connection& conn, bool resume,
+                                                          WriteLockToken lock = write_lock_token());
 bool has_unread_oplogs(const std::string& workspace);
 
 // nullptr puts the do-nothing ingest back.

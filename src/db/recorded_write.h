@@ -26,7 +26,7 @@ namespace kestry::db {
 template <class F, class Operation>
 auto write_recorded(const std::string& root, F&& write, Operation&& operation)
     -> decltype(write(std::declval<const Connection&>())) {
-  std::lock_guard lock(workspace_write_lock());
+  WorkspaceWriteLock lock;
   auto conn = open_workspace_db(root);
   if (!conn) return fail(conn.message());
   auto tx = Transaction::begin(*conn, TransactionMode::immediate);

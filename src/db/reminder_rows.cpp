@@ -39,7 +39,7 @@ DbResult<std::vector<Reminder>> collect_due_reminders(const std::string& workspa
                                                       const ClockReading& reading) {
   std::optional<DbResult<Connection>> opened;
   {
-    std::lock_guard lock(workspace_write_lock());
+    WorkspaceWriteLock lock;
     opened.emplace(open_workspace_db(workspace));
     if (!*opened) return opened->error();
     for (const char* table : {"events", "tasks"}) {

@@ -1,5 +1,7 @@
 #include "db/replay_lock.h"
 
+#include <mutex>
+
 namespace kestry::db {
 namespace {
 
@@ -8,14 +10,27 @@ std::mutex& replay_mutex() {
   return instance;
 }
 
+thread_local bool this_thread_holds = false;
+
 }  // namespace
 
-std::unique_lock<std::mutex> try_replay_lock() {
-  return std::unique_lock<std::mutex>(replay_mutex(), std::try_to_lock);
+ReplayLock::~ReplayLock() {
+  if (!owns_) return;
+  this_thread_holds = false;
+  replay_mutex().unlock();
 }
 
-std::unique_lock<std::mutex> wait_for_replay_lock() {
-  return std::unique_lock<std::mutex>(replay_mutex());
+ReplayLock try_replay_lock() {
+  if (this_thread_holds || !replay_mutex().try_lock()) return ReplayLock(false);
+  this_thread_holds = true;
+  return ReplayLock(true);
+}
+
+ReplayLock wait_for_replay_lock() {
+  if (this_thread_holds) return ReplayLock(false);
+  replay_mutex().lock();
+  this_thread_holds = true;
+  return ReplayLock(true);
 }
 
 }  // namespace kestry::db

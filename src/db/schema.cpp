@@ -178,6 +178,15 @@ constexpr const char* kCreateSyncRenames =
     "    updated_hlc TEXT NOT NULL\n"
     ")";
 
+// How far this database has applied each op-log file, by file name: where its replay goes on,
+// and the start of the last frame before that place, by which a replaced file is told.
+constexpr const char* kCreateOplogOffsets =
+    "CREATE TABLE IF NOT EXISTS _sync_oplog_offsets (\n"
+    "    file_name TEXT PRIMARY KEY,\n"
+    "    applied_offset INTEGER NOT NULL,\n"
+    "    last_frame_offset INTEGER NOT NULL\n"
+    ")";
+
 // The workspace database is created with the application-level profile when it has none: its
 // row as stored, so that both copies read back as the same profile.
 void copy_app_profile(const Connection& conn) {
@@ -365,6 +374,7 @@ DbStatus ensure_workspace_schema(const Connection& conn) {
     go_on(conn, "DROP TABLE IF EXISTS _note_shadows");
   if (auto s = stop(conn, kCreateNoteShadows); !s) return s;
   if (auto s = stop(conn, kCreateSyncRenames); !s) return s;
+  if (auto s = stop(conn, kCreateOplogOffsets); !s) return s;
   const bool record_whole = ensure_unseeded_page_record(conn);
   create_md_id_indexes(conn);
 

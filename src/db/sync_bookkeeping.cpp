@@ -14,23 +14,44 @@ std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
   return *max;
 }
 
+AppliedOpLookup::AppliedOpLookup(const Connection& conn) {
+  if (auto stmt = conn.prepare(
+          "SELECT 1 FROM _sync_applied_ops WHERE device_id = ?1 AND seq = ?2 LIMIT 1")) {
+    stmt_.emplace(std::move(stmt).value());
+  }
+}
+
+bool AppliedOpLookup::contains(const std::string& device_id, std::uint64_t seq) {
+  if (!stmt_) return false;
+  return static_cast<bool>(query_row(*stmt_, {device_id, seq}, [](Row&) { return true; }));
+}
+
 void mark_op_applied(const Connection& conn, const std::string& device_id, std::uint64_t seq,
                      const std::string& hlc) {
-  (void)conn.execute(
+  (void)mark_op_applied_checked(conn, device_id, seq, hlc);
+}
+
+DbStatus mark_op_applied_checked(const Connection& conn, const std::string& device_id,
+                                 std::uint64_t seq, const std::string& hlc) {
+  return status_of(conn.execute(
       "INSERT OR REPLACE INTO _sync_applied_ops (device_id, seq, hlc) VALUES (?1, ?2, ?3)",
-      {device_id, seq, hlc});
+      {device_id, seq, hlc}));
+}
+
+DbResult<EntitySyncState> query_hlc_state(const Connection& conn, const std::string& entity_type,
+                                          const std::string& entity_id) {
+  return query_row(conn,
+                   "SELECT updated_hlc, base_hash, is_deleted FROM _sync_hlc_state\n"
+                   " WHERE entity_type = ?1 AND entity_id = ?2",
+                   {entity_type, entity_id}, [](Row& row) {
+                     return EntitySyncState{row.text(0), row.optional_text(1), row.integer(2) != 0};
+                   });
 }
 
 std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
                                               const std::string& entity_type,
                                               const std::string& entity_id) {
-  auto state =
-      query_row(conn,
-                "SELECT updated_hlc, base_hash, is_deleted FROM _sync_hlc_state\n"
-                " WHERE entity_type = ?1 AND entity_id = ?2",
-                {entity_type, entity_id}, [](Row& row) {
-                  return EntitySyncState{row.text(0), row.optional_text(1), row.integer(2) != 0};
-                });
+  auto state = query_hlc_state(conn, entity_type, entity_id);
   if (!state) return std::nullopt;
   return std::move(*state);
 }
@@ -38,10 +59,16 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
 void write_hlc_state(const Connection& conn, const std::string& entity_type,
                      const std::string& entity_id, const std::string& hlc,
                      const std::optional<std::string>& base_hash, bool is_deleted) {
-  (void)conn.execute(
+  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
+}
+
+DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
+                                 const std::string& entity_id, const std::string& hlc,
+                                 const std::optional<std::string>& base_hash, bool is_deleted) {
+  return status_of(conn.execute(
       "INSERT OR REPLACE INTO _sync_hlc_state\n"
       "  (entity_type, entity_id, updated_hlc, base_hash, is_deleted) VALUES (?1, ?2, ?3, ?4, ?5)",
-      {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0});
+      {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
 }
 
 void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,

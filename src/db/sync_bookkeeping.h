@@ -15,8 +15,15 @@
 #include <string>
 
 #include "db/connection.h"
+#include "db/db_error.h"
+#include "db/statement.h"
 
 namespace kestry::db {
+
+// The latest clearing of the pages, made here or applied, is the state row of this entity, so
+// that a change older than it that arrives afterwards stays out on every device alike.
+inline constexpr const char* kPagesClearedType = "workspace";
+inline constexpr const char* kPagesClearedId = "pages";
 
 // The highest seq this database holds for the device; nothing without a row or on failure.
 std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
@@ -24,6 +31,17 @@ std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
 
 void mark_op_applied(const Connection& conn, const std::string& device_id, std::uint64_t seq,
                      const std::string& hlc);
+
+// The applied check of a replay: whether this database has seen an entry, asked of many entries
+// on one prepared statement. A failed check counts as not seen.
+class AppliedOpLookup {
+ public:
+  explicit AppliedOpLookup(const Connection& conn);
+  bool contains(const std::string& device_id, std::uint64_t seq);
+
+ private:
+  std::optional<Statement> stmt_;
+};
 
 struct EntitySyncState {
   std::string updated_hlc;
@@ -38,6 +56,16 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
 void write_hlc_state(const Connection& conn, const std::string& entity_type,
                      const std::string& entity_id, const std::string& hlc,
                      const std::optional<std::string>& base_hash, bool is_deleted);
+
+// The same read and writes answering their statement's outcome, for a remote apply that tells
+// a transient failure from a lasting one (db/apply_step.h). No state row is `is_no_rows`.
+DbResult<EntitySyncState> query_hlc_state(const Connection& conn, const std::string& entity_type,
+                                          const std::string& entity_id);
+DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
+                                 const std::string& entity_id, const std::string& hlc,
+                                 const std::optional<std::string>& base_hash, bool is_deleted);
+DbStatus mark_op_applied_checked(const Connection& conn, const std::string& device_id,
+                                 std::uint64_t seq, const std::string& hlc);
 
 void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,
                        const std::string& content, const std::string& hlc);

@@ -124,8 +124,10 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   if (!first_open) return first_open.error();
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);
+    // A writer holds the write lock here and only tries the replay lock; a reader's ingest
+    // takes the write lock for its apply phase alone.
     if (auto replay = try_replay_lock(); replay.owns_lock())
-      (void)ingest_external_changes(*resolved, *conn, /*resume=*/false);
+      (void)ingest_external_changes(*resolved, *conn, /*resume=*/false, write_lock_token());
   }
   if (resolved) {
     keep_wal_open(name);
@@ -143,11 +145,6 @@ Result<Connection> open_app_db() {
     return fail("Failed to open application database " + path.string() + ": " + conn.message());
   }
   return std::move(conn).value();
-}
-
-std::mutex& workspace_write_lock() {
-  static std::mutex lock;
-  return lock;
 }
 
 void pin_workspace_folder(const std::string&) {}

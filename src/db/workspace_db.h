@@ -1,6 +1,6 @@
 // Opening the workspace database: one new connection per operation, no pool.
 //
-//   std::lock_guard lock(db::workspace_write_lock());   // writers only, before opening
+//   db::WorkspaceWriteLock lock;   // writers only, before opening
 //   auto conn = db::open_workspace_db(workspace);
 //   if (!conn) return fail(conn.message());
 //
@@ -17,13 +17,13 @@
 // Lock order: `workspace_write_lock`, then the lock of `schema_ensured_paths`.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "common/result.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/write_lock.h"
 
 namespace kestry::db {
 
@@ -38,10 +38,6 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
 // The application-level `kestry.db`, opened as it is: no settings, no schema pass. Its parent
 // folders are created first. The error text names the path and SQLite's error.
 Result<Connection> open_app_db();
-
-// The one process-wide lock that orders every write to the workspace database. Writers take
-// it before `open_workspace_db` and hold it until they return; readers do not take it.
-std::mutex& workspace_write_lock();
 
 // Asks a cloud-file client to keep `.kestry` on the local disk. Linux file-syncing clients
 // have no such attribute, so this does nothing here.

@@ -32,7 +32,7 @@ inline Status accepting_failure(const db::Connection& conn, const db::DbStatus&)
 template <class F, class After>
 auto write_in_transaction(const std::string& root, F&& write, After&& committed)
     -> decltype(write(std::declval<const db::Connection&>())) {
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
   auto tx = db::Transaction::begin(*conn, db::TransactionMode::immediate);

@@ -10,6 +10,7 @@
 #include "common/sha256.h"
 #include "common/unicode.h"
 #include "db/local_op_log.h"
+#include "db/oplog_offset_rows.h"
 #include "db/sync_bookkeeping.h"
 #include "sync/device_id.h"
 #include "sync/hlc.h"
@@ -62,8 +63,11 @@ struct Bookkeeping {
   void operator()(const db::DeleteImageOp& op) const { gone("image", op.id); }
   void operator()(const db::ImportDictionaryOp& op) const { live("dict", op.id); }
   void operator()(const db::DeleteDictionaryOp& op) const { gone("dict", op.id); }
-  void operator()(const db::ClearWorkspacePagesOp&) const {}
-  void operator()(const db::ResetWorkspaceOp&) const {}
+  void operator()(const db::ClearWorkspacePagesOp&) const { cleared(); }
+  void operator()(const db::ResetWorkspaceOp&) const { cleared(); }
+  void cleared() const {
+    db::write_hlc_state(conn, db::kPagesClearedType, db::kPagesClearedId, hlc, std::nullopt, true);
+  }
 };
 
 bool has_workspace(const std::optional<std::string>& workspace) {
@@ -124,6 +128,10 @@ Result<RecordedOp> record_local_change_held(const std::optional<std::string>& wo
   std::visit(Bookkeeping{conn, hlc}, op);
   auto frame = append_oplog_entry_held(workspace, OpLogEntry{device_id, seq, hlc, op});
   if (!frame) return frame.error();
+  if (frame->appended()) {
+    (void)db::advance_applied_oplog_offset(conn, frame->file().filename().string(), frame->start(),
+                                           frame->end());
+  }
   return RecordedOp{std::move(hlc), std::move(*frame)};
 }
 

@@ -47,6 +47,10 @@ class HeldAppend {
   void cut();
 
   bool appended() const { return fd_.valid(); }
+  // The file and where the frame starts and ends in it.
+  const std::filesystem::path& file() const { return file_; }
+  std::uint64_t start() const { return start_; }
+  std::uint64_t end() const { return end_; }
 
  private:
   friend Result<HeldAppend> append_oplog_entry_held(const std::optional<std::string>& workspace,

@@ -7,6 +7,7 @@
 #include "db/page_rows.h"
 #include "db/page_writes.h"
 #include "db/workspace_db.h"
+#include "workspace/outside_replay.h"
 #include "workspace/pages/page_file.h"
 
 namespace kestry::workspace {
@@ -82,7 +83,7 @@ namespace {
 // The walk of the whole folder under the write lock, on a connection of its own: the rows added,
 // or nothing when the database could not be opened or a folder could not be listed.
 std::optional<uint64_t> walk_under_write_lock(const std::string& root) {
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   std::error_code ec;
   if (!fs::exists(root, ec)) return 0;
   auto conn = db::open_workspace_db(root);
@@ -105,8 +106,11 @@ void run_markdown_indexing_pass(const std::string& root, platform::Shell& shell)
   // The first connection is the gate: a locked vault or a folder that is no workspace ends the
   // pass here, before the walk.
   if (!db::open_workspace_db(root)) return;
+  // What other devices changed comes in before the walk, so that their pages are not taken for
+  // new files.
+  const bool replayed = replay_outside_changes(root).report.tree_changed;
   const auto added = walk_under_write_lock(root);
-  if (added && *added > 0) shell.emit("kestry-tree-changed", Json(nullptr));
+  if (replayed || (added && *added > 0)) shell.emit("kestry-tree-changed", Json(nullptr));
 }
 
 }  // namespace kestry::workspace

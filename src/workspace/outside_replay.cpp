@@ -18,7 +18,8 @@ ReplayOutcome replay_outside_changes(const std::string& root) {
   if (!replay.owns_lock()) return outcome;
   auto conn = db::open_workspace_db(root);
   if (!conn) return outcome;
-  auto report = db::ingest_external_changes_reporting(root, *conn, /*resume=*/true);
+  auto report =
+      db::ingest_external_changes_reporting(root, *conn, /*resume=*/true, db::write_lock_token());
   if (!report || report->ops_applied == 0) return outcome;
   if (db::is_vault_holder_active(root)) db::mark_vault_dirty();
   outcome.applied = true;

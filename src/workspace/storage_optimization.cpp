@@ -39,7 +39,7 @@ Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
   const std::filesystem::path file = db::workspace_db_path(workspace);
   report.initial_size_bytes = file_size_or_zero(file);
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
   const std::filesystem::path blob_root = workspace.value_or("");

@@ -30,7 +30,7 @@ Result<std::string> empty_workspace_tables(const db::WorkspaceOp& op, bool persi
   if (!config->workspace_path) return fail(pages::kNoWorkspaceMessage);
   const std::string root = *config->workspace_path;
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
   {

@@ -77,15 +77,18 @@ class FakeHolder final : public VaultHolder {
 
 class CountingIngest final : public OutsideChanges {
  public:
-  Status ingest(const std::string& workspace, const Connection&, bool resume) override {
+  Status ingest(const std::string& workspace, const Connection&, bool resume,
+                WriteLockToken lock) override {
     ++calls;
     last_workspace = workspace;
     last_resume = resume;
+    last_lock = lock;
     return {};
   }
   std::atomic<int> calls{0};
   std::string last_workspace;
   bool last_resume = true;
+  WriteLockToken last_lock = WriteLockToken::free;
 };
 
 // Starts each test without an application database (tests of one process share the data

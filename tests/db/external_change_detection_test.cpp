@@ -34,7 +34,7 @@ class ActiveHolder final : public VaultHolder {
 
 class UnreadOplog final : public OutsideChanges {
  public:
-  Status ingest(const std::string&, const Connection&, bool) override { return {}; }
+  Status ingest(const std::string&, const Connection&, bool, WriteLockToken) override { return {}; }
   bool has_unread_oplogs(const std::string&) override { return true; }
 };
 

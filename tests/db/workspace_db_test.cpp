@@ -172,6 +172,7 @@ TEST_F(OpenWorkspaceDb, FirstOpenStepsRunOncePerFile) {
   EXPECT_EQ(ingest->calls, 1);
   EXPECT_EQ(ingest->last_workspace, ws.path());
   EXPECT_FALSE(ingest->last_resume);
+  EXPECT_EQ(ingest->last_lock, WriteLockToken::free);
   EXPECT_TRUE(schema_ensured_paths().contains(ws.db_file().string()));
 
   auto second = open_workspace_db(ws.path());
@@ -182,9 +183,14 @@ TEST_F(OpenWorkspaceDb, FirstOpenStepsRunOncePerFile) {
             1);
 
   // The plaintext export forgets the path: the next open runs the first-open steps again.
+  // A writer's first open tells the ingest that the write lock is held.
   schema_ensured_paths().forget(ws.db_file().string());
-  ASSERT_TRUE(open_workspace_db(ws.path()));
+  {
+    WorkspaceWriteLock lock;
+    ASSERT_TRUE(open_workspace_db(ws.path()));
+  }
   EXPECT_EQ(ingest->calls, 2);
+  EXPECT_EQ(ingest->last_lock, WriteLockToken::held);
 }
 
 TEST_F(OpenWorkspaceDb, KestryFolderGivenForItsWorkspaceNamesTheSameFile) {

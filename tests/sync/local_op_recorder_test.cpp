@@ -160,6 +160,8 @@ TEST_F(LocalOpRecorder, BookkeepingTable) {
        {},
        {{"task:t1", "0:-"}, {"task:t2", "1:-"}},
        {}},
+      // A clearing keeps its stamp, so that older changes arriving later stay out.
+      {"ClearKeepsItsStamp", {db::ResetWorkspaceOp{}}, {}, {{"workspace:pages", "1:-"}}, {}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -23,9 +23,11 @@ using namespace std::chrono_literals;
 // Another device's op-log waits and its replay applies three operations.
 class PendingOplog final : public db::OutsideChanges {
  public:
-  Status ingest(const std::string&, const db::Connection&, bool) override { return {}; }
+  Status ingest(const std::string&, const db::Connection&, bool, db::WriteLockToken) override {
+    return {};
+  }
   Result<db::SyncApplyReport> ingest_reporting(const std::string&, const db::Connection&,
-                                               bool resume) override {
+                                               bool resume, db::WriteLockToken) override {
     ++replays;
     last_resume = resume;
     db::SyncApplyReport report;

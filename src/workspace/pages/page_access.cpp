@@ -27,7 +27,7 @@ Result<Json> record_page_access(const std::string& relative_path) {
   if (trimmed.empty() || is_uncounted_page(trimmed) || db::is_data_folder_page_id(trimmed))
     return Json(nullptr);
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
   auto checked = checked_page_id(*root, trimmed);

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 Status create_page_entry(const std::optional<std::string>& workspace,
                          const std::string& relative_path, bool is_folder) {
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   const auto resolved = db::resolve_workspace(workspace);
   if (!resolved) return fail(kNoWorkspaceMessage);
   const std::string& root = *resolved;

@@ -32,7 +32,7 @@ Status delete_page(platform::Shell& shell, const std::string& relative_path) {
   auto root = page_workspace(shell);
   if (!root) return root.error();
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto checked = checked_page_id(*root, relative_path);
   if (!checked) return checked.error();
   const std::string& id = *checked;

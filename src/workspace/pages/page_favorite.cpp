@@ -22,7 +22,7 @@ Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
   if (!checked) return {};
   std::string id = std::move(*checked);
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(*root);
   if (!conn) return fail(conn.message());
   id = db::resolve_renamed_path(*conn, id);
@@ -46,7 +46,7 @@ Status set_page_favorite(const std::string& relative_path, bool is_favorite) {
 Result<Json> sync_page_favorites(const std::vector<std::string>& favorites) {
   const auto root = usable_page_workspace();
   if (!root) return Json(nullptr);
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(root);
   if (!conn) return fail(conn.message());
   std::vector<std::string> ids;

@@ -65,7 +65,7 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
   auto root = page_workspace(shell);
   if (!root) return root.error();
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto checked_from = checked_page_id(*root, old_relative_path);
   if (!checked_from) return checked_from.error();
   auto checked_to = checked_page_id(*root, new_relative_path);

@@ -47,7 +47,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   if (!checked) return checked.error();
   std::string id = std::move(*checked);
 
-  std::lock_guard lock(db::workspace_write_lock());
+  db::WorkspaceWriteLock lock;
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return fail(conn.message());
   id = db::resolve_renamed_path(*conn, id);
