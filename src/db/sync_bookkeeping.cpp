@@ -3,9 +3,34 @@
 #include <utility>
 #include <vector>
 
+#include "db/apply_step.h"
 #include "db/query.h"
 
 namespace kestry::db {
+namespace {
+
+// The failure a run of statements answers: the transient one that ended it, else the first
+// lasting one. `go_on` says whether the next statement may still run.
+class FirstFailure {
+ public:
+  bool go_on(DbStatus done) {
+    if (done) return true;
+    const bool transient = is_transient_failure(done.error());
+    if (first_ || transient) first_ = std::move(done);
+    return !transient;
+  }
+  template <class T>
+  bool go_on(const DbResult<T>& done) {
+    return go_on(status_of(done));
+  }
+  DbStatus result() const { return first_; }
+
+ private:
+  DbStatus first_;
+};
+
+}  // namespace
+
 std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
                                                   const std::string& device_id) {
   auto max = query_row(conn, "SELECT MAX(seq) FROM _sync_applied_ops WHERE device_id = ?1",
@@ -56,12 +81,6 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
   return std::move(*state);
 }
 
-void write_hlc_state(const Connection& conn, const std::string& entity_type,
-                     const std::string& entity_id, const std::string& hlc,
-                     const std::optional<std::string>& base_hash, bool is_deleted) {
-  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
-}
-
 DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
                                  const std::string& entity_id, const std::string& hlc,
                                  const std::optional<std::string>& base_hash, bool is_deleted) {
@@ -71,12 +90,24 @@ DbStatus write_hlc_state_checked(const Connection& conn, const std::string& enti
       {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
 }
 
-void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,
-                       const std::string& content, const std::string& hlc) {
-  (void)conn.execute(
+void write_hlc_state(const Connection& conn, const std::string& entity_type,
+                     const std::string& entity_id, const std::string& hlc,
+                     const std::optional<std::string>& base_hash, bool is_deleted) {
+  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
+}
+
+DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
+                                   const std::string& hash, const std::string& content,
+                                   const std::string& hlc) {
+  return status_of(conn.execute(
       "INSERT OR REPLACE INTO _note_shadows (relative_path, base_hash, base_content, updated_hlc)\n"
       "  VALUES (?1, ?2, ?3, ?4)",
-      {path, hash, content, hlc});
+      {path, hash, content, hlc}));
+}
+
+void write_note_shadow(const Connection& conn, const std::string& path, const std::string& hash,
+                       const std::string& content, const std::string& hlc) {
+  (void)write_note_shadow_checked(conn, path, hash, content, hlc);
 }
 
 void delete_note_shadows_under(const Connection& conn, const std::string& path) {
@@ -86,40 +117,58 @@ void delete_note_shadows_under(const Connection& conn, const std::string& path) 
       {path, path + "/"});
 }
 
+DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
+                                   const std::string& to, const std::string& hlc) {
+  FirstFailure failure;
+  if (failure.go_on(conn.execute("UPDATE OR IGNORE _note_shadows SET relative_path = ?1, "
+                                 "updated_hlc = ?2\n WHERE relative_path = ?3",
+                                 {to, hlc, from}))) {
+    failure.go_on(conn.execute("DELETE FROM _note_shadows WHERE relative_path = ?1", {from}));
+  }
+  return failure.result();
+}
+
 void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to,
                        const std::string& hlc) {
-  (void)conn.execute(
-      "UPDATE OR IGNORE _note_shadows SET relative_path = ?1, updated_hlc = ?2\n"
-      " WHERE relative_path = ?3",
-      {to, hlc, from});
-  (void)conn.execute("DELETE FROM _note_shadows WHERE relative_path = ?1", {from});
+  (void)move_note_shadows_checked(conn, from, to, hlc);
 }
 
 void forget_rename_from(const Connection& conn, const std::string& old_path) {
   (void)conn.execute("DELETE FROM _sync_renames WHERE old_path = ?1", {old_path});
 }
 
+DbStatus record_rename_chain_checked(const Connection& conn, const std::string& old_path,
+                                     const std::string& new_path, const std::string& hlc) {
+  if (old_path == new_path || old_path.empty() || new_path.empty()) return {};
+  FirstFailure failure;
+  if (!failure.go_on(conn.execute(
+          "UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE new_path = ?3",
+          {new_path, hlc, old_path})))
+    return failure.result();
+  constexpr const char* kChainsBelow =
+      "SELECT old_path, new_path FROM _sync_renames WHERE substr(new_path, 1, length(?1)) = ?1";
+  auto below = query_list_strict(conn, kChainsBelow, {old_path + "/"}, map_text_pair_row);
+  if (!failure.go_on(below)) return failure.result();
+  // A row that cannot be read is left out, as everywhere in the bookkeeping, not the whole list.
+  if (!below) below = query_list_skipping(conn, kChainsBelow, {old_path + "/"}, map_text_pair_row);
+  for (const auto& row : *below) {
+    if (!failure.go_on(conn.execute(
+            "UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE old_path = ?3",
+            {new_path + row.second.substr(old_path.size()), hlc, row.first})))
+      return failure.result();
+  }
+  if (!failure.go_on(conn.execute(
+          "DELETE FROM _sync_renames WHERE old_path = ?1 OR old_path = new_path", {new_path})))
+    return failure.result();
+  failure.go_on(conn.execute(
+      "INSERT OR REPLACE INTO _sync_renames (old_path, new_path, updated_hlc) VALUES (?1, ?2, ?3)",
+      {old_path, new_path, hlc}));
+  return failure.result();
+}
+
 void record_rename_chain(const Connection& conn, const std::string& old_path,
                          const std::string& new_path, const std::string& hlc) {
-  if (old_path == new_path || old_path.empty() || new_path.empty()) return;
-  (void)conn.execute("UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE new_path = ?3",
-                     {new_path, hlc, old_path});
-  const std::string folder = old_path + "/";
-  std::vector<std::pair<std::string, std::string>> below;
-  if (auto stmt = conn.prepare("SELECT old_path, new_path FROM _sync_renames\n"
-                               " WHERE substr(new_path, 1, length(?1)) = ?1")) {
-    below = query_list_skipping(*stmt, {folder}, map_text_pair_row);
-  }
-  for (const auto& row : below) {
-    (void)conn.execute(
-        "UPDATE _sync_renames SET new_path = ?1, updated_hlc = ?2 WHERE old_path = ?3",
-        {new_path + row.second.substr(old_path.size()), hlc, row.first});
-  }
-  (void)conn.execute("DELETE FROM _sync_renames WHERE old_path = ?1 OR old_path = new_path",
-                     {new_path});
-  (void)conn.execute(
-      "INSERT OR REPLACE INTO _sync_renames (old_path, new_path, updated_hlc) VALUES (?1, ?2, ?3)",
-      {old_path, new_path, hlc});
+  (void)record_rename_chain_checked(conn, old_path, new_path, hlc);
 }
 
 std::string follow_recorded_renames(const Connection& conn, const std::string& path) {

@@ -88,4 +88,16 @@ void record_rename_chain(const Connection& conn, const std::string& old_path,
 // longest moved folder above it followed by the rest; else itself. Never fails.
 std::string follow_recorded_renames(const Connection& conn, const std::string& path);
 
+// The same reads and writes answering their failure, for the applies of remote entries, whose
+// step must stop at a transient one. A multi-statement write goes on past a lasting failure (as
+// the forms above do), stops at a transient one, and answers the first failure it met. No state
+// row reads as "no rows".
+DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
+                                   const std::string& hash, const std::string& content,
+                                   const std::string& hlc);
+DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
+                                   const std::string& to, const std::string& hlc);
+DbStatus record_rename_chain_checked(const Connection& conn, const std::string& old_path,
+                                     const std::string& new_path, const std::string& hlc);
+
 }  // namespace kestry::db

@@ -25,9 +25,10 @@ void apply_remote_rename_op(db::ApplyStep& step, const OpLogEntry& entry,
                             const db::RenameNoteOrFolderOp& op, db::SyncApplyReport& report);
 
 // Moves exactly one path (its merge bases, tasks and events, and the page, merging it into a
-// page already at `new_path`).
+// page already at `new_path`). A merge that meets a conflict leaves a conflict record, under an
+// id of the path and the two texts, naming `remote_device_id` as the moving device.
 void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
                          const std::string& new_path, const std::string& hlc,
-                         db::SyncApplyReport& report);
+                         db::SyncApplyReport& report, const std::string& remote_device_id = {});
 
 }  // namespace kestry::sync
