@@ -119,6 +119,8 @@ inline std::string syncthing_config(const SyncthingSetup& self, const SyncthingS
          "\" introducedBy=\"\"></device>\n"
          "        <markerName>.stfolder</markerName>\n"
          "        <maxConflicts>-1</maxConflicts>\n"
+         // A failed pull (a file gone before it came) otherwise waits a minute to try again.
+         "        <pullerPauseS>2</pullerPauseS>\n"
          "    </folder>\n" +
          device(self) + device(peer) +
          "    <gui enabled=\"true\" tls=\"false\" debugging=\"false\">\n"
