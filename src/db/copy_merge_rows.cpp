@@ -71,13 +71,6 @@ DbResult<std::string> query_note_content(const Connection& conn, const std::stri
   return query_row_first_text(conn, "SELECT content FROM pages WHERE id = ?1 LIMIT 1", {id});
 }
 
-DbStatus query_shadow_exists(const Connection& conn, const std::string& path,
-                             const std::string& hash) {
-  return query_row_exists(
-      conn, "SELECT 1 FROM _note_shadows WHERE relative_path = ?1 AND base_hash = ?2 LIMIT 1",
-      {path, hash});
-}
-
 DbStatus query_shadow_exists_either(const Connection& conn, const std::string& path,
                                     const std::string& other_path, const std::string& hash) {
   return query_row_exists(conn,

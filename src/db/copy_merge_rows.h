@@ -16,6 +16,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/remote_note_rows.h"
 #include "db/row.h"
 
 namespace kestry::db {
@@ -26,13 +27,6 @@ struct NoteShadowRow {
   std::string base_content;
   std::string updated_hlc;
   bool operator==(const NoteShadowRow&) const = default;
-};
-
-struct RenameRow {
-  std::string old_path;
-  std::string new_path;
-  std::string updated_hlc;
-  bool operator==(const RenameRow&) const = default;
 };
 
 struct CopyPageRow {
@@ -67,9 +61,8 @@ DbResult<NoteClockRow> query_row_text_int(const Connection& conn, const std::str
 DbResult<std::string> query_note_clock_stamp(const Connection& conn, const std::string& note_id);
 DbResult<std::string> query_note_content(const Connection& conn, const std::string& id);
 
-// Success when the database holds a merge base of that text for the path (either path).
-DbStatus query_shadow_exists(const Connection& conn, const std::string& path,
-                             const std::string& hash);
+// Success when the database holds a merge base of that text for either path (for one path:
+// `query_shadow_exists`, db/remote_note_rows.h).
 DbStatus query_shadow_exists_either(const Connection& conn, const std::string& path,
                                     const std::string& other_path, const std::string& hash);
 // The newest merge base of the path that is neither of the two texts.

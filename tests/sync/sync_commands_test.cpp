@@ -26,9 +26,11 @@ constexpr const char* kEmptyReport =
 class WaitingChanges final : public db::OutsideChanges {
  public:
   explicit WaitingChanges(db::SyncApplyReport report) : report_(std::move(report)) {}
-  Status ingest(const std::string&, const db::Connection&, bool) override { return {}; }
+  Status ingest(const std::string&, const db::Connection&, bool, db::WriteLockToken) override {
+    return {};
+  }
   Result<db::SyncApplyReport> ingest_reporting(const std::string&, const db::Connection&,
-                                               bool resume) override {
+                                               bool resume, db::WriteLockToken) override {
     ++passes;
     resumed = resume;
     return report_;
