@@ -1,6 +1,6 @@
-// Appending 100,000 small operations to a device's op-log, plain and sealed, and recording them
-// whole (database rows and frame) on a workspace database; items per second is operations per
-// second.
+// Appending 100,000 small operations to a device's op-log, plain and sealed, recording them
+// whole (database rows and frame) on a workspace database, and replaying another device's
+// 100,000 into one; items per second is operations per second.
 //
 //   build/bench/oplog_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,11 @@
 #include "db/workspace_db.h"
 #include "sync/local_op_recorder.h"
 #include "sync/oplog_appender.h"
+#include "sync/oplog_frame.h"
+#include "sync/oplog_paths.h"
+#include "sync/oplog_read_positions.h"
+#include "sync/oplog_replay.h"
+#include "sync/hlc.h"
 
 namespace kestry {
 namespace {
@@ -97,6 +103,49 @@ void BM_RecordPlain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Another device's 100,000 task writes, replayed into a workspace database: applied, then read
+// again whole with no places kept (what every first open would cost without them).
+void BM_ReplayApply(benchmark::State& state) {
+  const fs::path root = fresh_workspace();
+  auto conn = db::open_workspace_db(root.string());
+  if (!conn) {
+    state.SkipWithError(conn.message().c_str());
+    return;
+  }
+  std::string bytes;
+  for (int i = 1; i <= kOperations; ++i) {
+    const std::uint64_t seq = static_cast<std::uint64_t>(i);
+    bytes += *sync::encode_oplog_frame(
+        {"dev_00000000000a", seq, sync::format_hlc({1'000'000 + seq, 0}, "dev_00000000000a"),
+         db::UpsertTaskOp{"task-" + std::to_string(i % 1000), "", "Write the plan", "To Do",
+                          "High", "2026-12-24"}},
+        std::nullopt);
+  }
+  fs::create_directories(sync::oplog_directory(root));
+  std::ofstream(sync::oplog_directory(root) / "dev_00000000000a.oplog", std::ios::binary) << bytes;
+  const bool read_again = state.range(0) == 1;
+  if (read_again) {
+    sync::clear_oplog_read_positions();
+    (void)sync::replay_remote_oplogs(root, *conn, std::nullopt, false, db::WriteLockToken::free);
+  }
+  for (auto _ : state) {
+    if (read_again) {
+      state.PauseTiming();
+      sync::clear_oplog_read_positions();
+      (void)conn->execute("DELETE FROM _sync_oplog_offsets");
+      state.ResumeTiming();
+    }
+    const auto report =
+        sync::replay_remote_oplogs(root, *conn, std::nullopt, false, db::WriteLockToken::free);
+    if (report.ops_applied != (read_again ? 0u : std::uint64_t(kOperations))) {
+      state.SkipWithError("unexpected count");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kOperations);
+  sync::clear_oplog_read_positions();
+}
+
+BENCHMARK(BM_ReplayApply)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendPlain)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendSealed)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordPlain)->Iterations(kOperations)->Unit(benchmark::kMillisecond);

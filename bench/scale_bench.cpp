@@ -20,6 +20,11 @@
 // own first query `get_bootstrap_state`): the once-per-process first-open steps are in that
 // figure. The first process after the fill is reported on its own, before the repetitions.
 //
+// "--remote-entries=N" adds the op-logs of two other devices, N entries in all (task writes, in
+// files of at most 4 MiB as their devices rotate them), as a syncing service would bring them,
+// reports the first command that applies them, and then measures with them applied: the first
+// open of a process goes on from the places the database keeps instead of reading them again.
+//
 // Everything lives in one temporary folder (LOCALAPPDATA included) under the system's temporary
 // folder, removed at the end; 100,000 pages take about 1 GB per mirroring mode. Never part of
 // the test run: figures on a shared machine are noisy, so read the medians.
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -47,6 +53,10 @@
 #include "db/query.h"
 #include "db/wal_keeper.h"
 #include "format/index_text.h"
+#include "sync/hlc.h"
+#include "sync/oplog_format.h"
+#include "sync/oplog_frame.h"
+#include "sync/oplog_paths.h"
 #include "support/app_harness.h"
 #include "workspace/mirroring_mode.h"
 
@@ -97,6 +107,7 @@ struct Options {
   fs::path base;
   bool keep = false;  // leave the generated workspaces for a look afterwards
   fs::path reuse;     // a folder left by --keep: its workspaces are measured again, none made
+  int remote_entries = 0;
 };
 
 test::AppHarness& harness() {
@@ -189,6 +200,32 @@ void generate(Config& config) {
   give_history(config);
   std::cerr << "[bench] " << config.name() << ": filled in " << seconds << " s ("
             << seconds / config.pages * 1000 << " ms a page)\n";
+}
+
+// Two other devices' op-log files, `entries` task writes in all: each device writes 1,000 tasks
+// over and over, its files rotated at 4 MiB as its appender does.
+void write_remote_oplogs(const Config& config, int entries) {
+  const fs::path directory = sync::oplog_directory(config.root);
+  fs::create_directories(directory);
+  const std::uint64_t start_ms = sync::unix_time_ms() - 86'400'000;
+  for (const std::string device : {"dev_00000000000a", "dev_00000000000b"}) {
+    std::string bytes;
+    for (int i = 0; i < entries / 2; ++i) {
+      const std::uint64_t seq = static_cast<std::uint64_t>(i) + 1;
+      const sync::OpLogEntry entry{
+          device, seq, sync::format_hlc({start_ms + seq, 0}, device),
+          db::UpsertTaskOp{device + "-task-" + std::to_string(i % 1000), "",
+                           "Task " + std::to_string(i), "To Do", "Medium", std::nullopt}};
+      auto frame = sync::encode_oplog_frame(entry, std::nullopt);
+      if (!frame) std::abort();
+      if (bytes.size() + frame->size() > sync::kOplogRotationSize) {
+        std::ofstream(sync::rotated_oplog_file(directory, device, seq), std::ios::binary) << bytes;
+        bytes.clear();
+      }
+      bytes += *frame;
+    }
+    std::ofstream(sync::current_oplog_file(directory, device), std::ios::binary) << bytes;
+  }
 }
 
 // A fresh kestry-invoke on the bench's data folder, spoken to line by line.
@@ -472,6 +509,8 @@ Options parse_options(int& argc, char** argv) {
       options.modes = {true};
     } else if (arg == "--mirroring=off") {
       options.modes = {false};
+    } else if (arg.starts_with("--remote-entries=")) {
+      options.remote_entries = std::stoi(arg.substr(17));
     } else if (arg == "--keep") {
       options.keep = true;
     } else if (arg.starts_with("--reuse=")) {
@@ -522,6 +561,27 @@ int main(int argc, char** argv) {
       report_sizes(config);
       configs.push_back(std::move(config));
     }
+  }
+  for (const Config& config : configs) {
+    if (options.remote_entries <= 0) break;
+    activate(config);
+    db::release_wal_keeper();
+    write_remote_oplogs(config, options.remote_entries);
+    std::string error;
+    const double applying = time_first_command(read_note_request(config), &error);
+    db::Connection conn = raw_connection(config);
+    auto applied = db::query_row(conn, "SELECT COUNT(*) FROM _sync_applied_ops WHERE device_id "
+                                       "IN ('dev_00000000000a', 'dev_00000000000b')",
+                                 {}, [](db::Row& row) { return row.integer(0); });
+    std::cerr << "[bench] " << config.name() << ": first command applying "
+              << options.remote_entries << " entries of two other devices " << applying * 1000
+              << " ms, " << (applied ? *applied : -1) << " marked applied"
+              << (error.empty() ? "" : " " + error) << '\n';
+    // For comparison: what every first open would cost if the database kept no places.
+    (void)conn.execute_batch("DELETE FROM _sync_oplog_offsets");
+    const double rereading = time_first_command(read_note_request(config), &error);
+    std::cerr << "[bench] " << config.name() << ": first command reading them all again "
+              << rereading * 1000 << " ms (no places kept)\n";
   }
   register_all(configs);
   benchmark::RunSpecifiedBenchmarks();

@@ -21,12 +21,12 @@ bool is_transient_failure(const DbError& error) {
   }
 }
 
-ApplyStep::ApplyStep(const Connection& conn, std::string label)
-    : conn_(conn), label_(std::move(label)) {}
+ApplyStep::ApplyStep(const Connection& conn, std::string label, StatementCache* cache)
+    : conn_(conn), cache_(cache), label_(std::move(label)) {}
 
 void ApplyStep::run(std::string_view sql, const Params& params) {
   if (stopped_) return;
-  note(status_of(conn_.execute(sql, params)));
+  note(status_of(cache_ ? cache_->execute(sql, params) : conn_.execute(sql, params)));
 }
 
 void ApplyStep::note(const DbStatus& done) {

@@ -25,7 +25,9 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/query.h"
 #include "db/sql_value.h"
+#include "db/statement_cache.h"
 
 namespace kestry::db {
 
@@ -34,10 +36,19 @@ bool is_transient_failure(const DbError& error);
 
 class ApplyStep {
  public:
-  // `label` names the entry in the log lines of dropped statements ("dev_x#12").
-  ApplyStep(const Connection& conn, std::string label);
+  // `label` names the entry in the log lines of dropped statements ("dev_x#12"). With a
+  // `cache` (one per pass, on the same connection) `run` and `query` reuse its statements.
+  ApplyStep(const Connection& conn, std::string label, StatementCache* cache = nullptr);
 
   const Connection& conn() const { return conn_; }
+
+  // A one-row read through the cache (or a statement prepared for it), as `read` takes it.
+  template <class F>
+  std::optional<RowRecord<F>> query(std::string_view sql, const Params& params, F&& reader) {
+    if (stopped_) return std::nullopt;
+    if (cache_) return read(cache_->query_row(sql, params, std::forward<F>(reader)));
+    return read(db::query_row(conn_, sql, params, std::forward<F>(reader)));
+  }
   bool stopped() const { return stopped_; }
 
   // Runs one write; nothing once stopped. A lasting failure is logged and dropped.
@@ -64,6 +75,7 @@ class ApplyStep {
   void stop(const DbError& error);
 
   const Connection& conn_;
+  StatementCache* cache_;
   std::string label_;
   bool stopped_ = false;
 };

@@ -20,19 +20,17 @@ std::string not_newer(const std::string& table, const std::string& types) {
 
 std::optional<EntitySyncState> read_remote_state(ApplyStep& step, const std::string& type,
                                                  const std::string& id) {
-  return step.read(query_hlc_state(step.conn(), type, id));
+  return step.query(kReadHlcStateSql, {type, id}, map_hlc_state_row);
 }
 
 void write_remote_state(ApplyStep& step, const std::string& type, const std::string& id,
                         const std::string& hlc, bool deleted) {
-  if (step.stopped()) return;
-  step.note(write_hlc_state_checked(step.conn(), type, id, hlc, std::nullopt, deleted));
+  step.run(kWriteHlcStateSql, {type, id, hlc, std::nullopt, deleted ? 1 : 0});
 }
 
 void mark_remote_applied(ApplyStep& step, const std::string& device_id, std::uint64_t seq,
                          const std::string& hlc) {
-  if (step.stopped()) return;
-  step.note(mark_op_applied_checked(step.conn(), device_id, seq, hlc));
+  step.run(kMarkOpAppliedSql, {device_id, seq, hlc});
 }
 
 std::optional<std::string> read_pages_cleared_hlc(ApplyStep& step) {
@@ -42,7 +40,8 @@ std::optional<std::string> read_pages_cleared_hlc(ApplyStep& step) {
 }
 
 bool remote_page_exists(ApplyStep& step, const std::string& id) {
-  return step.exists(query_row_exists(step.conn(), "SELECT 1 FROM pages WHERE id = ?1", {id}));
+  return step.query("SELECT 1 FROM pages WHERE id = ?1", {id}, [](Row&) { return true; })
+      .has_value();
 }
 
 void upsert_remote_folder(ApplyStep& step, const std::string& path, const std::string& title,

@@ -58,19 +58,16 @@ void mark_op_applied(const Connection& conn, const std::string& device_id, std::
 
 DbStatus mark_op_applied_checked(const Connection& conn, const std::string& device_id,
                                  std::uint64_t seq, const std::string& hlc) {
-  return status_of(conn.execute(
-      "INSERT OR REPLACE INTO _sync_applied_ops (device_id, seq, hlc) VALUES (?1, ?2, ?3)",
-      {device_id, seq, hlc}));
+  return status_of(conn.execute(kMarkOpAppliedSql, {device_id, seq, hlc}));
+}
+
+EntitySyncState map_hlc_state_row(Row& row) {
+  return EntitySyncState{row.text(0), row.optional_text(1), row.integer(2) != 0};
 }
 
 DbResult<EntitySyncState> query_hlc_state(const Connection& conn, const std::string& entity_type,
                                           const std::string& entity_id) {
-  return query_row(conn,
-                   "SELECT updated_hlc, base_hash, is_deleted FROM _sync_hlc_state\n"
-                   " WHERE entity_type = ?1 AND entity_id = ?2",
-                   {entity_type, entity_id}, [](Row& row) {
-                     return EntitySyncState{row.text(0), row.optional_text(1), row.integer(2) != 0};
-                   });
+  return query_row(conn, kReadHlcStateSql, {entity_type, entity_id}, map_hlc_state_row);
 }
 
 std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
@@ -84,10 +81,8 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
 DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
                                  const std::string& entity_id, const std::string& hlc,
                                  const std::optional<std::string>& base_hash, bool is_deleted) {
-  return status_of(conn.execute(
-      "INSERT OR REPLACE INTO _sync_hlc_state\n"
-      "  (entity_type, entity_id, updated_hlc, base_hash, is_deleted) VALUES (?1, ?2, ?3, ?4, ?5)",
-      {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
+  return status_of(
+      conn.execute(kWriteHlcStateSql, {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
 }
 
 void write_hlc_state(const Connection& conn, const std::string& entity_type,

@@ -16,6 +16,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/row.h"
 #include "db/statement.h"
 
 namespace kestry::db {
@@ -24,6 +25,17 @@ namespace kestry::db {
 // that a change older than it that arrives afterwards stays out on every device alike.
 inline constexpr const char* kPagesClearedType = "workspace";
 inline constexpr const char* kPagesClearedId = "pages";
+
+// The statements of the applied mark and of an entity's state, for passes that run them through
+// a statement cache (db/statement_cache.h).
+inline constexpr const char* kMarkOpAppliedSql =
+    "INSERT OR REPLACE INTO _sync_applied_ops (device_id, seq, hlc) VALUES (?1, ?2, ?3)";
+inline constexpr const char* kReadHlcStateSql =
+    "SELECT updated_hlc, base_hash, is_deleted FROM _sync_hlc_state\n"
+    " WHERE entity_type = ?1 AND entity_id = ?2";
+inline constexpr const char* kWriteHlcStateSql =
+    "INSERT OR REPLACE INTO _sync_hlc_state\n"
+    "  (entity_type, entity_id, updated_hlc, base_hash, is_deleted) VALUES (?1, ?2, ?3, ?4, ?5)";
 
 // The highest seq this database holds for the device; nothing without a row or on failure.
 std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
@@ -49,6 +61,9 @@ struct EntitySyncState {
   bool is_deleted = false;
   bool operator==(const EntitySyncState&) const = default;
 };
+
+// The row reader of `kReadHlcStateSql`.
+EntitySyncState map_hlc_state_row(Row& row);
 
 std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
                                               const std::string& entity_type,

@@ -10,6 +10,7 @@
 
 #include "common/unicode.h"
 #include "db/oplog_offset_rows.h"
+#include "db/statement_cache.h"
 #include "db/sync_bookkeeping.h"
 #include "db/transaction.h"
 #include "db/vault_setup.h"
@@ -222,11 +223,12 @@ db::SyncApplyReport apply_oplog_reading(const std::string& workspace, const db::
   // Entries of this process's own writers may have been read before their applied mark was
   // committed; they are asked again now that the write lock keeps writers out.
   db::AppliedOpLookup applied(conn);
+  db::StatementCache statements(conn);
   std::size_t done = 0;
   for (; done < reading.pending.size(); ++done) {
     const OpLogEntry& entry = reading.pending[done].entry;
     if (applied.contains(entry.device_id, entry.seq)) continue;
-    if (!apply_remote_op(workspace, conn, entry, report)) break;
+    if (!apply_remote_op(workspace, conn, entry, report, &statements)) break;
   }
   // A file is applied up to its first entry that is not.
   std::vector<db::AppliedOplogOffset> places = places_read(reading);

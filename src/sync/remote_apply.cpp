@@ -119,15 +119,8 @@ struct Applier {
 
   const std::string& hlc() const { return entry.hlc; }
 
-  // Last-writer-wins against the entity's state and, for what a clearing of the pages removes,
-  // against the latest clearing; the incoming operation wins a tie.
   bool takes_effect(const char* type, const std::string& id, bool cleared_with_pages) const {
-    if (cleared_with_pages) {
-      const auto cleared = db::read_pages_cleared_hlc(step);
-      if (cleared && hlc() < *cleared) return false;
-    }
-    const auto state = db::read_remote_state(step, type, id);
-    return !state || hlc() >= state->updated_hlc;
+    return remote_write_wins(step, type, id, hlc(), cleared_with_pages);
   }
 
   std::optional<std::string> linked_page(const std::string& node_id) const {
@@ -230,12 +223,23 @@ void add_to(db::SyncApplyReport& report, db::SyncApplyReport&& part) {
 
 }  // namespace
 
+bool remote_write_wins(db::ApplyStep& step, const std::string& type, const std::string& id,
+                       const std::string& hlc, bool cleared_with_pages) {
+  if (cleared_with_pages) {
+    const auto cleared = db::read_pages_cleared_hlc(step);
+    if (cleared && hlc < *cleared) return false;
+  }
+  const auto state = db::read_remote_state(step, type, id);
+  return !state || hlc >= state->updated_hlc;
+}
+
 std::optional<std::string> refuse_remote_entry(const std::string& workspace, OpLogEntry& entry) {
   return std::visit(Refusal{workspace}, entry.op);
 }
 
 bool apply_remote_op(const std::string& workspace, const db::Connection& conn,
-                     const OpLogEntry& entry, db::SyncApplyReport& report) {
+                     const OpLogEntry& entry, db::SyncApplyReport& report,
+                     db::StatementCache* cache) {
   process_clock().receive(entry.hlc, unix_time_ms());
   const std::string label = entry.device_id + "#" + std::to_string(entry.seq);
   auto savepoint = db::Savepoint::begin(conn);
@@ -244,7 +248,7 @@ bool apply_remote_op(const std::string& workspace, const db::Connection& conn,
                  savepoint.error().message.c_str());
     return false;
   }
-  db::ApplyStep step(conn, label);
+  db::ApplyStep step(conn, label, cache);
   db::SyncApplyReport part;
   OpLogEntry guarded = entry;
   if (auto refused = refuse_remote_entry(workspace, guarded)) {

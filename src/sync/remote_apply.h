@@ -20,15 +20,27 @@
 #include <optional>
 #include <string>
 
+#include "db/apply_step.h"
 #include "db/connection.h"
 #include "db/outside_changes.h"
+#include "db/statement_cache.h"
 #include "sync/oplog_entry.h"
 
 namespace kestry::sync {
 
-// False when a transient failure rolled the entry back; the report then has nothing of it.
+// False when a transient failure rolled the entry back; the report then has nothing of it. A
+// pass of many entries hands in its statement cache on `conn`.
 bool apply_remote_op(const std::string& workspace, const db::Connection& conn,
-                     const OpLogEntry& entry, db::SyncApplyReport& report);
+                     const OpLogEntry& entry, db::SyncApplyReport& report,
+                     db::StatementCache* cache = nullptr);
+
+// Last-writer-wins for a remote write of an entity: true when it has no state or the entry's
+// stamp is not older than it (the incoming one wins a tie) and, for what a clearing of the pages
+// removes (`cleared_with_pages`: notes, folders, tasks, events), the stamp is not older than
+// the latest clearing either, so that a write older than a clearing stays out wherever it
+// arrives after it.
+bool remote_write_wins(db::ApplyStep& step, const std::string& type, const std::string& id,
+                       const std::string& hlc, bool cleared_with_pages);
 
 // Why an entry is refused before anything of it runs; nothing when it may be applied. The
 // entry's page ids, when it has any, come back in the form they are applied in.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/local_op_log.h"
+#include "db/oplog_offset_rows.h"
 #include "db/query.h"
 #include "db/sync_bookkeeping.h"
 #include "db/workspace_db.h"
@@ -76,6 +77,20 @@ TEST_F(LocalOpRecorder, EachOpGetsTheNextSeqAStampAndAFrame) {
   EXPECT_EQ(entries[1], (OpLogEntry{device, 2, second, db::ClearWorkspacePagesOp{}}));
   EXPECT_EQ(rows("SELECT CAST(seq AS TEXT), hlc FROM _sync_applied_ops ORDER BY seq"),
             (Rows{{"1", first}, {"2", second}}));
+}
+
+TEST_F(LocalOpRecorder, OwnAppendsMoveTheDatabasesPlaceInTheFileOnlyFromWhereItWas) {
+  const fs::path file = current_oplog_file(oplog_directory(root()), get_or_create_device_id());
+  const auto place = [&] {
+    return db::read_applied_oplog_offsets(conn()).at(file.filename().string()).applied_offset;
+  };
+  record(db::DeleteTaskOp{"a"});
+  record(db::DeleteTaskOp{"b"});
+  EXPECT_EQ(place(), fs::file_size(file));
+  // A database that has not applied the whole file keeps its place for its replay.
+  ASSERT_TRUE(conn().execute("UPDATE _sync_oplog_offsets SET applied_offset = 29"));
+  record(db::DeleteTaskOp{"c"});
+  EXPECT_EQ(place(), 29u);
 }
 
 TEST_F(LocalOpRecorder, SeqContinuesAfterTheOwnFilesWhenTheDatabaseIsOlder) {
