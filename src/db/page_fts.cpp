@@ -1,6 +1,7 @@
 #include "db/page_fts.h"
 
 #include "common/unicode.h"
+#include "db/apply_step.h"
 #include "db/page_id.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
@@ -33,22 +34,38 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 
 }  // namespace
 
-void delete_page_fts_row(const Connection& conn, const std::string& id) {
+DbStatus delete_page_fts_row_checked(const Connection& conn, const std::string& id) {
   // The rows are found through the content table's id index; should that table ever be
   // missing, the plain statement finds them by reading every row.
   auto deleted = conn.execute(
       "DELETE FROM pages_fts WHERE rowid IN (SELECT id FROM pages_fts_content WHERE c0 = ?1)",
       {id});
-  if (!deleted) (void)conn.execute("DELETE FROM pages_fts WHERE id = ?", {id});
+  if (deleted) return {};
+  // A transient failure would most likely have ended the transaction: nothing more may run.
+  if (is_transient_failure(deleted.error())) return deleted.error();
+  return status_of(conn.execute("DELETE FROM pages_fts WHERE id = ?", {id}));
+}
+
+void delete_page_fts_row(const Connection& conn, const std::string& id) {
+  (void)delete_page_fts_row_checked(conn, id);
+}
+
+DbStatus refresh_page_fts_checked(const Connection& conn, const std::string& id,
+                                  std::string_view content) {
+  const std::string plain = format::strip_page_text_for_index(content);
+  auto title = query_row_first_text(conn, "SELECT title FROM pages WHERE id = ?", {id});
+  if (!title && !title.error().is_no_rows() && is_transient_failure(title.error()))
+    return title.error();
+  const std::string shown = title ? *title : page_title_of(id);
+  if (auto deleted = delete_page_fts_row_checked(conn, id);
+      !deleted && is_transient_failure(deleted.error()))
+    return deleted;
+  return status_of(conn.execute("INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
+                                {id, shown, plain}));
 }
 
 void refresh_page_fts(const Connection& conn, const std::string& id, std::string_view content) {
-  const std::string plain = format::strip_page_text_for_index(content);
-  auto title = query_row_first_text(conn, "SELECT title FROM pages WHERE id = ?", {id});
-  const std::string shown = title ? *title : page_title_of(id);
-  delete_page_fts_row(conn, id);
-  (void)conn.execute("INSERT INTO pages_fts (id, title, content) VALUES (?, ?, ?)",
-                     {id, shown, plain});
+  (void)refresh_page_fts_checked(conn, id, content);
 }
 
 std::string fallback_snippet(std::string_view content) {

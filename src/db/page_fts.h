@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/db_error.h"
 
 namespace kestry::db {
 
@@ -22,6 +23,13 @@ void delete_page_fts_row(const Connection& conn, const std::string& id);
 // when the row gives none) and its content as `strip_page_text_for_index` leaves it. Failures
 // are ignored; the row may be missing or stale until the page's next refresh.
 void refresh_page_fts(const Connection& conn, const std::string& id, std::string_view content);
+
+// The same two answering a failure, for the applies of remote entries, whose step must stop at
+// a transient one: a lasting failure of the title read or of the removal goes unanswered, as
+// above.
+DbStatus delete_page_fts_row_checked(const Connection& conn, const std::string& id);
+DbStatus refresh_page_fts_checked(const Connection& conn, const std::string& id,
+                                  std::string_view content);
 
 struct SearchHit {
   std::string id;

@@ -34,10 +34,6 @@ DbStatus delete_note_row(const Connection& conn, const std::string& id) {
   return status_of(conn.execute("DELETE FROM pages WHERE id = ?1", {id}));
 }
 
-DbStatus delete_note_search_row(const Connection& conn, const std::string& id) {
-  return status_of(conn.execute("DELETE FROM pages_fts WHERE id = ?1", {id}));
-}
-
 DbStatus repoint_note_items(const Connection& conn, const std::string& from,
                             const std::string& to) {
   if (auto tasks = conn.execute("UPDATE tasks SET page_id = ?1 WHERE page_id = ?2", {to, from});

@@ -33,7 +33,6 @@ DbResult<NoteRow> query_note_row(const Connection& conn, const std::string& id);
 // these values; the row's other columns (counts, favourite, creation time) stay.
 DbStatus upsert_note_row(const Connection& conn, const std::string& id, const NoteRow& note);
 DbStatus delete_note_row(const Connection& conn, const std::string& id);
-DbStatus delete_note_search_row(const Connection& conn, const std::string& id);
 // Tasks and events of the page `from` now belong to `to`.
 DbStatus repoint_note_items(const Connection& conn, const std::string& from, const std::string& to);
 

@@ -30,7 +30,6 @@ class FirstFailure {
 };
 
 }  // namespace
-
 std::optional<std::int64_t> query_max_applied_seq(const Connection& conn,
                                                   const std::string& device_id) {
   auto max = query_row(conn, "SELECT MAX(seq) FROM _sync_applied_ops WHERE device_id = ?1",
@@ -78,17 +77,17 @@ std::optional<EntitySyncState> read_hlc_state(const Connection& conn,
   return std::move(*state);
 }
 
+void write_hlc_state(const Connection& conn, const std::string& entity_type,
+                     const std::string& entity_id, const std::string& hlc,
+                     const std::optional<std::string>& base_hash, bool is_deleted) {
+  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
+}
+
 DbStatus write_hlc_state_checked(const Connection& conn, const std::string& entity_type,
                                  const std::string& entity_id, const std::string& hlc,
                                  const std::optional<std::string>& base_hash, bool is_deleted) {
   return status_of(
       conn.execute(kWriteHlcStateSql, {entity_type, entity_id, hlc, base_hash, is_deleted ? 1 : 0}));
-}
-
-void write_hlc_state(const Connection& conn, const std::string& entity_type,
-                     const std::string& entity_id, const std::string& hlc,
-                     const std::optional<std::string>& base_hash, bool is_deleted) {
-  (void)write_hlc_state_checked(conn, entity_type, entity_id, hlc, base_hash, is_deleted);
 }
 
 DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,

@@ -103,10 +103,9 @@ void record_rename_chain(const Connection& conn, const std::string& old_path,
 // longest moved folder above it followed by the rest; else itself. Never fails.
 std::string follow_recorded_renames(const Connection& conn, const std::string& path);
 
-// The same reads and writes answering their failure, for the applies of remote entries, whose
-// step must stop at a transient one. A multi-statement write goes on past a lasting failure (as
-// the forms above do), stops at a transient one, and answers the first failure it met. No state
-// row reads as "no rows".
+// The same writes answering their failure, for the note applies of remote entries. A write of
+// several statements goes on past a lasting failure (as the forms above do), stops at a
+// transient one, and answers the transient failure that stopped it, else the first lasting one.
 DbStatus write_note_shadow_checked(const Connection& conn, const std::string& path,
                                    const std::string& hash, const std::string& content,
                                    const std::string& hlc);

@@ -9,6 +9,7 @@
 #include "common/sha256.h"
 #include "db/conflict_rows.h"
 #include "db/page_fts.h"
+#include "db/remote_apply_rows.h"
 #include "db/remote_note_rows.h"
 #include "db/sync_bookkeeping.h"
 #include "sync/local_op_recorder.h"
@@ -87,6 +88,12 @@ void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
   const auto state = step.read(db::query_hlc_state(conn, "note", target));
   if (state && state->is_deleted && state->updated_hlc > hlc) return;  // deleted after this edit
   const auto local = step.read(db::query_note_row(conn, target));
+  if (!local) {
+    // A note the latest clearing of the pages removed, or would have removed had this edit
+    // come first, stays away, as on the devices that saw the edit before the clearing.
+    const auto cleared = db::read_pages_cleared_hlc(step);
+    if (cleared && hlc < *cleared) return;
+  }
   if (step.stopped()) return;
 
   db::SyncApplyReport part;
@@ -134,7 +141,7 @@ void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
   // Written in every case, also when the local version was kept: the incoming version becomes
   // a known merge base either way.
   step.note(db::upsert_note_row(conn, target, next.note));
-  db::refresh_page_fts(conn, target, next.note.content);
+  step.note(db::refresh_page_fts_checked(conn, target, next.note.content));
   step.note(db::write_note_shadow_checked(conn, target, rh, op.content, hlc));
   const std::string nh = sha256_hex(next.note.content);
   step.note(db::write_hlc_state_checked(conn, "note", target, next.stamp, nh, false));
@@ -223,8 +230,8 @@ void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
     step.note(db::upsert_note_row(conn, new_path, next.note));
     step.note(db::repoint_note_items(conn, old_path, new_path));
     step.note(db::delete_note_row(conn, old_path));
-    step.note(db::delete_note_search_row(conn, old_path));
-    db::refresh_page_fts(conn, new_path, next.note.content);
+    step.note(db::delete_page_fts_row_checked(conn, old_path));
+    step.note(db::refresh_page_fts_checked(conn, new_path, next.note.content));
     const std::string h = sha256_hex(next.note.content);
     step.note(db::write_hlc_state_checked(conn, "note", old_path, hlc, std::nullopt, true));
     step.note(db::write_hlc_state_checked(conn, "note", new_path, next.stamp, h, false));

@@ -1,6 +1,7 @@
 #include "sync/remote_note_apply.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <optional>
@@ -63,20 +64,41 @@ class RemoteNoteApply : public testing::Test {
     db::write_note_shadow(conn(), id, sha256_hex(content), content, hlc);
   }
 
+  static void dispatch(db::ApplyStep& step, const OpLogEntry& entry, db::SyncApplyReport& report) {
+    if (const auto* op = std::get_if<db::UpsertNoteOp>(&entry.op)) {
+      apply_remote_upsert_note(step, entry, *op, report);
+    } else {
+      apply_remote_rename_op(step, entry, std::get<db::RenameNoteOrFolderOp>(entry.op), report);
+    }
+  }
   // One entry as the replay applies it: in a savepoint, through one step.
   db::SyncApplyReport apply(const OpLogEntry& entry) {
     db::SyncApplyReport report;
     auto unit = db::Savepoint::begin(conn());
     EXPECT_TRUE(unit);
     db::ApplyStep step(conn(), "test");
-    if (const auto* op = std::get_if<db::UpsertNoteOp>(&entry.op)) {
-      apply_remote_upsert_note(step, entry, *op, report);
-    } else {
-      apply_remote_rename_op(step, entry, std::get<db::RenameNoteOrFolderOp>(entry.op), report);
-    }
+    dispatch(step, entry, report);
     EXPECT_FALSE(step.stopped());
     EXPECT_TRUE(unit->release());
     return report;
+  }
+  // What an apply leaves, but for the times the database stamps by itself.
+  std::vector<std::string> dump() {
+    return db::query_text_list(
+        conn(),
+        "SELECT 'page ' || id || '|' || content || '|' || IFNULL(cover_image, '-') || '|' ||"
+        "  IFNULL(cover_width, '-') FROM pages"
+        " UNION ALL SELECT 'fts ' || id || '|' || content FROM pages_fts"
+        " UNION ALL SELECT 'shadow ' || relative_path || '|' || base_hash || '|' || updated_hlc"
+        "  FROM _note_shadows"
+        " UNION ALL SELECT 'state ' || entity_id || '|' || updated_hlc || '|' ||"
+        "  IFNULL(base_hash, '-') || '|' || is_deleted FROM _sync_hlc_state"
+        " UNION ALL SELECT 'move ' || old_path || '|' || new_path || '|' || updated_hlc"
+        "  FROM _sync_renames"
+        " UNION ALL SELECT 'conflict ' || id || '|' || relative_path FROM _document_conflicts"
+        " UNION ALL SELECT 'task ' || id || '|' || IFNULL(page_id, '-') FROM tasks"
+        " ORDER BY 1",
+        {});
   }
 
   Opt content(const std::string& id) {
@@ -211,6 +233,16 @@ TEST_F(RemoteNoteApply, AnEditConflictIsKeptUnderItsEntryAndReplacedWhenMetAgain
   EXPECT_EQ(conflicts(), std::vector<db::DocumentConflict>{want});
 }
 
+TEST_F(RemoteNoteApply, AnEditOlderThanTheLatestClearingComesBackOnlyToANoteThatStayed) {
+  db::write_hlc_state(conn(), db::kPagesClearedType, db::kPagesClearedId, "0005", {}, true);
+  page("stayed", "A");
+  db::write_hlc_state(conn(), "note", "stayed", "0006", {}, false);
+  EXPECT_EQ(apply(edit("gone", "late", {}, "0004")).ops_applied, 0u);
+  EXPECT_EQ(apply(edit("stayed", "B", "A", "0004")).ops_applied, 1u);
+  EXPECT_EQ(ids(), std::vector<std::string>{"stayed"});
+  EXPECT_EQ(content("stayed"), "B");
+}
+
 // Where an edit lands when this device has moved the note or a folder above it.
 TEST_F(RemoteNoteApply, AnEditFollowsRecordedMovesUnlessItRecreatesTheOldPath) {
   struct Case {
@@ -336,6 +368,76 @@ TEST_F(RemoteNoteApply, AMoveOntoOrIntoItselfChangesNothing) {
     const auto report = apply(entry);
     EXPECT_EQ(report.ops_applied, 0u);
     EXPECT_EQ(ids(), (std::vector<std::string>{"f", "f/a"}));
+  }
+}
+
+// Fails the one statement that is running at the `at`-th progress call, as a busy database
+// would, and nothing after it.
+class OneInterruption {
+ public:
+  OneInterruption(sqlite3* db, int at) : db_(db), at_(at) {
+    sqlite3_progress_handler(db_, 1, &on_progress, this);
+  }
+  ~OneInterruption() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  bool fired() const { return fired_; }
+
+ private:
+  static int on_progress(void* self) {
+    auto* me = static_cast<OneInterruption*>(self);
+    if (me->fired_ || ++me->calls_ < me->at_) return 0;
+    me->fired_ = true;
+    return 1;
+  }
+  sqlite3* db_;
+  int at_;
+  int calls_ = 0;
+  bool fired_ = false;
+};
+
+TEST_F(RemoteNoteApply, AFailureAnywhereStopsTheEntryUnreportedOrChangesNothingOfItsOutcome) {
+  const auto fixture = [&] {
+    for (const char* table : {"tasks", "pages", "pages_fts", "_note_shadows", "_sync_hlc_state",
+                              "_sync_renames", "_document_conflicts"})
+      sql(std::string("DELETE FROM ") + table);
+    page("t", "A\nX\nC");
+    page("s", "A\nY\nC");
+    shadow("t", "A\nB\nC", "0001");
+    db::write_hlc_state(conn(), "note", "t", "0002", {}, false);
+    db::record_rename_chain(conn(), "old", "s", "0001");
+    sql("INSERT INTO tasks (id, title, page_id) VALUES ('t1', 'on s', 's')");
+  };
+  for (const OpLogEntry& entry :
+       {edit("old", "A\nZ\nC", "A\nB\nC", "0003"), edit("t", "A\nZ\nC", "A\nB\nC", "0003"),
+        move("s", "t", "0004")}) {
+    SCOPED_TRACE(serialize_oplog_entry(entry));
+    fixture();
+    (void)apply(entry);
+    const auto want = dump();
+    for (int at = 1;; ++at) {
+      fixture();
+      db::SyncApplyReport report;
+      bool fired = false;
+      bool stopped = false;
+      {
+        auto unit = db::Savepoint::begin(conn());
+        ASSERT_TRUE(unit);
+        db::ApplyStep step(conn(), "test");
+        {
+          OneInterruption interruption(conn().handle(), at);
+          dispatch(step, entry, report);
+          fired = interruption.fired();
+        }
+        stopped = step.stopped();
+        if (!stopped) EXPECT_TRUE(unit->release()) << at;
+      }
+      if (!fired) break;
+      if (stopped) {
+        EXPECT_EQ(report.ops_applied, 0u) << at;
+        EXPECT_TRUE(report.modified_notes.empty()) << at;
+      } else {
+        EXPECT_EQ(dump(), want) << at;
+      }
+    }
   }
 }
 
