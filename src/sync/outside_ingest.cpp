@@ -12,6 +12,7 @@
 #include "db/vault_setup.h"
 #include "sync/database_copies.h"
 #include "sync/oplog_replay.h"
+#include "sync/remote_note_mirror.h"
 
 namespace kestry::sync {
 namespace {
@@ -51,6 +52,7 @@ class OutsideIngest final : public db::OutsideChanges {
     }
     db::WriteLockUnlessHeld apply_phase(lock);
     db::SyncApplyReport report = apply_oplog_reading(workspace, conn, std::move(reading));
+    mirror_remote_note_changes(workspace, conn, report);  // the rows are committed now
     count_merge(report, merge_replaced_db_file(workspace, conn, frame_key));
     count_merge(report, merge_db_conflict_copies(workspace, conn, frame_key));
     return report;

@@ -17,9 +17,12 @@
 #include "db/sync_bookkeeping.h"
 #include "db/transaction.h"
 #include "db/workspace_db.h"
+#include "replay_test_support.h"
+#include "sync/outside_ingest.h"
 #include "sync/remote_note_mirror.h"
 #include "sync_test_support.h"
 #include "workspace/mirroring_mode.h"
+#include "workspace/outside_replay.h"
 
 namespace kestry::sync {
 namespace {
@@ -469,6 +472,38 @@ TEST_F(RemoteNoteApply, TheMirrorFollowsMovedAndEditedNotes) {
   EXPECT_FALSE(fs::exists(root / "g.md"));  // a folder has no file
   EXPECT_EQ(test::file_bytes(root / "g" / "a.md"), "new");
   EXPECT_EQ(test::file_bytes(root / "t.md"), *content("t"));
+}
+
+class RemoteNoteIngest : public db::test::SeamReset {
+ protected:
+  void SetUp() override {
+    SeamReset::SetUp();
+    clear_oplog_read_positions();
+    fs::create_directories(oplog_directory(ws.path()));
+    install_outside_ingest();
+  }
+  void TearDown() override {
+    clear_oplog_read_positions();
+    SeamReset::TearDown();
+  }
+  db::test::WorkspaceDir ws;
+};
+
+TEST_F(RemoteNoteIngest, APassLeavesTheMirrorOfWhatItApplied) {
+  ASSERT_TRUE(workspace::set_markdown_mirroring_mode(ws.path(), "normal"));
+  ASSERT_TRUE(db::open_workspace_db(ws.path()));
+  using test::kDeviceA;
+  using test::stamp;
+  test::write_bytes(
+      oplog_directory(ws.path()) / "a.oplog",
+      test::frames({test::entry(kDeviceA, 1, stamp(1),
+                                db::UpsertNoteOp{"n", "<p>hello</p>", {}, {}, "restricted", 0}),
+                    test::entry(kDeviceA, 2, stamp(2), db::RenameNoteOrFolderOp{"n", "m"})}));
+
+  const auto outcome = workspace::replay_outside_changes(ws.path());
+  EXPECT_EQ(outcome.report.renamed_notes, (Rows{{"n", "m"}}));
+  EXPECT_FALSE(fs::exists(fs::path(ws.path()) / "n.md"));
+  EXPECT_EQ(test::file_bytes(fs::path(ws.path()) / "m.md"), "hello");
 }
 
 }  // namespace
