@@ -2,8 +2,9 @@
 // copies made by file-syncing services) on a connection to the workspace database.
 //
 // Sync installs the real ingest; until then it does nothing, reads no op-log and so never has
-// one left unread. The first open of a database file calls it with `resume` false, so that
-// every op-log file is read from the offset this database has applied it up to.
+// one left unread. The first open of a database file calls it with `resume` false: the
+// process's own read positions are not trusted, and every op-log file is read from where this
+// database has applied it up to (from its start when the database keeps no place for it).
 //
 // `lock` says whether the caller holds the workspace write lock (db/write_lock.h). Files are
 // read and decoded without it; the apply phase runs under it, taken for that phase alone when
