@@ -271,7 +271,8 @@ TEST(SyncthingPair, TwoInstallationsOnOneFolderConverge) {
             "First paragraph, edited on A.\n\nMiddle paragraph.\n\nLast paragraph, edited on B.");
   clock.lap("the installations show the same pages");
 
-  // A later edit reaches the other side with no sync command: its watcher takes it in.
+  // A later edit reaches the other side with no sync command: its watcher replays the op-log, or
+  // Syncthing brings a database file that already holds the edit.
   const std::string later = "Written on A, and again.\n";
   EXPECT_TRUE(ok(host_a.call("save_note", args({{"relativePath", "from-a"}, {"content", later}}))));
   EXPECT_TRUE(wait_until(30s, [&] {
@@ -279,7 +280,7 @@ TEST(SyncthingPair, TwoInstallationsOnOneFolderConverge) {
     return ok(note) && note["value"].is_object() && note["value"].value("content", "") == later;
   })) << "B never showed A's later edit";
   clock.lap("a later edit has reached B by itself");
-  std::printf("watcher passes that changed the workspace: a %zu, b %zu\n",
+  std::printf("\"workspace-changed\" events (watcher and sync command): a %zu, b %zu\n",
               host_a.event_count("workspace-changed"), host_b.event_count("workspace-changed"));
   for (auto* peer : {&sync_a, &sync_b}) {
     EXPECT_EQ(ip_sockets_off_loopback(peer->pid()), std::vector<std::string>{});
