@@ -33,4 +33,35 @@ DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& c
        conflict.base_content, conflict.remote_device_id, conflict.created_hlc}));
 }
 
+DbResult<std::vector<DocumentConflict>> list_open_conflicts(const Connection& conn) {
+  auto stmt = conn.prepare(
+      "SELECT id, relative_path, local_content, remote_content, base_content, remote_device_id, "
+      "created_hlc, resolved FROM _document_conflicts WHERE resolved = 0 "
+      "ORDER BY created_hlc DESC");
+  if (!stmt) return stmt.error();
+  return query_list_skipping(*stmt, {}, [](Row& row) {
+    DocumentConflict c;
+    c.id = row.text(0);
+    c.relative_path = row.text(1);
+    c.local_content = row.text(2);
+    c.remote_content = row.text(3);
+    c.base_content = row.text(4);
+    c.remote_device_id = row.text(5);
+    c.created_hlc = row.text(6);
+    c.resolved = row.flag(7);
+    return c;
+  });
+}
+
+std::optional<std::string> conflict_note_path(const Connection& conn, const std::string& id) {
+  auto path = query_row_first_text(
+      conn, "SELECT relative_path FROM _document_conflicts WHERE id = ?1", {id});
+  if (!path) return std::nullopt;
+  return std::move(*path);
+}
+
+DbStatus mark_conflict_resolved(const Connection& conn, const std::string& id) {
+  return status_of(conn.execute("UPDATE _document_conflicts SET resolved = 1 WHERE id = ?1", {id}));
+}
+
 }  // namespace kestry::db

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/db_error.h"
@@ -40,5 +42,15 @@ DbStatus query_conflict_exists(const Connection& conn, const std::string& id);
 
 // Insert or replace, open.
 DbStatus write_conflict_record(const Connection& conn, const DocumentConflict& conflict);
+
+// The open conflicts, the greatest created_hlc first (byte order). A row that cannot be read
+// (a NULL in a text column) is passed over; only a statement that cannot be prepared fails.
+DbResult<std::vector<DocumentConflict>> list_open_conflicts(const Connection& conn);
+
+// The note of conflict `id`, or nothing when no row has that id or the lookup fails.
+std::optional<std::string> conflict_note_path(const Connection& conn, const std::string& id);
+
+// Closes conflict `id`; an id that matches no row changes nothing and is no error.
+DbStatus mark_conflict_resolved(const Connection& conn, const std::string& id);
 
 }  // namespace kestry::db

@@ -145,12 +145,14 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
 
     std::optional<db::AppliedOplogOffset> kept;
     if (const auto at = stored.find(file.name); at != stored.end()) kept = at->second;
-    // This process's own place in the file; its last frame is known when the database's place
-    // is the same.
+    // This process's own place in the file, unless the database's place is behind it: a file
+    // syncing service may have put another device's copy of the database in place since this
+    // process read on, and that copy has not taken in what lies between. Reading again from
+    // the database's place costs only the applied checks.
     std::optional<db::AppliedOplogOffset> place = kept;
     bool frame_before_known = kept.has_value();
     if (const auto remembered = use_read_positions ? oplog_read_position(file.path) : std::nullopt;
-        remembered && (!kept || kept->applied_offset != *remembered)) {
+        remembered && (!kept || *remembered < kept->applied_offset)) {
       place = db::AppliedOplogOffset{*remembered, OplogReading::kUnknownFrame};
       frame_before_known = false;
     }

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "app/subsystem_seams.h"
 #include "common/unicode.h"
+#include "platform/linux/inotify_notifier.h"
+#include "workspace/watcher.h"
 
 namespace kestry::tools {
 namespace {
@@ -30,9 +33,13 @@ Json error_line(const std::string& text, const std::optional<Json>& id) {
 
 }  // namespace
 
-Host::Host()
+Host::Host(bool watch_files)
     : fakes_(loop_), app_(services_of(fakes_, loop_)), main_thread_(std::this_thread::get_id()) {
   app::install_subsystem_seams();
+  if (watch_files) {
+    workspace::install_file_notifier_factory(
+        std::make_shared<platform::InotifyNotifierFactory>());
+  }
   fakes_.shell.set_keep_events(false);
   fakes_.shell.set_event_listener([this](const platform::fake::RecordedEvent& event) {
     loop_.post([this, event] {

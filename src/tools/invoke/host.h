@@ -16,6 +16,10 @@
 // asynchronous command has answered before the next line is read, and events emitted while a
 // command runs are written before its answer. At the end of input the host writes what is
 // still queued and exits with status 0.
+//
+// By default the host gets no file-change notification, so nothing it did not ask for happens
+// while a script runs. `--watch-files` gives the workspace watcher inotify, as the program
+// does, for tests where another installation changes the folder under a running host.
 #pragma once
 
 #include <condition_variable>
@@ -32,7 +36,7 @@ namespace kestry::tools {
 
 class Host {
  public:
-  Host();
+  explicit Host(bool watch_files = false);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 

@@ -1,7 +1,10 @@
 // kestry-invoke: JSON lines in, JSON lines out; see host.h.
+#include <string_view>
+
 #include "tools/invoke/host.h"
 
-int main() {
-  kestry::tools::Host host;
+int main(int argc, char** argv) {
+  const bool watch_files = argc > 1 && std::string_view(argv[1]) == "--watch-files";
+  kestry::tools::Host host(watch_files);
   host.run();
 }

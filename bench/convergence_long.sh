@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The long convergence run: the multi-device convergence test of the native suite with more
+# random steps (20,000 by default) over several seeds, one after the other.
+#   bench/convergence_long.sh [steps] [seed ...]
+# KESTRY_CONVERGENCE_SHARED=1 lets every device write to every note. Prints each run's seed,
+# devices, acknowledged edits, entries and time.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTRY_BUILD_DIR:-$root/build}
+cmake --build "$build" -j3 >/dev/null || exit 1
+export KESTRY_CONVERGENCE_STEPS=${1:-20000}
+shift || true
+seeds=("$@")
+[ ${#seeds[@]} -gt 0 ] || seeds=(1 2 3)
+status=0
+for seed in "${seeds[@]}"; do
+  KESTRY_CONVERGENCE_SEED=$seed nice -n 10 "$build/tests/kestry_tests" \
+    --gtest_filter='Convergence.*' 2>&1 |
+    grep -E '^convergence:|Failure|KESTRY_CONVERGENCE_SEED|\[  (PASSED|FAILED)'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+done
+exit $status

@@ -1,0 +1,475 @@
+// Devices that share a workspace through a file-syncing service converge. Each device is a
+// headless host of its own (its clock, device id and read positions are its process's) with its
+// own data folder and its own copy of the workspace folder. The devices edit, rename and delete
+// notes at random while the test carries op-log files between the copies as a syncing service
+// would: in random order, between the devices of one partition only, and now and then a file
+// caught in the middle of a frame. Once every file has arrived everywhere and every device has
+// synced until nothing more applies, all page tables are equal and no acknowledged edit is lost:
+// each one is in the final text, in a conflict record, or older than a delete of its page.
+//
+// Each device writes only to notes of its own names, so that the run checks the carrying of
+// entries (order, partitions, torn frames, moves of folders, deletes and re-creations) apart
+// from the merging of concurrent edits. KESTRY_CONVERGENCE_SHARED=1 lets every device write to
+// every note: the merges of three or more devices do not yet reach one text (concurrent
+// insertions at one place are ordered by the versions' clocks, and a move and a delete of one
+// note made concurrently end differently on different devices).
+//
+// KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
+// bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/json.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "support/file_text.h"
+#include "support/host_process.h"
+#include "support/invoke_host.h"
+#include "support/temp_dir.h"
+#include "sync/oplog_frame.h"
+#include "sync/oplog_paths.h"
+
+namespace kestry {
+namespace {
+
+namespace fs = std::filesystem;
+using Rng = std::mt19937_64;
+
+uint64_t env_number(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  return std::strtoull(text, nullptr, 10);
+}
+
+std::string line_of(const std::string& cmd, const Json& args, int id) {
+  return dump_json(Json{{"cmd", cmd}, {"args", args}, {"id", id}}) + "\n";
+}
+
+std::string bytes_of(const fs::path& file) {
+  auto read = read_file_if_present(file);
+  return read && *read ? (*read)->bytes : std::string();
+}
+
+// Written beside the target and moved over it, as syncing services put a file in place.
+void put_file(const fs::path& target, std::string_view bytes) {
+  const fs::path part = target.parent_path() / (".sync-part-" + target.filename().string());
+  {
+    std::FILE* f = std::fopen(part.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << part;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  fs::rename(part, target);
+}
+
+// id -> content of every page of a workspace copy.
+std::map<std::string, std::string> page_table(const fs::path& root) {
+  std::map<std::string, std::string> table;
+  auto conn = db::Connection::open((root / ".kestry" / "kestry.db").string());
+  if (!conn) return table;
+  for (auto& [id, text] :
+       db::query_list_skipping(*conn, "SELECT id, content FROM pages", {},
+                               [](db::Row& r) { return std::make_pair(r.text(0), r.text(1)); })) {
+    table[id] = text;
+  }
+  return table;
+}
+
+std::vector<std::string> conflict_texts(const fs::path& root) {
+  auto conn = db::Connection::open((root / ".kestry" / "kestry.db").string());
+  if (!conn) return {};
+  std::vector<std::string> texts;
+  for (auto& [local, remote] : db::query_list_skipping(
+           *conn, "SELECT local_content, remote_content FROM _document_conflicts", {},
+           [](db::Row& r) { return std::make_pair(r.text(0), r.text(1)); })) {
+    texts.push_back(std::move(local));
+    texts.push_back(std::move(remote));
+  }
+  return texts;
+}
+
+struct Device {
+  int index = 0;
+  fs::path data;
+  fs::path root;
+  std::unique_ptr<test::HostProcess> host;
+  int calls = 0;
+  int group = 0;  // devices of one partition exchange files
+
+  fs::path oplogs() const { return sync::oplog_directory(root); }
+
+  // The answer line of one command; events before it are passed over.
+  Json call(const std::string& cmd, const Json& args = Json::object()) {
+    const int id = ++calls;
+    Json answer = Json{{"ok", false}, {"error", "host gone"}};
+    if (host->send(line_of(cmd, args, id))) {
+      while (auto line = host->next_line()) {
+        if (line->contains("id") && (*line)["id"] == id) {
+          answer = std::move(*line);
+          break;
+        }
+      }
+    }
+    if (std::getenv("KESTRY_CONVERGENCE_LOG") != nullptr)
+      std::fprintf(stderr, "device %d: %s %s -> %s\n", index, cmd.c_str(), dump_json(args).c_str(),
+                   dump_json(answer).c_str());
+    return answer;
+  }
+};
+
+// An edit that the device answered with success: its own line in the page it saved.
+struct Edit {
+  std::string tag;
+  std::string page;
+  int device = 0;
+};
+
+class Convergence {
+ public:
+  Convergence(uint64_t seed, int device_count, bool shared) : rng_(seed), shared_(shared) {
+    const fs::path first_root = dir_.path() / "ws0";
+    std::string setup =
+        line_of("save_settings", {{"settings", {{"markdownGenerationFrequency", "none"}}}}, 1) +
+        line_of("initialize_new_workspace", {{"workspacePath", first_root.string()}}, 2);
+    const auto made = test::run_host(setup, dir_.path() / "data0");
+    EXPECT_EQ(made.status, 0);
+    for (int i = 0; i < device_count; ++i) {
+      Device d;
+      d.index = i;
+      d.data = dir_.path() / ("data" + std::to_string(i));
+      d.root = dir_.path() / ("ws" + std::to_string(i));
+      if (i > 0) copy_workspace(first_root, d.root);
+      d.host = std::make_unique<test::HostProcess>(d.data);
+      devices_.push_back(std::move(d));
+    }
+    for (Device& d : devices_) {
+      expect_ok(d,
+                d.call("save_settings", {{"settings", {{"markdownGenerationFrequency", "none"}}}}));
+      expect_ok(d, d.call("initialize_workspace", {{"workspacePath", d.root.string()}}));
+    }
+  }
+
+  void step() {
+    const int roll = pick(100);
+    Device& d = devices_[pick(devices_.size())];
+    if (roll < 40) return edit(d);
+    if (roll < 47) return rename(d);
+    if (roll < 52) return remove(d);
+    if (roll < 80) return carry_file(d);
+    if (roll < 95) return (void)sync(d);
+    repartition();
+  }
+
+  // Every file everywhere, then sync rounds until a round applies nothing.
+  void settle() {
+    for (Device& d : devices_) d.group = 0;
+    std::map<std::string, std::string> longest;
+    for (Device& d : devices_) {
+      for (const auto& file : oplog_files(d)) {
+        std::string bytes = bytes_of(d.oplogs() / file);
+        if (bytes.size() > longest[file].size()) longest[file] = std::move(bytes);
+      }
+    }
+    for (Device& d : devices_) {
+      fs::create_directories(d.oplogs());
+      for (const auto& [file, bytes] : longest) {
+        if (bytes_of(d.oplogs() / file) != bytes) put_file(d.oplogs() / file, bytes);
+      }
+    }
+    for (int round = 0; round < 8; ++round) {
+      uint64_t applied = 0;
+      for (Device& d : devices_) applied += sync(d);
+      if (applied == 0) return;
+    }
+    ADD_FAILURE() << "the devices still apply operations after eight sync rounds";
+  }
+
+  void stop() {
+    for (Device& d : devices_) d.host->close_input();
+    for (Device& d : devices_) EXPECT_EQ(d.host->wait(), 0) << "device " << d.index;
+  }
+
+  void expect_converged() {
+    const auto reference = page_table(devices_[0].root);
+    for (size_t i = 1; i < devices_.size(); ++i) {
+      const auto table = page_table(devices_[i].root);
+      std::set<std::string> ids;
+      for (const auto& [id, _] : reference) ids.insert(id);
+      for (const auto& [id, _] : table) ids.insert(id);
+      for (const auto& id : ids) {
+        auto a = reference.find(id);
+        auto b = table.find(id);
+        if (a == reference.end() || b == table.end()) {
+          ADD_FAILURE() << "page " << id << " only on device " << (a == reference.end() ? i : 0);
+        } else if (a->second != b->second) {
+          ADD_FAILURE() << "page " << id << " differs: device 0 holds\n"
+                        << a->second << "\ndevice " << i << " holds\n"
+                        << b->second;
+        }
+      }
+    }
+  }
+
+  void expect_no_lost_edit() {
+    std::vector<sync::OpLogEntry> entries;
+    for (const auto& file : oplog_files(devices_[0])) {
+      auto read = sync::decode_oplog_frames(bytes_of(devices_[0].oplogs() / file), {});
+      for (auto& e : read.entries) entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.hlc < b.hlc; });
+    std::vector<std::string> texts;
+    for (const auto& [_, content] : page_table(devices_[0].root)) texts.push_back(content);
+    for (Device& d : devices_) {
+      for (auto& text : conflict_texts(d.root)) texts.push_back(std::move(text));
+    }
+    int kept = 0, deleted = 0;
+    for (const Edit& edit : edits_) {
+      const std::string line = "<" + edit.tag + ">";
+      if (std::any_of(texts.begin(), texts.end(),
+                      [&](const std::string& t) { return t.find(line) != std::string::npos; })) {
+        ++kept;
+        continue;
+      }
+      // The edit's own entry is the oldest that holds its line: every later one copied it.
+      std::optional<std::string> hlc;
+      for (const auto& e : entries) {
+        const auto* upsert = std::get_if<db::UpsertNoteOp>(&e.op);
+        if (upsert && upsert->content.find(line) != std::string::npos) {
+          hlc = e.hlc;
+          break;
+        }
+      }
+      if (!hlc) {
+        ADD_FAILURE() << "edit " << edit.tag << " on device " << edit.device
+                      << " has no entry in any op-log";
+        continue;
+      }
+      if (deleted_after(entries, edit.page, *hlc)) {
+        ++deleted;
+        continue;
+      }
+      ADD_FAILURE() << "edit " << edit.tag << " of " << edit.page << " on device " << edit.device
+                    << " (" << *hlc << ") is lost";
+    }
+    std::printf(
+        "convergence: %zu devices, %zu edits acknowledged, %d kept, %d deleted later, "
+        "%zu entries\n",
+        devices_.size(), edits_.size(), kept, deleted, entries.size());
+  }
+
+ private:
+  size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+  void expect_ok(const Device& d, const Json& answer) {
+    EXPECT_TRUE(answer.value("ok", false)) << "device " << d.index << ": " << dump_json(answer);
+  }
+
+  static void copy_workspace(const fs::path& from, const fs::path& to) {
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+      const fs::path target = to / fs::relative(entry.path(), from);
+      if (entry.is_directory()) {
+        fs::create_directories(target);
+      } else if (!entry.path().string().ends_with("-shm")) {
+        fs::create_directories(target.parent_path());
+        fs::copy_file(entry.path(), target);
+      }
+    }
+  }
+
+  static std::vector<std::string> oplog_files(const Device& d) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(d.oplogs(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (sync::is_oplog_name(name) && !name.starts_with(".sync-part-")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> page_ids(const Device& d) {
+    std::vector<std::string> ids;
+    for (const auto& [id, _] : page_table(d.root)) ids.push_back(id);
+    return ids;
+  }
+
+  // The names a device writes to: its own in the default run, any in a shared run.
+  std::string owner_prefix(const Device& d) const {
+    return shared_ ? std::string() : "d" + std::to_string(d.index) + "-";
+  }
+
+  // Notes at the top and in two folders, so that moving a folder moves notes with it.
+  std::string some_name(const Device& d) {
+    const std::string own = owner_prefix(d);
+    const std::string note = own + "n" + std::to_string(pick(6));
+    switch (pick(3)) {
+      case 0:
+        return note;
+      case 1:
+        return own + "f0/" + note;
+      default:
+        return pick(4) == 0 ? own + "f" + std::to_string(pick(3)) : own + "f1/" + note;
+    }
+  }
+
+  // A page the device may write to, or now and then a new one.
+  std::string some_page(const Device& d, bool may_be_new) {
+    std::vector<std::string> ids;
+    for (auto& id : page_ids(d)) {
+      if (id.starts_with(owner_prefix(d))) ids.push_back(std::move(id));
+    }
+    if (ids.empty() || (may_be_new && pick(4) == 0)) return some_name(d);
+    return ids[pick(ids.size())];
+  }
+
+  void edit(Device& d) {
+    const std::string page = some_page(d, true);
+    auto table = page_table(d.root);
+    // A new note is made first, as the front end makes one, so that the name is taken anew
+    // rather than followed to where an earlier note of that name moved.
+    if (!table.count(page)) {
+      if (!d.call("create_note", {{"relativePath", page}, {"isFolder", false}}).value("ok", false))
+        return;
+      table = page_table(d.root);
+    }
+    std::vector<std::string> lines;
+    if (auto row = table.find(page); row != table.end() && !row->second.empty()) {
+      for (size_t start = 0;;) {
+        const size_t end = row->second.find('\n', start);
+        lines.push_back(row->second.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    }
+    const std::string tag = "e" + std::to_string(d.index) + "-" + std::to_string(++edit_count_);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size() + 1)),
+                 "<" + tag + ">");
+    std::string content;
+    for (size_t i = 0; i < lines.size(); ++i) content += (i ? "\n" : "") + lines[i];
+    const Json answer = d.call("save_note", {{"relativePath", page}, {"content", content}});
+    if (answer.value("ok", false)) edits_.push_back({tag, page, d.index});
+  }
+
+  void rename(Device& d) {
+    const std::string from = some_page(d, false);
+    const std::string to = some_name(d);
+    if (from != to)
+      (void)d.call("rename_note", {{"oldRelativePath", from}, {"newRelativePath", to}});
+  }
+
+  void remove(Device& d) { (void)d.call("delete_note", {{"relativePath", some_page(d, false)}}); }
+
+  // One op-log file of `from` reaches a device of its partition, now and then only in part.
+  void carry_file(Device& from) {
+    const auto files = oplog_files(from);
+    if (files.empty()) return;
+    const std::string file = files[pick(files.size())];
+    Device& to = devices_[pick(devices_.size())];
+    if (&to == &from || to.group != from.group) return;
+    const std::string bytes = bytes_of(from.oplogs() / file);
+    const size_t have = bytes_of(to.oplogs() / file).size();
+    if (bytes.size() <= have) return;
+    size_t length = bytes.size();
+    if (pick(6) == 0) length = have + 1 + pick(bytes.size() - have);
+    fs::create_directories(to.oplogs());
+    put_file(to.oplogs() / file, std::string_view(bytes).substr(0, length));
+    if (std::getenv("KESTRY_CONVERGENCE_LOG") != nullptr)
+      std::fprintf(stderr, "copy %s from device %d to device %d: %zu of %zu bytes\n", file.c_str(),
+                   from.index, to.index, length, bytes.size());
+  }
+
+  uint64_t sync(Device& d) {
+    const Json answer = d.call("sync_workspace_now");
+    expect_ok(d, answer);
+    if (!answer.value("ok", false)) return 0;
+    return answer["value"].value("opsApplied", uint64_t{0});
+  }
+
+  void repartition() {
+    const bool heal = pick(2) == 0;
+    for (Device& d : devices_) d.group = heal ? 0 : static_cast<int>(pick(2));
+  }
+
+  // `path` itself or a page below it.
+  static bool within(const std::string& path, const std::string& top) {
+    return path == top ||
+           (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/');
+  }
+
+  // A delete, clear or reset newer than `hlc` of the page, a folder above it, or a page its
+  // text may have moved to (at any time: a move older than the edit may reach it elsewhere).
+  static bool deleted_after(const std::vector<sync::OpLogEntry>& entries, const std::string& page,
+                            const std::string& hlc) {
+    std::set<std::string> paths{page};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& e : entries) {
+        const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&e.op);
+        if (!moved) continue;
+        for (const std::string& p : std::vector<std::string>(paths.begin(), paths.end())) {
+          if (!within(p, moved->old_relative_path)) continue;
+          std::string to = moved->new_relative_path + p.substr(moved->old_relative_path.size());
+          // Moves into each other's folders would go on forever; no page lies that deep.
+          if (to.size() <= 32 && paths.insert(std::move(to)).second) grew = true;
+        }
+      }
+    }
+    for (const auto& e : entries) {
+      if (e.hlc <= hlc) continue;
+      if (std::holds_alternative<db::ClearWorkspacePagesOp>(e.op) ||
+          std::holds_alternative<db::ResetWorkspaceOp>(e.op))
+        return true;
+      const auto* gone = std::get_if<db::DeleteNoteOrFolderOp>(&e.op);
+      if (gone && std::any_of(paths.begin(), paths.end(),
+                              [&](const std::string& p) { return within(p, gone->relative_path); }))
+        return true;
+    }
+    return false;
+  }
+
+  test::TempDir dir_{"kestry-convergence"};
+  Rng rng_;
+  bool shared_;
+  std::vector<Device> devices_;
+  std::vector<Edit> edits_;
+  int edit_count_ = 0;
+};
+
+TEST(Convergence, DevicesThatShareOpLogsEndWithTheSamePagesAndEveryEdit) {
+  const uint64_t seed = env_number(
+      "KESTRY_CONVERGENCE_SEED",
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  const uint64_t steps = env_number("KESTRY_CONVERGENCE_STEPS", 1000);
+  SCOPED_TRACE("KESTRY_CONVERGENCE_SEED=" + std::to_string(seed));
+  const int device_count = 3 + static_cast<int>(seed % 3);
+  const auto start = std::chrono::steady_clock::now();
+
+  Convergence run(seed, device_count, env_number("KESTRY_CONVERGENCE_SHARED", 0) != 0);
+  if (testing::Test::HasFailure()) return;
+  for (uint64_t i = 0; i < steps; ++i) run.step();
+  run.settle();
+  run.stop();
+  run.expect_converged();
+  run.expect_no_lost_edit();
+  std::printf("convergence: seed %llu, %llu steps, %.1f s\n", static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(steps),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace
+}  // namespace kestry
