@@ -148,7 +148,13 @@ struct Applier {
   }
   void operator()(const db::DeleteNoteOrFolderOp& op) const {
     if (!takes_effect("note", op.relative_path, false)) return;
+    // A device that deleted the note before another device's move of it reached it never saw
+    // the moved note; the delete follows the move here too, so that every device ends without
+    // it whichever of the two it applied first.
+    const std::string moved_to = db::follow_recorded_renames(step.conn(), op.relative_path);
     db::delete_remote_path(step, op.relative_path, hlc());
+    if (moved_to != op.relative_path && takes_effect("note", moved_to, false))
+      db::delete_remote_path(step, moved_to, hlc());
     report.tree_changed = true;
     ++report.ops_applied;
   }

@@ -9,6 +9,7 @@
 #include "db/query.h"
 #include "db/schema.h"
 #include "db/statement.h"
+#include "db/sync_bookkeeping.h"
 #include "replay_test_support.h"
 
 namespace kestry::sync {
@@ -129,6 +130,22 @@ TEST_F(RemoteApply, DeletingAFolderTakesExactlyWhatLiesBelowIt) {
   EXPECT_EQ(texts("SELECT relative_path FROM _note_shadows"), std::vector<std::string>{"axb/n"});
   EXPECT_EQ(texts("SELECT entity_id || is_deleted FROM _sync_hlc_state"),
             std::vector<std::string>{"a_b1"});
+}
+
+TEST_F(RemoteApply, ADeleteFollowsAMoveOfItsNoteButNotANewNoteAtItsPlace) {
+  // Another device moved "a" to "b" while the deleting device, not knowing, deleted "a": that
+  // device never saw "b", so here the delete takes "b" too, whichever came first by the clock.
+  add_page("b");
+  db::record_rename_chain(conn(), "a", "b", stamp(300));
+  EXPECT_TRUE(apply(1, 200, db::DeleteNoteOrFolderOp{"a"}));
+  EXPECT_EQ(pages(), std::vector<std::string>{});
+
+  // A note made again at the old place after the move is the one the delete meant.
+  add_page("c");
+  add_page("d");
+  db::record_rename_chain(conn(), "c", "d", stamp(100));
+  EXPECT_TRUE(apply(2, 200, db::DeleteNoteOrFolderOp{"c"}));
+  EXPECT_EQ(pages(), std::vector<std::string>{"d"});
 }
 
 TEST_F(RemoteApply, AResetKeepsWhatChangedAfterItAndKeepsOlderChangesOut) {
