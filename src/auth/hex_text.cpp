@@ -1,16 +1,8 @@
 #include "auth/hex_text.h"
 
+#include "common/hex_digit.h"
+
 namespace kestry::auth {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -27,7 +19,7 @@ Result<SecretBytes> from_hex(std::string_view hex) {
   if (hex.size() % 2 != 0) return fail("Odd number of digits");
   SecretBytes out(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); ++i) {
-    const int v = hex_value(hex[i]);
+    const int v = hex_digit_value(hex[i]);
     if (v < 0) {
       return fail("Invalid character '" + std::string(1, hex[i]) + "' at position " +
                   std::to_string(i));

@@ -2,17 +2,9 @@
 
 #include <brotli/decode.h>
 
+#include "common/hex_digit.h"
+
 namespace kestry::platform {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 EmbeddedFiles::EmbeddedFiles(std::span<const EmbeddedFile> files) {
   for (const auto& file : files) by_path_.emplace(file.path, &file);
@@ -37,8 +29,8 @@ std::string request_file_path(std::string_view uri_path) {
   out.reserve(uri_path.size());
   for (size_t i = 0; i < uri_path.size(); ++i) {
     if (uri_path[i] == '%' && i + 2 < uri_path.size()) {
-      int hi = hex_value(uri_path[i + 1]);
-      int lo = hex_value(uri_path[i + 2]);
+      int hi = hex_digit_value(uri_path[i + 1]);
+      int lo = hex_digit_value(uri_path[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
