@@ -37,6 +37,9 @@ bool fold_kept_log() {
   if (auto read = conn->execute_batch("SELECT count(*) FROM sqlite_master"); !read) {
     return !is_busy(read.error().code);
   }
+  // A log put in place while this connection opened is another copy's: it is never folded in.
+  release_wal_keeper_if_replaced(*file);
+  if (!reads_current_files(*conn)) return false;
   return !is_busy(sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
                                             nullptr, nullptr));
 }

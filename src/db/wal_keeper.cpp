@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -29,8 +31,62 @@ struct Keeper {
   std::mutex mutex;
   std::string file;
   FileIdentity identity;
+  std::optional<FileIdentity> shm;  // the index as the keeper found it; none when unseen
   std::optional<Connection> conn;
 };
+
+// Whether the file `handle` reads (the database, or its log) is no longer the one under its name.
+bool has_moved(sqlite3_file* handle) {
+  int moved = 0;
+  if (handle == nullptr || handle->pMethods == nullptr) return false;
+  if (handle->pMethods->xFileControl(handle, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+    return false;
+  }
+  return moved != 0;
+}
+
+sqlite3_file* file_of(const Connection& conn, int op) {
+  sqlite3_file* handle = nullptr;
+  if (sqlite3_file_control(conn.handle(), "main", op, &handle) != SQLITE_OK) return nullptr;
+  return handle;
+}
+
+bool log_has_moved(const Connection& conn) {
+  return has_moved(file_of(conn, SQLITE_FCNTL_JOURNAL_POINTER));
+}
+
+bool database_has_moved(const Connection& conn) {
+  return has_moved(file_of(conn, SQLITE_FCNTL_FILE_POINTER));
+}
+
+// An index that is not the keeper's: the process keeps reading the one it mapped, but whatever
+// maps the file anew after the keeper would read the other copy's.
+bool index_replaced(const Keeper& k) { return k.shm && identity_of(k.file + "-shm") != k.shm; }
+
+std::string now_ms() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count());
+}
+
+// The other copy's log and index, put where this copy's were: kept aside for the user, never
+// opened as this file's.
+void set_aside_incoming_sidecars(const std::string& file) {
+  const std::string wal = file + "-wal";
+  const std::string aside = wal + ".foreign." + now_ms();
+  std::error_code ec;
+  if (std::filesystem::exists(wal, ec)) {
+    std::filesystem::rename(wal, aside, ec);
+    if (ec) {
+      std::clog << "[Kestry Database] " << wal << " was put in place of this file's log and "
+                << "could not be moved aside: " << ec.message() << '\n';
+    } else {
+      std::clog << "[Kestry Database] " << wal << " was put in place of this file's log; it was "
+                << "moved to " << aside << '\n';
+    }
+  }
+  std::filesystem::remove(file + "-shm", ec);
+}
 
 Keeper& keeper() {
   static Keeper instance;
@@ -66,21 +122,38 @@ void keep_wal_open(const std::string& file) {
   k.conn.emplace(std::move(opened).value());
   k.file = file;
   k.identity = *identity;
+  k.shm = identity_of(file + "-shm");
 }
 
 void release_wal_keeper_if_replaced(const std::string& file) {
   Keeper& k = keeper();
   std::lock_guard lock(k.mutex);
   if (!k.conn || k.file != file) return;
-  if (identity_of(file) == k.identity) return;
-  // SQLite does not checkpoint into a file that has moved, and so leaves its log on disk
-  // under the shared name. That log was written for the file that is gone: opened with the new
-  // file, its pages would be read as the new file's. It goes with the keeper, under the lock so
-  // that no new keeper opens it first.
+  if (identity_of(file) != k.identity || database_has_moved(*k.conn)) {
+    // SQLite does not checkpoint into a file that has moved, and so leaves its log on disk
+    // under the shared name. That log was written for the file that is gone: opened with the
+    // new file, its pages would be read as the new file's. It goes with the keeper, under the
+    // lock so that no new keeper opens it first.
+    take_locked(k).reset();
+    std::error_code ec;
+    std::filesystem::remove(file + "-wal", ec);
+    std::filesystem::remove(file + "-shm", ec);
+    return;
+  }
+  if (!log_has_moved(*k.conn) && !index_replaced(k)) return;
+  // The file is ours but its log or index under the name is another copy's. A connection opened
+  // now would read its pages from that log at the places this process's index gives for its own
+  // (and fold them into the file). This copy's commits still in its own log are reachable only
+  // through the keeper's handle: they are folded in first, then the other copy's files are set
+  // aside and the keeper goes, so that the next connection starts a log and an index of its own.
+  (void)sqlite3_wal_checkpoint_v2(k.conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+  set_aside_incoming_sidecars(file);
   take_locked(k).reset();
-  std::error_code ec;
-  std::filesystem::remove(file + "-wal", ec);
-  std::filesystem::remove(file + "-shm", ec);
+}
+
+bool reads_current_files(const Connection& conn) {
+  return !database_has_moved(conn) && !log_has_moved(conn);
 }
 
 void release_wal_keeper() {

@@ -16,14 +16,27 @@
 // keeper go and deletes the old file's log (SQLite neither folds a log into a moved file nor
 // deletes it), so the new file is opened without a stale log.
 //
+// The same holds for the log and its index: a syncing service also carries `kestry.db-wal` and
+// `kestry.db-shm` and puts the other copy's in place of this copy's by rename, while the keeper
+// holds this copy's open. A connection opened then would read the other copy's log at the places
+// this process's index gives for its own. So the check also asks whether the log the keeper
+// holds, or the index it found, is still the one under the name; when not, the keeper folds what
+// this copy committed into the file through its own handle, the other copy's files are set aside
+// ("kestry.db-wal.foreign.<Unix milliseconds>"; the index is removed) and the keeper goes. A file
+// can be replaced while a connection is being opened, so the opener asks again once its
+// connection has read (`reads_current_files`).
+//
 // Whatever needs the file to itself (a change of journal mode, replacing the file on purpose)
 // lets the keeper go first.
 //
-// Thread-safety: callable from any thread; the keeper is never used to run statements.
+// Thread-safety: callable from any thread; the keeper runs no statements, only the fold of its own
+// log before it goes, under its lock.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "db/connection.h"
 
 namespace kestry::db {
 
@@ -34,6 +47,12 @@ void keep_wal_open(const std::string& file);
 // Lets the keeper go when `file` is the name it holds but no longer the same file (replaced or
 // gone). Called before a connection to `file` is opened.
 void release_wal_keeper_if_replaced(const std::string& file);
+
+// Whether `conn` reads the database file and the log now under their names. A connection opened
+// while a file was being replaced may hold the one that went: after
+// `release_wal_keeper_if_replaced`, a connection for which this holds reads the same log as the
+// keeper (a file once replaced never comes back under its name).
+bool reads_current_files(const Connection& conn);
 
 // Closes the keeper (the last close checkpoints the log), if there is one.
 void release_wal_keeper();
