@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -63,27 +62,16 @@ bool database_has_moved(const Connection& conn) {
 // maps the file anew after the keeper would read the other copy's.
 bool index_replaced(const Keeper& k) { return k.shm && identity_of(k.file + "-shm") != k.shm; }
 
-std::string now_ms() {
-  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count());
-}
-
-// The other copy's log and index, put where this copy's were: kept aside for the user, never
-// opened as this file's.
-void set_aside_incoming_sidecars(const std::string& file) {
-  const std::string wal = file + "-wal";
-  const std::string aside = wal + ".foreign." + now_ms();
+// The other copy's log (when it is the log that was replaced) and index, put where this copy's
+// were, are removed: neither is ever opened as this file's. Nothing is lost with them: the other
+// copy folds its log into its own file within a second, and its changes reach this copy through
+// the op-logs. Kept aside, they would pile up (a service brings one every few edits) and travel
+// to every copy.
+void remove_incoming_sidecars(const std::string& file, bool log_replaced) {
   std::error_code ec;
-  if (std::filesystem::exists(wal, ec)) {
-    std::filesystem::rename(wal, aside, ec);
-    if (ec) {
-      std::clog << "[Kestry Database] " << wal << " was put in place of this file's log and "
-                << "could not be moved aside: " << ec.message() << '\n';
-    } else {
-      std::clog << "[Kestry Database] " << wal << " was put in place of this file's log; it was "
-                << "moved to " << aside << '\n';
-    }
+  if (log_replaced && std::filesystem::remove(file + "-wal", ec)) {
+    std::clog << "[Kestry Database] " << file << "-wal was put in place of this file's log by "
+              << "another program; it was removed unread\n";
   }
   std::filesystem::remove(file + "-shm", ec);
 }
@@ -94,8 +82,8 @@ Keeper& keeper() {
 }
 
 // Takes the keeper's connection out under the lock; callers close it after unlocking, so a
-// checkpoint on close never runs under the keeper's mutex (a moved file gets no checkpoint, so
-// the replaced-file case closes it in place).
+// checkpoint on close never runs under the keeper's mutex (the replaced-file cases close it in
+// place: a moved file gets no checkpoint, and a keeper whose log was replaced has just folded it).
 std::optional<Connection> take_locked(Keeper& k) {
   std::optional<Connection> taken = std::move(k.conn);
   k.conn.reset();
@@ -140,15 +128,16 @@ void release_wal_keeper_if_replaced(const std::string& file) {
     std::filesystem::remove(file + "-shm", ec);
     return;
   }
-  if (!log_has_moved(*k.conn) && !index_replaced(k)) return;
+  const bool log_replaced = log_has_moved(*k.conn);
+  if (!log_replaced && !index_replaced(k)) return;
   // The file is ours but its log or index under the name is another copy's. A connection opened
   // now would read its pages from that log at the places this process's index gives for its own
   // (and fold them into the file). This copy's commits still in its own log are reachable only
-  // through the keeper's handle: they are folded in first, then the other copy's files are set
-  // aside and the keeper goes, so that the next connection starts a log and an index of its own.
+  // through the keeper's handle: they are folded in first, then the other copy's files are
+  // removed and the keeper goes, so that the next connection starts a log and an index of its own.
   (void)sqlite3_wal_checkpoint_v2(k.conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                   nullptr);
-  set_aside_incoming_sidecars(file);
+  remove_incoming_sidecars(file, log_replaced);
   take_locked(k).reset();
 }
 

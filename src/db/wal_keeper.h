@@ -21,8 +21,8 @@
 // holds this copy's open. A connection opened then would read the other copy's log at the places
 // this process's index gives for its own. So the check also asks whether the log the keeper
 // holds, or the index it found, is still the one under the name; when not, the keeper folds what
-// this copy committed into the file through its own handle, the other copy's files are set aside
-// ("kestry.db-wal.foreign.<Unix milliseconds>"; the index is removed) and the keeper goes. A file
+// this copy committed into the file through its own handle, the other copy's files are removed
+// unread and the keeper goes. A file
 // can be replaced while a connection is being opened, so the opener asks again once its
 // connection has read (`reads_current_files`).
 //
