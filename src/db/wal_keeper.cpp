@@ -14,53 +14,45 @@
 namespace kestry::db {
 namespace {
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 std::optional<FileIdentity> identity_of(const std::string& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 struct Keeper {
   std::mutex mutex;
   std::string file;
   FileIdentity identity;
-  std::optional<FileIdentity> shm;  // the index as the keeper found it; none when unseen
+  // The log and the index the keeper holds, as found under their names when it opened them
+  // (none when unseen).
+  std::optional<FileIdentity> wal;
+  std::optional<FileIdentity> shm;
   std::optional<Connection> conn;
 };
 
-// Whether the file `handle` reads (the database, or its log) is no longer the one under its name.
-bool has_moved(sqlite3_file* handle) {
+// Whether the database file `conn` reads is no longer the one under its name. (SQLite's own
+// answer covers the database file only: it keeps no identity of a log.)
+bool database_has_moved(const Connection& conn) {
+  sqlite3_file* handle = nullptr;
+  if (sqlite3_file_control(conn.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &handle) !=
+          SQLITE_OK ||
+      handle == nullptr || handle->pMethods == nullptr) {
+    return false;
+  }
   int moved = 0;
-  if (handle == nullptr || handle->pMethods == nullptr) return false;
   if (handle->pMethods->xFileControl(handle, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
     return false;
   }
   return moved != 0;
 }
 
-sqlite3_file* file_of(const Connection& conn, int op) {
-  sqlite3_file* handle = nullptr;
-  if (sqlite3_file_control(conn.handle(), "main", op, &handle) != SQLITE_OK) return nullptr;
-  return handle;
-}
-
-bool log_has_moved(const Connection& conn) {
-  return has_moved(file_of(conn, SQLITE_FCNTL_JOURNAL_POINTER));
-}
-
-bool database_has_moved(const Connection& conn) {
-  return has_moved(file_of(conn, SQLITE_FCNTL_FILE_POINTER));
-}
-
 // An index that is not the keeper's: the process keeps reading the one it mapped, but whatever
 // maps the file anew after the keeper would read the other copy's.
 bool index_replaced(const Keeper& k) { return k.shm && identity_of(k.file + "-shm") != k.shm; }
+
+// A log under the name that is not the one the keeper holds.
+bool log_replaced(const Keeper& k) { return identity_of(k.file + "-wal") != k.wal; }
 
 // The other copy's log (when it is the log that was replaced) and index, put where this copy's
 // were, are removed: neither is ever opened as this file's. Nothing is lost with them: the other
@@ -101,15 +93,20 @@ void keep_wal_open(const std::string& file) {
   previous = take_locked(k);
   const std::optional<FileIdentity> identity = identity_of(file);
   if (!identity) return;
+  const std::optional<FileIdentity> wal = mark_log(file);
   auto opened = Connection::open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   if (!opened) return;
   // One read opens the log and takes the shared lock that marks the file as in use.
   if (!opened->execute_batch("SELECT count(*) FROM sqlite_master")) return;
+  // The same log under the name before and after the read is the one the keeper opened; a log
+  // replaced meanwhile leaves no keeper (the next command makes one).
+  if (!wal || mark_log(file) != wal) return;
   // The file opened may already differ from the one looked at; then the next command's check
   // lets this keeper go at once.
   k.conn.emplace(std::move(opened).value());
   k.file = file;
   k.identity = *identity;
+  k.wal = wal;
   k.shm = identity_of(file + "-shm");
 }
 
@@ -128,8 +125,8 @@ void release_wal_keeper_if_replaced(const std::string& file) {
     std::filesystem::remove(file + "-shm", ec);
     return;
   }
-  const bool log_replaced = log_has_moved(*k.conn);
-  if (!log_replaced && !index_replaced(k)) return;
+  const bool log_gone = log_replaced(k);
+  if (!log_gone && !index_replaced(k)) return;
   // The file is ours but its log or index under the name is another copy's. A connection opened
   // now would read its pages from that log at the places this process's index gives for its own
   // (and fold them into the file). This copy's commits still in its own log are reachable only
@@ -137,12 +134,18 @@ void release_wal_keeper_if_replaced(const std::string& file) {
   // removed and the keeper goes, so that the next connection starts a log and an index of its own.
   (void)sqlite3_wal_checkpoint_v2(k.conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                   nullptr);
-  remove_incoming_sidecars(file, log_replaced);
+  remove_incoming_sidecars(file, log_gone);
   take_locked(k).reset();
 }
 
-bool reads_current_files(const Connection& conn) {
-  return !database_has_moved(conn) && !log_has_moved(conn);
+std::optional<FileIdentity> mark_log(const std::string& file) { return identity_of(file + "-wal"); }
+
+bool reads_kept_log(const Connection& conn, const std::string& file,
+                    const std::optional<FileIdentity>& before) {
+  if (database_has_moved(conn) || !before || mark_log(file) != before) return false;
+  Keeper& k = keeper();
+  std::lock_guard lock(k.mutex);
+  return k.conn && k.file == file && k.wal == before;
 }
 
 void release_wal_keeper() {

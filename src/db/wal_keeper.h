@@ -24,7 +24,7 @@
 // this copy committed into the file through its own handle, the other copy's files are removed
 // unread and the keeper goes. A file
 // can be replaced while a connection is being opened, so the opener asks again once its
-// connection has read (`reads_current_files`).
+// connection has read (`reads_kept_log`).
 //
 // Whatever needs the file to itself (a change of journal mode, replacing the file on purpose)
 // lets the keeper go first.
@@ -33,6 +33,7 @@
 // log before it goes, under its lock.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -48,11 +49,22 @@ void keep_wal_open(const std::string& file);
 // gone). Called before a connection to `file` is opened.
 void release_wal_keeper_if_replaced(const std::string& file);
 
-// Whether `conn` reads the database file and the log now under their names. A connection opened
-// while a file was being replaced may hold the one that went: after
-// `release_wal_keeper_if_replaced`, a connection for which this holds reads the same log as the
-// keeper (a file once replaced never comes back under its name).
-bool reads_current_files(const Connection& conn);
+// A file as found under its name.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The log now under `file`'s name, taken before a connection to `file` is opened.
+std::optional<FileIdentity> mark_log(const std::string& file);
+
+// Whether `conn`, opened after `before` was taken and read from since, reads the database file
+// under the name and the log the keeper holds: the log under the name is still the one marked
+// (a file once replaced never comes back under its name, so that is the one the connection
+// opened) and it is the keeper's.
+bool reads_kept_log(const Connection& conn, const std::string& file,
+                    const std::optional<FileIdentity>& before);
 
 // Closes the keeper (the last close checkpoints the log), if there is one.
 void release_wal_keeper();

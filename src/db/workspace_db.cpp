@@ -86,18 +86,17 @@ DbResult<Connection> open_current_file(const std::string& name, const std::files
                                        bool in_workspace) {
   for (int attempt = 1;; ++attempt) {
     if (in_workspace) release_wal_keeper_if_replaced(name);
-    if (in_workspace && !schema_ensured_paths().contains(file.string())) {
+    // Only before the first connection: a later attempt finds the log a connection started.
+    if (in_workspace && attempt == 1 && !schema_ensured_paths().contains(file.string())) {
       set_aside_foreign_wal(file);
     }
+    const std::optional<FileIdentity> log = mark_log(name);
     auto conn = Connection::open(name);
     if (!conn) return conn.error();
     apply_file_settings(*conn);
     if (!in_workspace || attempt == kOpenAttempts) return conn;
-    // The keeper is asked first: once it holds the log under the name, a connection that holds
-    // it too reads the same log.
     keep_wal_open(name);
-    release_wal_keeper_if_replaced(name);
-    if (reads_current_files(*conn)) return conn;
+    if (reads_kept_log(*conn, name, log)) return conn;
   }
 }
 
