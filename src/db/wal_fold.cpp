@@ -39,7 +39,10 @@ bool fold_kept_log() {
     return !is_busy(read.error().code);
   }
   // A log put in place while this connection opened is another copy's: it is never folded in.
-  if (!reads_kept_log(*conn, *file, log)) return false;
+  if (!reads_kept_log(*conn, *file, log)) {
+    let_go_unfolded(*conn);
+    return false;
+  }
   return !is_busy(sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
                                             nullptr, nullptr));
 }

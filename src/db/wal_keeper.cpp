@@ -101,6 +101,12 @@ void keep_wal_open(const std::string& file) {
   // The same log under the name before and after the read is the one the keeper opened; a log
   // replaced meanwhile leaves no keeper (the next command makes one).
   if (!wal || mark_log(file) != wal) return;
+  // A file put in place meanwhile was opened with this file's log: closed without the
+  // checkpoint that would write that log into it.
+  if (identity_of(file) != identity || database_has_moved(*opened)) {
+    let_go_unfolded(*opened);
+    return;
+  }
   // The file opened may already differ from the one looked at; then the next command's check
   // lets this keeper go at once.
   k.conn.emplace(std::move(opened).value());
@@ -138,6 +144,10 @@ void release_wal_keeper_if_replaced(const std::string& file) {
   take_locked(k).reset();
 }
 
+void let_go_unfolded(const Connection& conn) {
+  (void)sqlite3_db_config(conn.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 std::optional<FileIdentity> mark_log(const std::string& file) { return identity_of(file + "-wal"); }
 
 bool reads_kept_log(const Connection& conn, const std::string& file,
@@ -145,7 +155,9 @@ bool reads_kept_log(const Connection& conn, const std::string& file,
   if (database_has_moved(conn) || !before || mark_log(file) != before) return false;
   Keeper& k = keeper();
   std::lock_guard lock(k.mutex);
-  return k.conn && k.file == file && k.wal == before;
+  // The keeper's file under the name, now that `conn` has read: `conn` reads it too.
+  return k.conn && k.file == file && k.wal == before && identity_of(file) == k.identity &&
+         !database_has_moved(*k.conn);
 }
 
 void release_wal_keeper() {

@@ -66,6 +66,11 @@ std::optional<FileIdentity> mark_log(const std::string& file);
 bool reads_kept_log(const Connection& conn, const std::string& file,
                     const std::optional<FileIdentity>& before);
 
+// Makes the close of `conn` leave the log as it is: a connection that `reads_kept_log` turned
+// down may have read another file with this file's log, and its close, the last one, would
+// write that log into it.
+void let_go_unfolded(const Connection& conn);
+
 // Closes the keeper (the last close checkpoints the log), if there is one.
 void release_wal_keeper();
 

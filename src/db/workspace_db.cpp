@@ -97,6 +97,7 @@ DbResult<Connection> open_current_file(const std::string& name, const std::files
     if (!in_workspace || attempt == kOpenAttempts) return conn;
     keep_wal_open(name);
     if (reads_kept_log(*conn, name, log)) return conn;
+    let_go_unfolded(*conn);
   }
 }
 
