@@ -22,9 +22,9 @@
 // this process's index gives for its own. So the check also asks whether the log the keeper
 // holds, or the index it found, is still the one under the name; when not, the keeper folds what
 // this copy committed into the file through its own handle, the other copy's files are removed
-// unread and the keeper goes. A file
-// can be replaced while a connection is being opened, so the opener asks again once its
-// connection has read (`reads_kept_log`).
+// unread and the keeper goes. A file can be replaced while a connection is being opened, so the
+// opener asks again once its connection has read (`reads_kept_log`), and a connection turned
+// down is closed without a checkpoint (`let_go_unfolded`).
 //
 // Whatever needs the file to itself (a change of journal mode, replacing the file on purpose)
 // lets the keeper go first.
