@@ -31,11 +31,17 @@ bool fold_kept_log() {
   // Never fold a log into a file that has taken the old one's place.
   release_wal_keeper_if_replaced(*file);
   if (!kept_wal_file()) return true;
+  const std::optional<FileIdentity> log = mark_log(*file);
   auto conn = Connection::open(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   if (!conn) return true;
   // A connection finds the log at its first read; before that a checkpoint has nothing to do.
   if (auto read = conn->execute_batch("SELECT count(*) FROM sqlite_master"); !read) {
     return !is_busy(read.error().code);
+  }
+  // A log put in place while this connection opened is another copy's: it is never folded in.
+  if (!reads_kept_log(*conn, *file, log)) {
+    let_go_unfolded(*conn);
+    return false;
   }
   return !is_busy(sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
                                             nullptr, nullptr));

@@ -77,6 +77,30 @@ std::string file_name_for_open(const std::filesystem::path& file) {
   return ec ? ("./" + file.string()) : absolute.string();
 }
 
+// A connection to the file and the log under their names, with its settings. A syncing service
+// may put another copy's file in place while the connection opens; the one opened then is let go
+// and the open tried again.
+constexpr int kOpenAttempts = 4;
+
+DbResult<Connection> open_current_file(const std::string& name, const std::filesystem::path& file,
+                                       bool in_workspace) {
+  for (int attempt = 1;; ++attempt) {
+    if (in_workspace) release_wal_keeper_if_replaced(name);
+    // Only before the first connection: a later attempt finds the log a connection started.
+    if (in_workspace && attempt == 1 && !schema_ensured_paths().contains(file.string())) {
+      set_aside_foreign_wal(file);
+    }
+    const std::optional<FileIdentity> log = mark_log(name);
+    auto conn = Connection::open(name);
+    if (!conn) return conn.error();
+    apply_file_settings(*conn);
+    if (!in_workspace || attempt == kOpenAttempts) return conn;
+    keep_wal_open(name);
+    if (reads_kept_log(*conn, name, log)) return conn;
+    let_go_unfolded(*conn);
+  }
+}
+
 DbResult<Connection> open_vault_memory() {
   auto conn = Connection::open(kVaultMemoryUri);
   if (!conn) return conn.error();
@@ -113,11 +137,8 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   }
   const std::string path = file.string();
   const std::string name = file_name_for_open(file);
-  if (resolved) release_wal_keeper_if_replaced(name);
-  if (resolved && !schema_ensured_paths().contains(path)) set_aside_foreign_wal(file);
-  auto conn = Connection::open(name);
+  auto conn = open_current_file(name, file, resolved.has_value());
   if (!conn) return conn.error();
-  apply_file_settings(*conn);
 
   auto first_open =
       schema_ensured_paths().run_once(path, [&] { return run_workspace_schema_pass(*conn); });

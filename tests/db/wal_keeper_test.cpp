@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "db/db_test_support.h"
@@ -87,6 +88,53 @@ TEST_F(WalKeeper, AFileReplacedUnderItsNameIsNotReadWithTheOldLog) {
   ASSERT_TRUE(conn);
   EXPECT_EQ(query_text_list(*conn, "PRAGMA integrity_check", {}), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages", {}), (std::vector<std::string>{"new"}));
+}
+
+// A file-syncing service puts the other copy's log and index in place of this copy's, by rename,
+// while this process holds its own log open with commits not yet folded into the file.
+TEST_F(WalKeeper, SidecarsReplacedUnderALiveLogAreNeverReadAsItsOwn) {
+  const fs::path other = ws.db_file().string() + ".other";
+  std::optional<Connection> other_conn;
+  {
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute("VACUUM INTO ?", {other.string()}));
+  }
+  // The other copy's log, with commits of its own, and its index.
+  other_conn.emplace(Connection::open(other.string()).value());
+  ASSERT_TRUE(other_conn->execute_batch("PRAGMA journal_mode = WAL;"));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(other_conn->execute("INSERT INTO pages (id, title, content) VALUES (?, 'b', ?)",
+                                    {"b" + std::to_string(i), std::string(2000, 'b')}));
+  }
+  // A reader's snapshot holds this copy's commits in its log: no fold can take them yet.
+  std::optional<Connection> reader(Connection::open(ws.db_file().string()).value());
+  ASSERT_TRUE(reader->execute_batch("BEGIN; SELECT count(*) FROM pages;"));
+  {
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn);
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title, content) VALUES (?, 'a', ?)",
+                                {"a" + std::to_string(i), std::string(3000, 'a')}));
+    }
+  }
+  for (const char* sidecar : {"-wal", "-shm"}) {
+    const fs::path incoming = ws.db_file().string() + ".incoming" + sidecar;
+    fs::copy_file(other.string() + sidecar, incoming);
+    fs::rename(incoming, ws.db_file().string() + sidecar);
+  }
+  reader.reset();
+
+  {
+    auto conn = open_workspace_db(ws.path());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title) VALUES ('after', 'a')", {}));
+  }
+  auto conn = open_workspace_db(ws.path());
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(query_text_list(*conn, "PRAGMA integrity_check", {}), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages WHERE title = 'a'", {}).size(), 41u)
+      << "this copy's commits are all kept";
 }
 
 // Files of this process whose names contain `part`, read from /proc/self/fd.
