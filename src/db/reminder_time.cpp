@@ -75,9 +75,9 @@ bool match(std::string_view s, std::string_view pattern, Parsed& p) {
       s.remove_prefix(1);
       continue;
     }
-    const char spec = pattern[++i];
+    const char directive = pattern[++i];
     int64_t n = 0;
-    switch (spec) {
+    switch (directive) {
       case 'Y':
         if (!digits(s, 9, n)) return false;
         p.year = n;
@@ -89,11 +89,11 @@ bool match(std::string_view s, std::string_view pattern, Parsed& p) {
       case 'M':
       case 'S':
         if (!digits(s, 2, n)) return false;
-        (spec == 'm'   ? p.month
-         : spec == 'd' ? p.day
-         : spec == 'H' ? p.hour
-         : spec == 'I' ? p.hour12
-         : spec == 'M' ? p.minute
+        (directive == 'm'   ? p.month
+         : directive == 'd' ? p.day
+         : directive == 'H' ? p.hour
+         : directive == 'I' ? p.hour12
+         : directive == 'M' ? p.minute
                        : p.second) = static_cast<int>(n);
         break;
       case 'p':
