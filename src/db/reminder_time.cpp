@@ -94,7 +94,7 @@ bool match(std::string_view s, std::string_view pattern, Parsed& p) {
          : directive == 'H' ? p.hour
          : directive == 'I' ? p.hour12
          : directive == 'M' ? p.minute
-                       : p.second) = static_cast<int>(n);
+                            : p.second) = static_cast<int>(n);
         break;
       case 'p':
         if (starts_with_ci(s, "AM")) {
