@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
-#include "common/json.h"
+#include "common/text_places.h"
 #include "db/query.h"
 #include "format/page_tag_names.h"
 
@@ -53,7 +52,36 @@ constexpr const char* kLinkNames =
     "  SELECT tags.id, ?2, 'page'\n"
     "  FROM json_each(?1) AS names CROSS JOIN tags ON tags.name = names.value COLLATE NOCASE";
 
-std::string json_list(const std::vector<std::string>& texts) { return dump_json(Json(texts)); }
+// The texts as a JSON array, written directly: the general JSON value would copy each of them
+// once more. SQLite reads any byte in a JSON string but the quote, the backslash and controls.
+std::string json_list(const std::vector<std::string>& texts) {
+  std::size_t size = 2;
+  for (const std::string& text : texts) size += text.size() + 3;
+  std::string out;
+  out.reserve(size);
+  out += '[';
+  for (const std::string& text : texts) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (byte < 0x20) {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  out += ']';
+  return out;
+}
 
 std::vector<std::string> sorted(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());
@@ -101,9 +129,11 @@ void link_new_names(const Connection& conn, const std::string& page_id,
 }
 
 // The form in which SQLite's NOCASE compares names: ASCII letters folded, nothing else. Names
-// found in text are lower-cased already.
-std::string folded_as_nocase(std::string_view name) {
-  std::string folded(name);
+// found in text are lower-cased already, and so are most stored names: those are not copied.
+std::string_view folded_as_nocase(std::string_view name, std::string& folded) {
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return name;
+  folded.assign(name);
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -127,15 +157,16 @@ void write_changed_links(const Connection& conn, const std::string& page_id,
     link_new_names(conn, page_id, names, created);
     return;
   }
-  std::unordered_map<std::string_view, size_t> place_of(names.size());
-  for (size_t i = 0; i < names.size(); ++i) place_of.emplace(names[i], i);
+  TextPlaces place_of(names);
+  place_of.add_all_distinct();
   // Tag names are unique without ASCII case, so each name matches at most one stored link.
   std::vector<bool> kept(names.size(), false);
   std::vector<std::string> stale;
+  std::string folded;
   for (const StoredLink& link : *stored) {
     if (link.name) {
-      if (auto found = place_of.find(folded_as_nocase(*link.name)); found != place_of.end()) {
-        kept[found->second] = true;
+      if (auto found = place_of.find(folded_as_nocase(*link.name, folded))) {
+        kept[*found] = true;
         continue;
       }
     }

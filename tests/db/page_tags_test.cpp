@@ -112,6 +112,16 @@ TEST_F(PageTags, ALinkWhoseTagIsGoneGoes) {
   EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a", "tag_b"}));
 }
 
+// Ids of any text go when their names leave the page (the lists travel to SQLite as JSON).
+TEST_F(PageTags, ALinkToATagOfAnOddIdGoesToo) {
+  const std::string odd = "tag \"q\\b\x01é";
+  ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES (?1, 'odd')", {odd}));
+  sync_page_tags(*conn, "p", "#odd #even");
+  ASSERT_EQ(links("p"), (std::vector<std::string>{odd, "tag_even"}));
+  sync_page_tags(*conn, "p", "#even #new");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_even", "tag_new"}));
+}
+
 // A save that keeps a tag leaves its link row as it was; a link made by hand still goes, and
 // the task's link stays.
 TEST_F(PageTags, LinksThatStayAreNotRewritten) {
