@@ -1,23 +1,31 @@
 #include "db/page_tags.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
-#include "common/json.h"
+#include "common/text_places.h"
 #include "db/query.h"
 #include "format/page_tag_names.h"
 
 namespace kestry::db {
 namespace {
 
-// Set-based over lists given once as JSON arrays, in their order: a page can carry hundreds of
-// thousands of distinct tags, and one statement per tag made a large save take seconds.
+// Set-based over lists given once as JSON arrays: a page can carry hundreds of thousands of
+// distinct tags, and one statement per tag made a large save take seconds. Where the order of
+// the rows changes nothing, the lists come sorted, so that each new row lands at the end of
+// its indexes instead of somewhere in them (json_each yields an array in its order).
 //
 // "OR IGNORE" skips, as one insert per name did, a name that exists in any letter case and a
 // name whose id another tag holds ("a/b" beside "a_b"); the ids are those of
 // `format::tag_id_for_name` ("tag_" and the name with "/" as "_").
 constexpr const char* kCreateMissing =
+    "INSERT OR IGNORE INTO tags (id, name, created_at)\n"
+    "  SELECT 'tag_' || replace(value, '/', '_'), value, CURRENT_TIMESTAMP\n"
+    "  FROM json_each(?1)";
+// For names of the text that make one id, the first of them takes it.
+constexpr const char* kCreateMissingInTextOrder =
     "INSERT OR IGNORE INTO tags (id, name, created_at)\n"
     "  SELECT 'tag_' || replace(value, '/', '_'), value, CURRENT_TIMESTAMP\n"
     "  FROM json_each(?1) ORDER BY key";
@@ -37,15 +45,48 @@ constexpr const char* kDeleteLinks =
     "  WHERE item_id = ?2 AND item_type = 'page' AND tag_id IN (SELECT value FROM json_each(?1))";
 constexpr const char* kLinkIds =
     "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type)\n"
-    "  SELECT value, ?2, 'page' FROM json_each(?1) ORDER BY key";
+    "  SELECT value, ?2, 'page' FROM json_each(?1)";
 // The name list drives the join, so each name costs one lookup in the name index.
 constexpr const char* kLinkNames =
     "INSERT OR IGNORE INTO item_tags (tag_id, item_id, item_type)\n"
     "  SELECT tags.id, ?2, 'page'\n"
-    "  FROM json_each(?1) AS names CROSS JOIN tags ON tags.name = names.value COLLATE NOCASE\n"
-    "  ORDER BY names.key";
+    "  FROM json_each(?1) AS names CROSS JOIN tags ON tags.name = names.value COLLATE NOCASE";
 
-std::string json_list(const std::vector<std::string>& texts) { return dump_json(Json(texts)); }
+// The texts as a JSON array, written directly: the general JSON value would copy each of them
+// once more. SQLite reads any byte in a JSON string but the quote, the backslash and controls.
+std::string json_list(const std::vector<std::string>& texts) {
+  std::size_t size = 2;
+  for (const std::string& text : texts) size += text.size() + 3;
+  std::string out;
+  out.reserve(size);
+  out += '[';
+  for (const std::string& text : texts) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (byte < 0x20) {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  out += ']';
+  return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
 
 std::vector<std::string> ids_made_from(const std::vector<std::string>& names) {
   std::vector<std::string> ids;
@@ -54,27 +95,45 @@ std::vector<std::string> ids_made_from(const std::vector<std::string>& names) {
   return ids;
 }
 
-// Links `names` (in their order), which have no link yet; `created` says whether their missing
-// tags were made already.
+// Only a "/" makes the id of another name ("a/b" and "a_b" both make "tag_a_b").
+bool ids_are_distinct(const std::vector<std::string>& names) {
+  if (std::none_of(names.begin(), names.end(),
+                   [](const std::string& n) { return n.find('/') != std::string::npos; }))
+    return true;
+  const std::vector<std::string> ids = ids_made_from(names);
+  const std::unordered_set<std::string_view> seen(ids.begin(), ids.end());
+  return seen.size() == ids.size();
+}
+
+// Creates the tags of `names` that do not exist yet (names come distinct); answers how many it
+// made. With one id for each name no row depends on another, so any order makes the same rows.
+DbResult<int64_t> create_missing(const Connection& conn, const std::vector<std::string>& names) {
+  if (ids_are_distinct(names)) return conn.execute(kCreateMissing, {json_list(sorted(names))});
+  return conn.execute(kCreateMissingInTextOrder, {json_list(names)});
+}
+
+// Links `names`, which have no link yet; `created` says whether their missing tags were made
+// already.
 void link_new_names(const Connection& conn, const std::string& page_id,
                     const std::vector<std::string>& names, bool created) {
   if (names.empty()) return;
-  const std::string list = json_list(names);
   if (!created) {
-    auto made = conn.execute(kCreateMissing, {list});
+    auto made = create_missing(conn, names);
     // Every name a tag made just now, under the id made from it: no lookup is needed.
     if (made && *made == static_cast<int64_t>(names.size())) {
-      (void)conn.execute(kLinkIds, {json_list(ids_made_from(names)), page_id});
+      (void)conn.execute(kLinkIds, {json_list(sorted(ids_made_from(names))), page_id});
       return;
     }
   }
-  (void)conn.execute(kLinkNames, {list, page_id});
+  (void)conn.execute(kLinkNames, {json_list(sorted(names)), page_id});
 }
 
 // The form in which SQLite's NOCASE compares names: ASCII letters folded, nothing else. Names
-// found in text are lower-cased already.
-std::string folded_as_nocase(std::string_view name) {
-  std::string folded(name);
+// found in text are lower-cased already, and so are most stored names: those are not copied.
+std::string_view folded_as_nocase(std::string_view name, std::string& folded) {
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return name;
+  folded.assign(name);
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -98,15 +157,16 @@ void write_changed_links(const Connection& conn, const std::string& page_id,
     link_new_names(conn, page_id, names, created);
     return;
   }
-  std::unordered_map<std::string_view, size_t> place_of(names.size());
-  for (size_t i = 0; i < names.size(); ++i) place_of.emplace(names[i], i);
+  TextPlaces place_of(names);
+  place_of.add_all_distinct();
   // Tag names are unique without ASCII case, so each name matches at most one stored link.
   std::vector<bool> kept(names.size(), false);
   std::vector<std::string> stale;
+  std::string folded;
   for (const StoredLink& link : *stored) {
     if (link.name) {
-      if (auto found = place_of.find(folded_as_nocase(*link.name)); found != place_of.end()) {
-        kept[found->second] = true;
+      if (auto found = place_of.find(folded_as_nocase(*link.name, folded))) {
+        kept[*found] = true;
         continue;
       }
     }
@@ -139,11 +199,10 @@ void sync_page_tags(const Connection& conn, const std::string& page_id,
     write_changed_links(conn, page_id, names, false);
     return;
   }
-  const std::string list = json_list(names);
-  auto created = conn.execute(kCreateMissing, {list});
+  auto created = create_missing(conn, names);
   if (created && *created == static_cast<int64_t>(names.size())) {
     (void)conn.execute(kDeleteAllLinks, {page_id});
-    (void)conn.execute(kLinkIds, {json_list(ids_made_from(names)), page_id});
+    (void)conn.execute(kLinkIds, {json_list(sorted(ids_made_from(names))), page_id});
     return;
   }
   write_changed_links(conn, page_id, names, true);

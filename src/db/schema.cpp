@@ -7,6 +7,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/ranked_page_rows.h"
+#include "db/tag_tables.h"
 #include "db/user_profile_rows.h"
 #include "db/workspace_db.h"
 
@@ -40,25 +41,6 @@ constexpr const char* kCreatePages =
     "    last_accessed_at DATETIME,\n"
     "    edit_count INTEGER NOT NULL DEFAULT 0,\n"
     "    is_favorite INTEGER NOT NULL DEFAULT 0\n"
-    ")";
-
-constexpr const char* kCreateTags =
-    "CREATE TABLE IF NOT EXISTS tags (\n"
-    "    id TEXT PRIMARY KEY,\n"
-    "    name TEXT NOT NULL UNIQUE COLLATE NOCASE,\n"
-    "    color TEXT,\n"
-    "    parent_id TEXT REFERENCES tags(id) ON DELETE SET NULL,\n"
-    "    description TEXT,\n"
-    "    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
-    "    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP\n"
-    ")";
-
-constexpr const char* kCreateItemTags =
-    "CREATE TABLE IF NOT EXISTS item_tags (\n"
-    "    tag_id TEXT NOT NULL REFERENCES tags(id) ON DELETE CASCADE,\n"
-    "    item_id TEXT NOT NULL,\n"
-    "    item_type TEXT NOT NULL CHECK(item_type IN ('page', 'task', 'event')),\n"
-    "    PRIMARY KEY (tag_id, item_id, item_type)\n"
     ")";
 
 constexpr const char* kCreateCalendars =
@@ -287,13 +269,7 @@ DbStatus ensure_base_tables(const Connection& conn) {
   // unindexed column by reading every row, so the id column of its content table gets an index.
   go_on(conn, "CREATE INDEX IF NOT EXISTS idx_pages_fts_page_id ON pages_fts_content(c0)");
 
-  if (auto s = stop(conn, kCreateTags); !s) return s;
-  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_tags_parent_id ON tags(parent_id)");
-  go_on(conn, "ALTER TABLE tags DROP COLUMN is_group");
-  go_on(conn, "ALTER TABLE tags ADD COLUMN description TEXT");
-
-  if (auto s = stop(conn, kCreateItemTags); !s) return s;
-  go_on(conn, "CREATE INDEX IF NOT EXISTS idx_item_tags_lookup ON item_tags(item_id, item_type)");
+  if (auto s = ensure_tag_tables(conn); !s) return s;
 
   if (auto s = stop(conn, kCreateCalendars); !s) return s;
   go_on_unless(conn, "SELECT 1 FROM calendars WHERE id = 'default'",

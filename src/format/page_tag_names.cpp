@@ -1,11 +1,9 @@
 #include "format/page_tag_names.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <utility>
 
+#include "common/text_places.h"
 #include "common/unicode.h"
 
 namespace kestry::format {
@@ -67,65 +65,13 @@ std::string lower_case_name(std::string_view name) {
   return lower;
 }
 
-// The names kept so far, by their place in the list: open addressing in a table at most half
-// full, each slot with its name's hash, so that a probe seldom reads a name. A page of many
-// distinct tags costs linear time, and no allocation per name.
-class SeenNames {
- public:
-  explicit SeenNames(const std::vector<std::string>& names) : names_(names) {}
-
-  // Records the list's last name; false when an equal name came before it.
-  bool add_last() {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::string& name = names_.back();
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
-    if (!place(hash, static_cast<std::uint32_t>(names_.size() - 1), &name)) return false;
-    ++count_;
-    return true;
-  }
-
- private:
-  // Eight bytes a slot keep the table of a large page in cache; a page has far fewer than 2^32
-  // names (each takes at least three bytes of text, and page texts travel as one JSON message).
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t place = kEmpty;
-  };
-
-  // `name` is null when the table is being rebuilt, where every name is known to be distinct.
-  bool place(std::uint32_t hash, std::uint32_t at, const std::string* name) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.place == kEmpty) {
-        slot = {hash, at};
-        return true;
-      }
-      if (name != nullptr && slot.hash == hash && names_[slot.place] == *name) return false;
-    }
-  }
-
-  void grow() {
-    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
-    std::swap(old, slots_);
-    for (const Slot& slot : old) {
-      if (slot.place != kEmpty) place(slot.hash, slot.place, nullptr);
-    }
-  }
-
-  const std::vector<std::string>& names_;
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
-};
-
 }  // namespace
 
 // Written out by hand: the regular expression of the rule took most of a second on a 10 MB page,
 // which a save pays each time. The tests hold the two to the same results.
 std::vector<std::string> find_page_tag_names(std::string_view content) {
   std::vector<std::string> names;
-  SeenNames seen(names);
+  TextPlaces seen(names);
   const char* const begin = content.data();
   std::size_t at = 0;
   while (at < content.size()) {

@@ -36,15 +36,25 @@ TEST_F(PageTags, AnExistingTagInAnotherCaseIsLinkedAsItIs) {
   EXPECT_EQ(links("p"), std::vector<std::string>{"tag_mine"});
 }
 
-// New tags come in the order of the text, and a name whose id another tag holds ("a/b" beside
-// "a_b") is neither created nor linked, while the names around it are.
-TEST_F(PageTags, ANameWhoseIdIsTakenIsSkippedAndTheRestKeepTheirOrder) {
+// A name whose id another tag holds ("a/b" beside "a_b") is neither created nor linked, while
+// the names around it are; of two new names of the text that make one id, the first takes it.
+TEST_F(PageTags, ANameWhoseIdIsTakenIsSkippedAndTheRestAreMade) {
   ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES ('tag_a_b', 'a_b')"));
   sync_page_tags(*conn, "p", "#z #a/b #m");
-  EXPECT_EQ(query_text_list(*conn, "SELECT id FROM tags ORDER BY rowid", {}),
-            (std::vector<std::string>{"tag_a_b", "tag_z", "tag_m"}));
-  EXPECT_EQ(query_text_list(*conn, "SELECT tag_id FROM item_tags ORDER BY rowid", {}),
-            (std::vector<std::string>{"tag_z", "tag_m"}));
+  EXPECT_EQ(tags(), (std::vector<std::string>{"tag_a_b:a_b", "tag_m:m", "tag_z:z"}));
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_m", "tag_z"}));
+  struct Case {
+    const char* text;
+    const char* id;
+    const char* name;  // of the tag that holds the id
+  };
+  for (const Case& c :
+       {Case{"#x/y #q #x_y", "tag_x_y", "x/y"}, Case{"#u_v #q #u/v", "tag_u_v", "u_v"}}) {
+    sync_page_tags(*conn, "shared", c.text);
+    EXPECT_EQ(query_text_list(*conn, "SELECT name FROM tags WHERE id = ?1", {c.id}),
+              std::vector<std::string>{c.name})
+        << c.text;
+  }
 }
 
 TEST_F(PageTags, LinksFollowTheTextButTagsAndOtherItemsStay) {
@@ -100,6 +110,16 @@ TEST_F(PageTags, ALinkWhoseTagIsGoneGoes) {
       "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_gone', 'p', 'page')"));
   sync_page_tags(*conn, "p", "#a #b");
   EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_a", "tag_b"}));
+}
+
+// Ids of any text go when their names leave the page (the lists travel to SQLite as JSON).
+TEST_F(PageTags, ALinkToATagOfAnOddIdGoesToo) {
+  const std::string odd = "tag \"q\\b\x01é";
+  ASSERT_TRUE(conn->execute("INSERT INTO tags (id, name) VALUES (?1, 'odd')", {odd}));
+  sync_page_tags(*conn, "p", "#odd #even");
+  ASSERT_EQ(links("p"), (std::vector<std::string>{odd, "tag_even"}));
+  sync_page_tags(*conn, "p", "#even #new");
+  EXPECT_EQ(links("p"), (std::vector<std::string>{"tag_even", "tag_new"}));
 }
 
 // A save that keeps a tag leaves its link row as it was; a link made by hand still goes, and
