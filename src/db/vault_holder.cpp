@@ -119,8 +119,12 @@ std::string next_vault_memory_uri() {
 DbResult<Connection> open_vault_memory(const std::string& uri) {
   auto conn = Connection::open(uri);
   if (!conn) return conn.error();
-  if (auto set = conn->execute_batch(kMemorySettings); !set) return set.error();
+  if (auto set = apply_vault_memory_settings(*conn); !set) return set.error();
   return conn;
+}
+
+DbStatus apply_vault_memory_settings(const Connection& conn) {
+  return conn.execute_batch(kMemorySettings);
 }
 
 void install_vault_holder(std::optional<std::string> workspace, fs::path db_file, std::string uri,

@@ -57,6 +57,7 @@ std::string next_vault_memory_uri();
 
 // A connection to the memory database `uri` with the settings of every vault connection.
 DbResult<Connection> open_vault_memory(const std::string& uri);
+DbStatus apply_vault_memory_settings(const Connection& conn);
 
 // Makes `keeper` (a connection to `uri`) the holder for `db_file`; the previous holder's
 // connection is closed.

@@ -1,13 +1,18 @@
 #include "db/vault_load.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <span>
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/unique_fd.h"
 #include "db/db_file_snapshots.h"
 #include "db/outside_changes.h"
 #include "db/replay_lock.h"
@@ -26,34 +31,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBackupStepPages = 10000;
+constexpr std::size_t kWriteChunk = std::size_t{64} << 20;
 
-// The bytes of `kestry.db`, wiped when they go: once decrypted they are the plain database.
-class FileBuffer {
- public:
-  FileBuffer() = default;
-  FileBuffer(const FileBuffer&) = delete;
-  FileBuffer& operator=(const FileBuffer&) = delete;
-  ~FileBuffer() { wipe_string(bytes_); }
-
-  void take(std::string&& bytes) {
-    wipe_string(bytes_);
-    bytes_ = std::move(bytes);
+// The whole of `kestry.db`, read straight into a buffer that wipes itself (once decrypted it
+// holds the plain database); false when there is no file.
+Result<bool> read_into(const fs::path& file, SecretBytes& buffer) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  const auto failed = [] {
+    return fail("Failed to read database file: " +
+                describe_os_error(std::error_code(errno, std::generic_category())));
+  };
+  if (!fd.valid()) {
+    if (errno == ENOENT) return false;
+    return failed();
   }
-  std::span<std::uint8_t> span() {
-    return {reinterpret_cast<std::uint8_t*>(bytes_.data()), bytes_.size()};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return failed();
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return failed();
   }
-
- private:
-  std::string bytes_;
-};
-
-// Nothing when there is no file; its bytes otherwise.
-Result<bool> read_into(const fs::path& file, FileBuffer& buffer) {
-  auto read = read_file_if_present(file);
-  if (!read) return fail("Failed to read database file: " + read.message());
-  if (!*read) return false;
-  buffer.take(std::move((*read)->bytes));
+  SecretBytes bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed();
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done < bytes.size()) bytes.resize(done);  // a file cut short meanwhile
+  buffer = std::move(bytes);
   return true;
 }
 
@@ -70,32 +78,33 @@ void fold_legacy_file(const fs::path& file) {
 
 std::string errmsg(const Connection& conn) { return sqlite3_errmsg(conn.handle()); }
 
-// Copies the plain image into the holder's database without copying the image itself: it is
-// opened read-only where it lies and backed up page by page.
-Status copy_into(const Connection& keeper, std::span<std::uint8_t> plain) {
-  auto source = Connection::open(":memory:");
-  if (!source) return fail(source.message());
-  const auto size = static_cast<sqlite3_int64>(plain.size());
-  const int rc = sqlite3_deserialize(source->handle(), "main", plain.data(), size, size,
-                                     SQLITE_DESERIALIZE_READONLY);
-  if (rc != SQLITE_OK) return fail("sqlite3_deserialize failed with code " + std::to_string(rc));
-  sqlite3_backup* backup = sqlite3_backup_init(keeper.handle(), "main", source->handle(), "main");
-  if (backup == nullptr) {
-    return fail("Failed to initialize in-memory backup to shared cache: " + errmsg(keeper));
+// The plain image becomes the new memory database's file in one write through its VFS, the way
+// SQLite's own copy would put it there page by page, without the pages' round trip through a
+// second database. Nothing has read the new database yet: its connection is fresh, and no other
+// connection knows its name before the holder is installed.
+Status copy_into(const Connection& keeper, std::span<const std::uint8_t> plain) {
+  sqlite3_file* file = nullptr;
+  const int found = sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
+  if (found != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
+    return fail(std::string("Failed to initialize in-memory backup to shared cache: ") +
+                sqlite3_errstr(found == SQLITE_OK ? SQLITE_CANTOPEN : found));
   }
-  int step = SQLITE_OK;
-  while (step == SQLITE_OK) step = sqlite3_backup_step(backup, kBackupStepPages);
-  sqlite3_backup_finish(backup);
-  if (step != SQLITE_DONE) {
-    return fail(std::string("Failed to complete in-memory backup to shared cache: ") +
-                sqlite3_errstr(step));
+  for (std::size_t done = 0; done < plain.size();) {
+    const std::size_t chunk = std::min(kWriteChunk, plain.size() - done);
+    const int rc = file->pMethods->xWrite(file, plain.data() + done, static_cast<int>(chunk),
+                                          static_cast<sqlite3_int64>(done));
+    if (rc != SQLITE_OK) {
+      return fail(std::string("Failed to complete in-memory backup to shared cache: ") +
+                  sqlite3_errstr(rc));
+    }
+    done += chunk;
   }
   return {};
 }
 
 // The image inside the file, into the keeper's database; whether it was a plain legacy file.
 Result<bool> load_file(const fs::path& file, const SecretBytes& key, const Connection& keeper) {
-  FileBuffer buffer;
+  SecretBytes buffer;
   auto present = read_into(file, buffer);
   if (!present) return present.error();
   if (!*present || buffer.span().empty()) return false;
@@ -143,10 +152,12 @@ Status load_vault_into_memory(const std::optional<std::string>& workspace,
   std::clog << "[Kestry Security | Vault] Opening in-memory vault holder connection..."
             << std::endl;
   const std::string uri = next_vault_memory_uri();
-  auto keeper = open_vault_memory(uri);
+  // The settings come after the image: they read the schema of what is there.
+  auto keeper = Connection::open(uri);
   if (!keeper) return fail(keeper.message());
   auto migrated = load_file(file, master_key, *keeper);
   if (!migrated) return migrated.error();
+  if (auto set = apply_vault_memory_settings(*keeper); !set) return fail(set.message());
   if (auto schema = ensure_workspace_schema(*keeper); !schema) return fail(schema.message());
 
   // Installed before the follow-up work, which opens connections of its own: they must find

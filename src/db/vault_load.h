@@ -1,8 +1,8 @@
 // Loading a workspace's database into memory when its vault is unlocked.
 //
 // `kestry.db` holds an encrypted image (db/vault_image.h); it is decrypted where it lies in
-// the buffer it was read into, opened read-only from there and copied page by page into a new
-// memory database that becomes the holder's (db/vault_holder.h); the buffer is wiped. A plain
+// the buffer it was read into and written from there as the file of a new memory database,
+// which becomes the holder's (db/vault_holder.h); the buffer is wiped. A plain
 // legacy file is folded out of WAL mode, loaded the same way and written back sealed at once,
 // with its blobs and op-logs (db/vault_file_sealing.h). A missing or empty file starts an
 // empty database. Then the schema pass runs, and outside changes (other devices' op-logs and
