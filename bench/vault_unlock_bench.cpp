@@ -3,7 +3,8 @@
 // beside one Argon2id derivation with the costs the vault writes; the persist (serialise, seal,
 // write, flush, rename) beside AES-256-GCM of 100 MB and one flushed write of the result.
 //
-//   build/bench/vault_unlock_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/bench/vault_unlock_bench --benchmark_repetitions=5 \
+//       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ class VaultSetUp final : public db::VaultSetup {
 };
 
 // A workspace whose `kestry.db` is the sealed image of a 100 MB workspace database (11,800
-// pages of 2 KB of text, each with its merge base and its index text), with its password envelope; made once for the run.
+// pages of 2 KB of text, each with its merge base and its index text), and its password
+// envelope; made once for the run.
 struct SealedWorkspace {
   fs::path root;
   auth::PasswordEnvelope envelope;
@@ -49,7 +51,8 @@ struct SealedWorkspace {
 const SealedWorkspace& sealed_workspace() {
   static std::optional<SealedWorkspace> made;
   if (made) return *made;
-  const fs::path base = fs::temp_directory_path() / ("kestry-vault-bench-" + std::to_string(::getpid()));
+  const fs::path base =
+      fs::temp_directory_path() / ("kestry-vault-bench-" + std::to_string(::getpid()));
   ::setenv("LOCALAPPDATA", (base / "data").c_str(), 1);
   const fs::path root = base / "ws";
   fs::create_directories(root / ".kestry");

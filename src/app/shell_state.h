@@ -14,8 +14,8 @@
 namespace kestry::app {
 
 struct ShellState {
-  ShellState(platform::Shell& shell, platform::ProcessTree& processes, platform::Throttler& throttler,
-             auth::AuthState& auth)
+  ShellState(platform::Shell& shell, platform::ProcessTree& processes,
+             platform::Throttler& throttler, auth::AuthState& auth)
       : vault(auth), efficiency(processes, throttler), shutdown(shell, vault) {}
   ShellState(const ShellState&) = delete;
   ShellState& operator=(const ShellState&) = delete;

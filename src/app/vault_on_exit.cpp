@@ -7,7 +7,8 @@ namespace kestry::app {
 namespace {
 
 bool lock_on_launch_for_configured_workspace() {
-  return lock_on_launch_active(auth::load_vault_metadata(config::app_config_snapshot()->workspace_path));
+  return lock_on_launch_active(
+      auth::load_vault_metadata(config::app_config_snapshot()->workspace_path));
 }
 
 // Closed and persisted, or only persisted; the errors are the persister's to log.
@@ -32,6 +33,8 @@ void VaultOnExit::at_shutdown() {
   db::stop_vault_persister();
 }
 
-void VaultOnExit::at_window_destroyed() { persist_or_close(lock_on_launch_for_configured_workspace()); }
+void VaultOnExit::at_window_destroyed() {
+  persist_or_close(lock_on_launch_for_configured_workspace());
+}
 
 }  // namespace kestry::app

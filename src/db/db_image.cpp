@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "db/query.h"
 #include "common/aes_gcm.h"
+#include "db/query.h"
 #include "db/vault_image.h"
 
 namespace kestry::db {

@@ -61,8 +61,7 @@ void drop_if(Which which) {
     dropped.swap(slot().holder);
   }
   dropped.reset();
-  std::clog << "[Kestry Security | Vault] In-memory database holder dropped."
-            << std::endl;
+  std::clog << "[Kestry Security | Vault] In-memory database holder dropped." << std::endl;
 }
 
 }  // namespace
@@ -91,8 +90,7 @@ void drop_vault_holder() {
 }
 
 void drop_vault_holder_of(const std::string& folder) {
-  const fs::path file =
-      comparable(resolve_workspace_root(folder) / kKestryDirName / kDbFileName);
+  const fs::path file = comparable(resolve_workspace_root(folder) / kKestryDirName / kDbFileName);
   drop_if([&](const Holder& holder) { return holder.db_file == file; });
 }
 

@@ -76,8 +76,6 @@ void fold_legacy_file(const fs::path& file) {
   (void)conn->execute_batch("PRAGMA journal_mode = DELETE;");
 }
 
-std::string errmsg(const Connection& conn) { return sqlite3_errmsg(conn.handle()); }
-
 // The plain image becomes the new memory database's file in one write through its VFS, the way
 // SQLite's own copy would put it there page by page, without the pages' round trip through a
 // second database. Nothing has read the new database yet: its connection is fresh, and no other

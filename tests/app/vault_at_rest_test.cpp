@@ -27,8 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kMarkers = {
-    "PlantedPageWords",  "PlantedCoverLink", "PlantedTaskTitle",
-    "PlantedEventTitle", "PlantedImageBytes", "plantedwordofmine",
+    "PlantedPageWords",
+    "PlantedCoverLink",
+    "PlantedTaskTitle",
+    "PlantedEventTitle",
+    "PlantedImageBytes",
+    "plantedwordofmine",
     // The image as the front end sends it: "PlantedImageBytes" in base64.
     "UGxhbnRlZEltYWdlQnl0ZXM",
 };
@@ -63,7 +67,8 @@ class MarkerWatch {
         std::error_code type_error;
         if (!it->is_regular_file(type_error)) continue;
         std::ifstream in(it->path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         for (const std::string& marker : kMarkers) {
           if (bytes.find(marker) == std::string::npos) continue;
           std::lock_guard lock(mutex_);
@@ -102,12 +107,13 @@ TEST_F(VaultAtRest, NoFileEverHoldsWhatTheUserWrote) {
   MarkerWatch watch({root, config::app_data_dir()});
 
   EXPECT_EQ(call("create_note", Json{{"relativePath", "Notes"}, {"isFolder", false}}), "ok null");
-  EXPECT_EQ(call("save_note", Json{{"relativePath", "Notes"},
-                                   {"content", "# Notes\n\nPlantedPageWords here"},
-                                   {"metadata", {{"coverImage", "https://x.test/PlantedCoverLink"}}}}),
-            "ok null");
-  EXPECT_TRUE(value("create_scoped_task", Json{{"task", {{"title", "PlantedTaskTitle"},
-                                                         {"pageId", "Notes"}}}})
+  EXPECT_EQ(
+      call("save_note", Json{{"relativePath", "Notes"},
+                             {"content", "# Notes\n\nPlantedPageWords here"},
+                             {"metadata", {{"coverImage", "https://x.test/PlantedCoverLink"}}}}),
+      "ok null");
+  EXPECT_TRUE(value("create_scoped_task",
+                    Json{{"task", {{"title", "PlantedTaskTitle"}, {"pageId", "Notes"}}}})
                   .contains("id"));
   EXPECT_TRUE(value("create_scoped_event",
                     Json{{"event", {{"title", "PlantedEventTitle"}, {"startTime", "09:00"}}}})

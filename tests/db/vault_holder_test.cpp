@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,9 +56,9 @@ TEST_F(VaultHolder, AnImageWithAFixedKeyAndNonceDecryptsToAKnownDatabase) {
 
   kestry::test::write_file_text(ws.db_file(), image);
   auto conn = open();
-  EXPECT_EQ(query_row_first_text(conn, "SELECT content FROM pages WHERE id = 'Known'", {})
-                .value_or(""),
-            "decrypted with the fixed key");
+  EXPECT_EQ(
+      query_row_first_text(conn, "SELECT content FROM pages WHERE id = 'Known'", {}).value_or(""),
+      "decrypted with the fixed key");
   EXPECT_EQ(query_row_first_text(conn, "PRAGMA journal_mode", {}).value_or(""), "memory");
 }
 
@@ -110,9 +111,9 @@ TEST_F(VaultHolder, WritesReachTheDiskOnlySealedAndLoadAgain) {
   EXPECT_FALSE(fs::exists(ws.db_file().parent_path() / ("kestry.tmp." + std::to_string(getpid()))));
 
   drop_vault_holder();
-  EXPECT_EQ(query_row_first_text(open(), "SELECT content FROM pages WHERE id = 'a'", {})
-                .value_or(""),
-            "first words");
+  EXPECT_EQ(
+      query_row_first_text(open(), "SELECT content FROM pages WHERE id = 'a'", {}).value_or(""),
+      "first words");
 }
 
 TEST_F(VaultHolder, EachLoadHasADatabaseOfItsOwn) {
@@ -123,11 +124,11 @@ TEST_F(VaultHolder, EachLoadHasADatabaseOfItsOwn) {
   ASSERT_TRUE(open_workspace_db(other.path()));
   EXPECT_TRUE(is_vault_holder_active(other.path()));
   EXPECT_FALSE(is_vault_holder_active(ws.path()));
-  EXPECT_EQ(query_row_first_text(first, "SELECT content FROM pages WHERE id = 'a'", {})
-                .value_or(""),
-            "in the first workspace");
-  EXPECT_FALSE(query_row_exists(*open_workspace_db(other.path()),
-                                "SELECT 1 FROM pages WHERE id = 'a'", {}));
+  EXPECT_EQ(
+      query_row_first_text(first, "SELECT content FROM pages WHERE id = 'a'", {}).value_or(""),
+      "in the first workspace");
+  EXPECT_FALSE(
+      query_row_exists(*open_workspace_db(other.path()), "SELECT 1 FROM pages WHERE id = 'a'", {}));
 }
 
 TEST_F(VaultHolder, ConcurrentWritersAndReadersNeverFindTheDatabaseLocked) {
@@ -143,10 +144,11 @@ TEST_F(VaultHolder, ConcurrentWritersAndReadersNeverFindTheDatabaseLocked) {
       for (int i = 0; i < kWrites; ++i) {
         WorkspaceWriteLock lock;
         auto conn = open_workspace_db(ws.path());
-        auto done = conn ? conn->execute("INSERT INTO pages (id, title, content) VALUES (?1, ?1, ?2)",
-                                         {"p" + std::to_string(t) + "-" + std::to_string(i),
-                                          std::string(2000, 'w')})
-                         : DbResult<int64_t>(conn.error());
+        auto done =
+            conn ? conn->execute(
+                       "INSERT INTO pages (id, title, content) VALUES (?1, ?1, ?2)",
+                       {"p" + std::to_string(t) + "-" + std::to_string(i), std::string(2000, 'w')})
+                 : DbResult<int64_t>(conn.error());
         if (!done) {
           ++failures;
           errors[t] = done.message();
@@ -172,8 +174,9 @@ TEST_F(VaultHolder, ConcurrentWritersAndReadersNeverFindTheDatabaseLocked) {
   for (const std::string& error : errors) EXPECT_EQ(error, "");
   EXPECT_EQ(failures, 0);
   wait_for_vault_persister();
-  EXPECT_EQ(query_row_count(open(), "SELECT COUNT(*) FROM pages WHERE id LIKE 'p%'", {}).value_or(0),
-            kWriters * kWrites);
+  EXPECT_EQ(
+      query_row_count(open(), "SELECT COUNT(*) FROM pages WHERE id LIKE 'p%'", {}).value_or(0),
+      kWriters * kWrites);
   EXPECT_TRUE(page_on_disk("p0-0"));
 }
 
@@ -248,6 +251,36 @@ TEST_F(VaultHolder, WithoutAKeyASnapshotFailsAndKeepsTheChangesDirty) {
   EXPECT_EQ(page_on_disk("a"), "changed");
 }
 
+TEST_F(VaultHolder, AFailedWriteKeepsTheOldImageWholeAndTheChangesDirty) {
+  write_page("a", "old");
+  wait_for_vault_persister();
+  const std::string before = kestry::test::read_file_text(ws.db_file());
+  {
+    WorkspaceWriteLock lock;
+    ASSERT_TRUE(open().execute("UPDATE pages SET content = 'new' WHERE id = 'a'"));
+  }
+  struct Case {
+    FileStep step;
+    const char* starts;
+  } cases[] = {
+      {FileStep::open, "Failed to open temp file for vault persistence: No space left on device"},
+      {FileStep::write, "Failed to write ciphertext to temp file: No space left on device"},
+      {FileStep::sync, "Failed to flush temp file to disk: No space left on device"},
+      {FileStep::rename, "Atomic file replace failed: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    inject_file_fault_for_tests(c.step, ENOSPC);
+    Status persisted = persist_vault_now();
+    clear_file_faults_for_tests();
+    ASSERT_FALSE(persisted) << c.starts;
+    EXPECT_TRUE(persisted.message().starts_with(c.starts)) << persisted.message();
+    EXPECT_TRUE(is_vault_dirty()) << c.starts;
+    EXPECT_EQ(kestry::test::read_file_text(ws.db_file()), before) << c.starts;
+  }
+  ASSERT_TRUE(persist_vault_now());
+  EXPECT_EQ(page_on_disk("a"), "new");
+}
+
 TEST_F(VaultHolder, AFolderBrieflyAwayKeepsTheHolderAndFails) {
   write_page("a", "kept in memory");
   wait_for_vault_persister();
@@ -307,16 +340,17 @@ TEST_F(VaultHolder, APlainLegacyFileIsSealedAtOnceWithItsFiles) {
   {
     WorkspaceWriteLock lock;
     auto conn = open();
-    ASSERT_TRUE(conn.execute("INSERT INTO pages (id, title, content) VALUES ('old', 'old', 'plain')"));
+    ASSERT_TRUE(
+        conn.execute("INSERT INTO pages (id, title, content) VALUES ('old', 'old', 'plain')"));
   }
   ASSERT_TRUE(fs::exists(ws.db_file().string() + "-wal"));
   auto sealing = std::make_shared<CountingSealing>();
   install_vault_file_sealing(sealing);
   install_vault_setup(std::make_shared<test::FakeVaultSetUp>());
 
-  EXPECT_EQ(query_row_first_text(open(), "SELECT content FROM pages WHERE id = 'old'", {})
-                .value_or(""),
-            "plain");
+  EXPECT_EQ(
+      query_row_first_text(open(), "SELECT content FROM pages WHERE id = 'old'", {}).value_or(""),
+      "plain");
   install_vault_file_sealing(nullptr);
   EXPECT_EQ(page_on_disk("old"), "plain");
   EXPECT_FALSE(fs::exists(ws.db_file().string() + "-wal"));

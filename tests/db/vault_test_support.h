@@ -49,8 +49,8 @@ class UnlockedVault : public SeamReset {
   void write_page(const std::string& id, const std::string& content) {
     WorkspaceWriteLock lock;
     auto conn = open();
-    ASSERT_TRUE(conn.execute("INSERT OR REPLACE INTO pages (id, title, content) VALUES (?1, ?1, ?2)",
-                             {id, content}));
+    ASSERT_TRUE(conn.execute(
+        "INSERT OR REPLACE INTO pages (id, title, content) VALUES (?1, ?1, ?2)", {id, content}));
     mark_vault_dirty();
   }
 
@@ -67,8 +67,8 @@ class UnlockedVault : public SeamReset {
   std::optional<std::string> page_on_disk(const std::string& id) const {
     auto plain = plain_on_disk();
     if (!plain) return std::nullopt;
-    auto copy = open_db_image(
-        {reinterpret_cast<const std::uint8_t*>(plain->data()), plain->size()}, std::nullopt);
+    auto copy = open_db_image({reinterpret_cast<const std::uint8_t*>(plain->data()), plain->size()},
+                              std::nullopt);
     if (!copy) return std::nullopt;
     auto content = query_row_first_text(*copy, "SELECT content FROM pages WHERE id = ?1", {id});
     return content ? std::optional(*content) : std::nullopt;
