@@ -63,7 +63,7 @@ struct AppHandle {
   explicit AppHandle(PlatformServices services)
       : platform(services),
         state(services.clock),
-        shell(services.shell, services.processes, services.throttler) {}
+        shell(services.shell, services.processes, services.throttler, state.auth) {}
   AppHandle(const AppHandle&) = delete;
   AppHandle& operator=(const AppHandle&) = delete;
 

@@ -3,6 +3,7 @@
 #include "common/unicode.h"
 #include "config/config_store.h"
 #include "db/user_profile_rows.h"
+#include "db/vault_persist.h"
 #include "db/workspace_db.h"
 
 namespace kestry::app {
@@ -108,8 +109,12 @@ Result<Json> save_user_profile_command(const UserProfile& profile) {
   if (auto app_db = db::open_app_db()) {
     if (auto saved = save_user_profile(*app_db, profile); !saved) return saved.error();
   }
-  if (auto workspace_db = db::open_workspace_db(std::nullopt))
-    (void)save_user_profile(*workspace_db, profile);
+  {
+    db::WorkspaceWriteLock writer;
+    if (auto workspace_db = db::open_workspace_db(std::nullopt)) {
+      if (save_user_profile(*workspace_db, profile)) db::mark_vault_dirty();
+    }
+  }
 
   config::AppConfig config = *config::app_config_snapshot();
   config.username = derive_username(profile);

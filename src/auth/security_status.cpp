@@ -1,7 +1,6 @@
 #include "auth/security_status.h"
 
 #include "auth/vault_metadata.h"
-#include "db/vault_holder.h"
 #include "db/vault_persist.h"
 #include "db/vault_setup.h"
 
@@ -55,10 +54,7 @@ SecurityStatus lock_vault_now(AuthState& auth, const std::optional<std::string>&
   log << "[Kestry Security | Lock] Locking workspace and wiping active MEK from memory..."
       << std::endl;
   // Closing the in-memory database is the database layer's: persist what it holds, then let go.
-  if (db::is_vault_holder_active(workspace)) {
-    (void)db::persist_vault_now();
-    db::drop_vault_holder();
-  }
+  db::close_vault_holder();
   auth.wipe_master_keys();
   log << "[Kestry Security | Lock] Workspace locked." << std::endl;
   return build_security_status(auth, workspace, biometrics_available);

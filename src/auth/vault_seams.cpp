@@ -17,6 +17,7 @@ class ActiveKeyCell final : public db::MasterKeyCell {
     if (!key) return std::nullopt;
     return SecretBytes(key->bytes());
   }
+  void clear() override { empty_active_master_key(); }
 };
 
 class MetadataVaultSetup final : public db::VaultSetup {

@@ -167,6 +167,29 @@ Result<SecretBytes> aes_gcm_decrypt_with(std::span<const std::uint8_t> key,
                        kDecryptFailed);
 }
 
+namespace {
+
+// Counter mode applies one key stream both ways: encrypting what a failed decryption left puts
+// the ciphertext back.
+void restore_ciphertext(std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
+                        std::span<std::uint8_t> bytes) {
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx ||
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
+    ERR_clear_error();
+    return;
+  }
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kMaxChunk) {
+    const std::size_t chunk = std::min(kMaxChunk, bytes.size() - offset);
+    int n = 0;
+    (void)EVP_EncryptUpdate(ctx.get(), bytes.data() + offset, &n, bytes.data() + offset,
+                            static_cast<int>(chunk));
+  }
+  ERR_clear_error();
+}
+
+}  // namespace
+
 Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
                                 std::span<const std::uint8_t> nonce,
                                 std::span<const std::uint8_t> tag) {
@@ -176,9 +199,35 @@ Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std
   if (key.size() != kAes256KeySize || tag.size() != kAesGcmTagSize) {
     return fail(std::string(kMismatch));
   }
-  auto plain = open_detached(key, nonce, {}, buffer, tag, kMismatch);
-  if (!plain) return plain.error();
-  std::copy_n(plain->data(), plain->size(), buffer.data());
+  // One pass over the buffer itself: an image of 100 MB is neither copied nor held twice.
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx ||
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
+    ERR_clear_error();
+    return fail(std::string(kMismatch));
+  }
+  std::size_t done = 0;
+  bool opened = true;
+  while (opened && done < buffer.size()) {
+    const std::size_t chunk = std::min(kMaxChunk, buffer.size() - done);
+    int n = 0;
+    opened = EVP_DecryptUpdate(ctx.get(), buffer.data() + done, &n, buffer.data() + done,
+                               static_cast<int>(chunk)) == 1;
+    if (opened) done += chunk;
+  }
+  std::array<unsigned char, kAesGcmTagSize> expected{};
+  std::copy_n(tag.data(), expected.size(), expected.data());
+  unsigned char scratch[kAesGcmTagSize];
+  int n = 0;
+  opened = opened &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
+                               expected.data()) == 1 &&
+           EVP_DecryptFinal_ex(ctx.get(), scratch, &n) == 1;
+  if (!opened) {
+    ERR_clear_error();
+    restore_ciphertext(key, nonce, buffer.first(done));
+    return fail(std::string(kMismatch));
+  }
   return {};
 }
 

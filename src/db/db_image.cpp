@@ -3,47 +3,45 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <string_view>
+#include <memory>
 #include <utility>
 
+#include "common/aes_gcm.h"
 #include "db/query.h"
-#include "db/seam_slot.h"
+#include "db/vault_image.h"
 
 namespace kestry::db {
 namespace {
 
-constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
-constexpr std::size_t kNonceSize = 12;
-
-class NoOpener final : public SealedImageOpener {
- public:
-  std::optional<SecretBytes> open(std::span<const std::uint8_t>,
-                                  std::span<const std::uint8_t>) override {
-    return std::nullopt;
+// Wiped before it is freed: it may hold a decrypted image.
+struct SqliteFree {
+  void operator()(std::uint8_t* buffer) const {
+    std::memset(buffer, 0, static_cast<std::size_t>(sqlite3_msize(buffer)));
+    sqlite3_free(buffer);
   }
 };
+using SqliteBuffer = std::unique_ptr<std::uint8_t, SqliteFree>;
 
-SeamSlot<SealedImageOpener>& opener_slot() {
-  static SeamSlot<SealedImageOpener> instance(std::make_shared<NoOpener>());
-  return instance;
-}
-
-bool is_plain_image(std::span<const std::uint8_t> image) {
-  return image.size() >= kPlainHeader.size() &&
-         std::memcmp(image.data(), kPlainHeader.data(), kPlainHeader.size()) == 0;
-}
-
-// An image written in WAL mode would make SQLite look for a WAL file the in-memory database
-// cannot have; the file format versions go back to the rollback journal's.
-void use_rollback_journal(std::span<std::uint8_t> image) {
-  if (image.size() < 20) return;
-  for (const std::size_t at : {std::size_t{18}, std::size_t{19}}) {
-    if (image[at] == 2) image[at] = 1;
-  }
+// The plain image in a buffer of SQLite's allocator, which `sqlite3_deserialize` takes over. A
+// sealed image is decrypted inside that buffer, so no second plaintext copy is made.
+std::optional<std::pair<SqliteBuffer, std::size_t>> plain_buffer(
+    std::span<const std::uint8_t> image, ImageKey key) {
+  const bool plain = is_plain_database(image);
+  if (!plain && (!key || image.size() < kAesGcmNonceSize)) return std::nullopt;
+  SqliteBuffer buffer(static_cast<std::uint8_t*>(sqlite3_malloc64(image.size())));
+  if (!buffer) return std::nullopt;
+  std::memcpy(buffer.get(), image.data(), image.size());
+  if (plain) return std::pair(std::move(buffer), image.size());
+  auto opened = open_database_image_in_place(*key, {buffer.get(), image.size()});
+  if (!opened) return std::nullopt;
+  std::memmove(buffer.get(), opened->data(), opened->size());
+  // What lies past the image now is the tail of its own plaintext.
+  std::memset(buffer.get() + opened->size(), 0, image.size() - opened->size());
+  return std::pair(std::move(buffer), opened->size());
 }
 
 // Nothing unless the image reads as a sound database under the defensive settings.
-std::optional<Connection> deserialize(std::span<const std::uint8_t> plain) {
+std::optional<Connection> deserialize(SqliteBuffer buffer, std::size_t size) {
   auto conn = Connection::open(":memory:");
   if (!conn) return std::nullopt;
   sqlite3* handle = conn->handle();
@@ -53,13 +51,10 @@ std::optional<Connection> deserialize(std::span<const std::uint8_t> plain) {
     const int on = setting == SQLITE_DBCONFIG_DEFENSIVE ? 1 : 0;
     if (sqlite3_db_config(handle, setting, on, nullptr) != SQLITE_OK) return std::nullopt;
   }
-  auto* buffer = static_cast<std::uint8_t*>(sqlite3_malloc64(plain.size()));
-  if (buffer == nullptr) return std::nullopt;
-  std::memcpy(buffer, plain.data(), plain.size());
-  use_rollback_journal({buffer, plain.size()});
+  use_rollback_journal({buffer.get(), size});
   // With FREEONCLOSE SQLite owns the buffer from here on, also when deserialising fails.
-  const auto size = static_cast<sqlite3_int64>(plain.size());
-  if (sqlite3_deserialize(handle, "main", buffer, size, size,
+  const auto length = static_cast<sqlite3_int64>(size);
+  if (sqlite3_deserialize(handle, "main", buffer.release(), length, length,
                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
       SQLITE_OK) {
     return std::nullopt;
@@ -74,17 +69,11 @@ std::optional<Connection> deserialize(std::span<const std::uint8_t> plain) {
 
 }  // namespace
 
-void install_sealed_image_opener(std::shared_ptr<SealedImageOpener> opener) {
-  opener_slot().install(std::move(opener));
-}
-
 std::optional<Connection> open_db_image(std::span<const std::uint8_t> image, ImageKey key) {
   if (image.empty()) return std::nullopt;
-  if (is_plain_image(image)) return deserialize(image);
-  if (!key || image.size() < kNonceSize) return std::nullopt;
-  std::optional<SecretBytes> plain = opener_slot().get()->open(image, *key);
+  auto plain = plain_buffer(image, key);
   if (!plain) return std::nullopt;
-  return deserialize(plain->span());
+  return deserialize(std::move(plain->first), plain->second);
 }
 
 }  // namespace kestry::db

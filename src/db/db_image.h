@@ -9,8 +9,9 @@
 // damaged or hostile image therefore opens as nothing rather than as a connection that fails
 // later.
 //
-// A sealed image (the vault's encrypted form) is opened through the vault's opener; until the
-// vault installs one, a sealed image opens as nothing and its file stays for a later ingest.
+// A sealed image (the vault's encrypted form, db/vault_image.h) is opened with the key it was
+// sealed under; without it, or with another key, it opens as nothing and its file stays for a
+// later ingest.
 //
 //   if (auto copy = open_db_image(bytes, key)) merge(live, *copy);
 //
@@ -19,28 +20,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
-#include "common/secret.h"
 #include "db/connection.h"
 
 namespace kestry::db {
 
 using ImageKey = std::optional<std::span<const std::uint8_t>>;
-
-class SealedImageOpener {
- public:
-  virtual ~SealedImageOpener() = default;
-  // The plain image inside `sealed` (nonce, ciphertext, tag) opened with the 32-byte `key`;
-  // nothing when the key does not open it.
-  virtual std::optional<SecretBytes> open(std::span<const std::uint8_t> sealed,
-                                          std::span<const std::uint8_t> key) = 0;
-};
-
-// nullptr puts "cannot open sealed images" back.
-void install_sealed_image_opener(std::shared_ptr<SealedImageOpener> opener);
 
 // Nothing for empty bytes, a sealed image without a key or that the key does not open, and an
 // image SQLite cannot read or that fails its quick check.

@@ -22,6 +22,8 @@ SeamSlot<MasterKeyCell>& slot() {
 
 std::optional<SecretBytes> get_active_master_key() { return slot().get()->active_key(); }
 
+void clear_active_master_key() { slot().get()->clear(); }
+
 bool is_vault_locked(const std::string& workspace) {
   return is_vault_set_up(workspace) && !get_active_master_key();
 }

@@ -24,10 +24,15 @@ class MasterKeyCell {
   virtual ~MasterKeyCell() = default;
   // A copy of the 32-byte master key while a vault is set up and unlocked, else nothing.
   virtual std::optional<SecretBytes> active_key() = 0;
+  // Wipes and empties the cell: the vault is locked afterwards.
+  virtual void clear() {}
 };
 
 // A copy of the active master key, or nothing.
 std::optional<SecretBytes> get_active_master_key();
+
+// Wipes the active master key, when one is held.
+void clear_active_master_key();
 
 // A vault is set up for the workspace (db/vault_setup.h) and no master key is held.
 bool is_vault_locked(const std::string& workspace);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "db/query.h"
+#include "db/vault_persist.h"
 #include "db/workspace_db.h"
 
 namespace kestry::db {
@@ -42,12 +43,16 @@ DbResult<std::vector<Reminder>> collect_due_reminders(const std::string& workspa
     WorkspaceWriteLock lock;
     opened.emplace(open_workspace_db(workspace));
     if (!*opened) return opened->error();
+    bool reset = false;
     for (const char* table : {"events", "tasks"}) {
-      (void)(*opened)->execute(std::string("UPDATE ") + table +
-                                   " SET notification_dismissed = 0 WHERE "
-                                   "notification_dismissed > 1 AND notification_dismissed <= ?1",
-                               {reading.unix_seconds});
+      auto changed = (*opened)->execute(std::string("UPDATE ") + table +
+                                            " SET notification_dismissed = 0 WHERE "
+                                            "notification_dismissed > 1 AND "
+                                            "notification_dismissed <= ?1",
+                                        {reading.unix_seconds});
+      if (changed && *changed > 0) reset = true;
     }
+    if (reset) mark_vault_dirty();
   }
   const Connection& conn = **opened;
   const LocalMoment& now = reading.local;

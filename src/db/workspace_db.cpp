@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "db/foreign_wal.h"
@@ -13,6 +14,7 @@
 #include "db/schema.h"
 #include "db/schema_once.h"
 #include "db/vault_holder.h"
+#include "db/vault_load.h"
 #include "db/vault_setup.h"
 #include "db/wal_fold.h"
 #include "db/wal_keeper.h"
@@ -62,12 +64,6 @@ void apply_file_settings(const Connection& conn) {
   (void)conn.execute_batch(kFileSettings);
 }
 
-constexpr const char* kMemorySettings =
-    "PRAGMA busy_timeout = 5000;"
-    "PRAGMA foreign_keys = ON;"
-    "PRAGMA cache_size = -64000;"
-    "PRAGMA read_uncommitted = ON;";
-
 // Connections are opened with URI names allowed (the vault's memory database needs them), so a
 // relative file name such as "file:x?mode=memory" would be read as a URI. An absolute path
 // never is.
@@ -101,29 +97,30 @@ DbResult<Connection> open_current_file(const std::string& name, const std::files
   }
 }
 
-DbResult<Connection> open_vault_memory() {
-  auto conn = Connection::open(kVaultMemoryUri);
-  if (!conn) return conn.error();
-  (void)conn->execute_batch(kMemorySettings);
-  return conn;
-}
-
 }  // namespace
 
 DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspace) {
   const std::optional<std::string> resolved = resolve_workspace(workspace);
 
   if (resolved && !is_initialized_workspace_dir(*resolved)) {
-    drop_vault_holder();
+    // Only this folder's holder goes: another workspace's stays in memory.
+    drop_vault_holder_of(*resolved);
     release_wal_keeper();
     return DbError::sqlite(SQLITE_CANTOPEN, SQLITE_CANTOPEN, kMissingWorkspaceMessage);
   }
 
-  if (is_vault_holder_active(workspace)) return open_vault_memory();
+  if (auto held = open_held_vault(workspace)) return std::move(*held);
 
   if (is_vault_set_up(workspace)) {
     if (std::optional<SecretBytes> key = get_active_master_key()) {
-      if (load_vault_into_memory(workspace, *key)) return open_vault_memory();
+      Status loaded = load_vault_into_memory(workspace, *key);
+      if (loaded) {
+        if (auto held = open_held_vault(workspace)) return std::move(*held);
+      } else {
+        // Callers are told only that the vault is locked; why it could not be opened is logged.
+        std::clog << "[Kestry Security | Vault] The vault could not be loaded: "
+                  << loaded.message() << std::endl;
+      }
     }
     return DbError::sqlite(SQLITE_AUTH, SQLITE_AUTH, kVaultLockedMessage);
   }

@@ -49,20 +49,4 @@ inline std::span<const std::uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The vault's opener as a test sees it: any sealed image opens as `plain` under `key`.
-class FakeSealedImageOpener final : public SealedImageOpener {
- public:
-  FakeSealedImageOpener(std::string plain, std::vector<std::uint8_t> key)
-      : plain_(std::move(plain)), key_(std::move(key)) {}
-  std::optional<SecretBytes> open(std::span<const std::uint8_t>,
-                                  std::span<const std::uint8_t> key) override {
-    if (!std::ranges::equal(key, key_)) return std::nullopt;
-    return SecretBytes(bytes_of(plain_));
-  }
-
- private:
-  std::string plain_;
-  std::vector<std::uint8_t> key_;
-};
-
 }  // namespace kestry::db::test

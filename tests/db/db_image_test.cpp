@@ -12,6 +12,7 @@
 
 #include "db/db_image_support.h"
 #include "db/query.h"
+#include "db/vault_image.h"
 
 namespace kestry::db {
 namespace {
@@ -81,16 +82,29 @@ TEST(OpenDbImage, ViewsAndTriggersOfACopyAreRefused) {
   EXPECT_FALSE(query_row_first_text(*copy, "SELECT x FROM log", {}));
 }
 
-TEST(OpenDbImage, SealedImagesOpenThroughTheVaultsOpenerWithTheRightKey) {
-  const std::string plain = notes_image();
-  const std::string sealed(64, '\x17');
+TEST(OpenDbImage, SealedImagesOpenOnlyWithTheirKeyAndWhole) {
+  const std::string sealed = *seal_database_image(kKey, notes_image(/*wal=*/true));
+  std::string flipped = sealed;
+  flipped[flipped.size() / 2] ^= 0x01;
   const std::vector<std::uint8_t> other_key(32, 0x43);
-  EXPECT_FALSE(open_db_image(bytes_of(sealed), kKey)) << "no opener installed";
-  install_sealed_image_opener(std::make_shared<test::FakeSealedImageOpener>(plain, kKey));
-  EXPECT_FALSE(open_db_image(bytes_of(sealed), std::nullopt));
-  EXPECT_FALSE(open_db_image(bytes_of(sealed), other_key));
-  EXPECT_EQ(count_notes(open_db_image(bytes_of(sealed), kKey)), "200");
-  install_sealed_image_opener(nullptr);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImageKey key;
+    std::optional<std::string> notes;
+  } cases[] = {
+      {"its key", sealed, kKey, "200"},
+      {"no key", sealed, std::nullopt, std::nullopt},
+      {"another key", sealed, other_key, std::nullopt},
+      {"a flipped bit", flipped, kKey, std::nullopt},
+      {"cut short", sealed.substr(0, sealed.size() - 1), kKey, std::nullopt},
+      {"the nonce alone", sealed.substr(0, 12), kKey, std::nullopt},
+      {"less than a nonce", sealed.substr(0, 11), kKey, std::nullopt},
+      {"a frame with nothing sealed", *seal_database_image(kKey, ""), kKey, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(count_notes(open_db_image(bytes_of(c.bytes), c.key)), c.notes) << c.name;
+  }
 }
 
 }  // namespace

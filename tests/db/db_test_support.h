@@ -48,33 +48,6 @@ class FakeVaultSetUp final : public VaultSetup {
   bool is_set_up(const std::optional<std::string>&) override { return true; }
 };
 
-// A holder that keeps the shared in-memory database alive once it "serves" the workspace.
-class FakeHolder final : public VaultHolder {
- public:
-  explicit FakeHolder(bool load_succeeds = true) : load_succeeds_(load_succeeds) {}
-  bool is_active(const std::optional<std::string>&) override { return keep_alive_.has_value(); }
-  Status load_into_memory(const std::optional<std::string>&, const SecretBytes& key) override {
-    ++loads;
-    last_key_size = key.size();
-    if (!load_succeeds_) return fail("wrong key");
-    auto conn = Connection::open(kVaultMemoryUri);
-    if (!conn) return fail(conn.message());
-    keep_alive_ = std::move(conn).value();
-    return {};
-  }
-  void drop() override {
-    ++drops;
-    keep_alive_.reset();
-  }
-  int loads = 0;
-  int drops = 0;
-  size_t last_key_size = 0;
-
- private:
-  bool load_succeeds_;
-  std::optional<Connection> keep_alive_;
-};
-
 class CountingIngest final : public OutsideChanges {
  public:
   Status ingest(const std::string& workspace, const Connection&, bool resume,
@@ -101,7 +74,7 @@ class SeamReset : public testing::Test {
   }
   void TearDown() override {
     install_vault_setup(nullptr);
-    install_vault_holder(nullptr);
+    drop_vault_holder();
     install_outside_changes(nullptr);
     set_configured_workspace(std::nullopt);
   }

@@ -23,15 +23,6 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class ActiveHolder final : public VaultHolder {
- public:
-  bool is_active(const std::optional<std::string>&) override { return true; }
-  Status load_into_memory(const std::optional<std::string>&, const SecretBytes&) override {
-    return {};
-  }
-  void drop() override {}
-};
-
 class UnreadOplog final : public OutsideChanges {
  public:
   Status ingest(const std::string&, const Connection&, bool, WriteLockToken) override { return {}; }
@@ -71,9 +62,12 @@ TEST(ExternalChangeDetection, AReplacedImageCountsOnlyOnceRecordedAndUnderTheHol
   EXPECT_TRUE(db_file_changed_externally(ws.path()));
 
   EXPECT_FALSE(detect_external_changes(ws.path()));  // a plain workspace: the op-logs tell
-  install_vault_holder(std::make_shared<ActiveHolder>());
+  const std::string uri = next_vault_memory_uri();
+  auto keeper = open_vault_memory(uri);
+  ASSERT_TRUE(keeper);
+  install_vault_holder(ws.path(), ws.db_file(), uri, std::move(*keeper));
   EXPECT_TRUE(detect_external_changes(ws.path()));
-  install_vault_holder(nullptr);
+  drop_vault_holder();
 
   write_bytes(ws.db_file(), "");
   EXPECT_FALSE(db_file_changed_externally(ws.path()));

@@ -1,18 +1,20 @@
 // Which database an open reaches, its settings, its errors, and the first-open steps.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "db/db_test_support.h"
 #include "db/schema_once.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "support/file_text.h"
 #include "support/scoped_master_key.h"
 
 namespace kestry::db {
 namespace {
 
 using test::CountingIngest;
-using test::FakeHolder;
 using test::FakeVaultSetUp;
 using test::WorkspaceDir;
 
@@ -96,22 +98,32 @@ TEST_F(OpenWorkspaceDb, NoWorkspaceReachesTheApplicationDatabaseWithTheFullSchem
   EXPECT_EQ(ingest->calls, 0);  // no workspace: no ingest
 }
 
-TEST_F(OpenWorkspaceDb, MissingFolderOrKestryIsCantOpenAndDropsTheHolder) {
+TEST_F(OpenWorkspaceDb, MissingFolderOrKestryIsCantOpenAndDropsOnlyItsOwnHolder) {
+  install_vault_setup(std::make_shared<FakeVaultSetUp>());
+  kestry::test::ScopedMasterKey key;
+  WorkspaceDir held;
+  ASSERT_TRUE(open_workspace_db(held.path()));
+  ASSERT_TRUE(is_vault_holder_active(held.path()));
+
   kestry::test::TempDir plain;
   const std::string missing = (plain.path() / "gone").string();
   for (const std::string& folder : {plain.path().string(), missing}) {
-    auto holder = std::make_shared<FakeHolder>();
-    install_vault_holder(holder);
     auto conn = open_workspace_db(folder);
     ASSERT_FALSE(conn);
     EXPECT_EQ(conn.error().code, 14);
     EXPECT_EQ(conn.error().extended_code, 14);
     EXPECT_EQ(conn.message(), "Workspace directory or .kestry does not exist on disk");
-    EXPECT_EQ(holder->drops, 1);
+    EXPECT_TRUE(is_vault_holder_active(held.path())) << "another workspace's holder stays";
   }
   // A configured workspace that has gone behaves the same.
   test::set_configured_workspace(missing);
   EXPECT_EQ(open_workspace_db(std::nullopt).error().code, 14);
+
+  // The held workspace's own folder gone: its holder goes, and does not come back with it.
+  std::filesystem::remove_all(held.db_file().parent_path());
+  EXPECT_EQ(open_workspace_db(held.path()).error().code, 14);
+  std::filesystem::create_directories(held.db_file().parent_path());
+  EXPECT_FALSE(is_vault_holder_active(held.path()));
 }
 
 TEST_F(OpenWorkspaceDb, LockedVaultIsAuth) {
@@ -129,38 +141,43 @@ TEST_F(OpenWorkspaceDb, KeyThatCannotLoadTheVaultIsAuthToo) {
   WorkspaceDir ws;
   install_vault_setup(std::make_shared<FakeVaultSetUp>());
   kestry::test::ScopedMasterKey key;
-  auto holder = std::make_shared<FakeHolder>(/*load_succeeds=*/false);
-  install_vault_holder(holder);
+  const std::string sealed_under_another_key(200, '\x17');
+  {
+    std::ofstream out(ws.db_file(), std::ios::binary);
+    out << sealed_under_another_key;
+  }
   auto conn = open_workspace_db(ws.path());
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code, 23);
-  EXPECT_EQ(holder->loads, 1);
-  EXPECT_EQ(holder->last_key_size, 32u);
+  EXPECT_EQ(conn.message(), "Kestry vault is locked. Authentication required.");
+  EXPECT_FALSE(is_vault_holder_active(ws.path()));
+  EXPECT_EQ(kestry::test::read_file_text(ws.db_file()), sealed_under_another_key);
 }
 
-TEST_F(OpenWorkspaceDb, UnlockedVaultReachesTheSharedMemoryDatabase) {
+TEST_F(OpenWorkspaceDb, UnlockedVaultReachesItsMemoryDatabase) {
   WorkspaceDir ws;
   install_vault_setup(std::make_shared<FakeVaultSetUp>());
   kestry::test::ScopedMasterKey key;
-  auto holder = std::make_shared<FakeHolder>();
-  install_vault_holder(holder);
   auto ingest = std::make_shared<CountingIngest>();
   install_outside_changes(ingest);
 
   auto first = open_workspace_db(ws.path());
   ASSERT_TRUE(first) << first.message();
   ASSERT_TRUE(first->execute_batch("CREATE TABLE marker (x)"));
-  // The holder serves the workspace now: later opens reach the same memory database.
+  // The holder serves the workspace now: later opens reach the same memory database, with
+  // nothing of theirs spilling into temporary files and freed pages overwritten.
   for (int i = 0; i < 3; ++i) {
     auto again = open_workspace_db(ws.path());
     ASSERT_TRUE(again);
     EXPECT_TRUE(query_row_exists(*again, "SELECT 1 FROM sqlite_master WHERE name='marker'", {}));
-    EXPECT_EQ(*query_row(*again, "PRAGMA read_uncommitted", {},
-                         [](Row& r) { return r.integer(0); }),
-              1);
+    for (const char* setting : {"PRAGMA temp_store", "PRAGMA secure_delete"}) {
+      const auto value = query_row(*again, setting, {}, [](Row& r) { return r.integer(0); });
+      EXPECT_TRUE(value && *value >= 1) << setting;
+    }
   }
-  EXPECT_EQ(holder->loads, 1);
-  EXPECT_EQ(ingest->calls, 0);
+  // The load took in outside changes once, reading every op-log from its start.
+  EXPECT_EQ(ingest->calls, 1);
+  EXPECT_FALSE(ingest->last_resume);
   EXPECT_FALSE(std::filesystem::exists(ws.db_file()));
 }
 

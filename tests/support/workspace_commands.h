@@ -30,7 +30,7 @@ class WorkspaceCommands : public testing::Test {
   void SetUp() override { db::clear_journaled_local_ops(); }
   void TearDown() override {
     db::install_vault_setup(nullptr);
-    db::install_vault_holder(nullptr);
+    db::drop_vault_holder();
     db::install_local_op_log(nullptr);
     (void)config::update_app_config([](config::AppConfig& c) { c.workspace_path.reset(); });
   }

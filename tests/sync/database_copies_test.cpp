@@ -15,6 +15,7 @@
 #include "db/db_image_support.h"
 #include "db/db_test_support.h"
 #include "db/schema.h"
+#include "db/vault_image.h"
 #include "support/file_text.h"
 
 namespace kestry::sync {
@@ -107,15 +108,13 @@ TEST_F(DatabaseCopies, ACopyWhoseMergeStoppedStaysForTheNextIngest) {
   EXPECT_FALSE(fs::exists(folder() / "kestry (2).db"));
 }
 
-TEST_F(DatabaseCopies, ASealedCopyWaitsForTheVaultsOpener) {
+TEST_F(DatabaseCopies, ASealedCopyMergesOnlyUnderItsKey) {
   const std::vector<std::uint8_t> key(32, 0x42);
-  place("kestry (2).db", std::string(200, '\x11'));
-  EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, key), 0u);
+  const std::vector<std::uint8_t> other_key(32, 0x43);
+  place("kestry (2).db", *db::seal_database_image(key, copy_with_note("s", "sealed")));
+  EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, other_key), 0u);
   EXPECT_TRUE(fs::exists(folder() / "kestry (2).db"));
-  db::install_sealed_image_opener(
-      std::make_shared<db::test::FakeSealedImageOpener>(copy_with_note("s", "sealed"), key));
   EXPECT_EQ(merge_db_conflict_copies(ws.path(), *conn, key), 1u);
-  db::install_sealed_image_opener(nullptr);
   EXPECT_FALSE(fs::exists(folder() / "kestry (2).db"));
   EXPECT_EQ(
       db::query_row_first_text(*conn, "SELECT content FROM pages WHERE id = 's'", {}).value_or(""),

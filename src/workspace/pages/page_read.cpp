@@ -4,6 +4,7 @@
 #include "db/local_op_log.h"
 #include "db/page_id.h"
 #include "db/page_writes.h"
+#include "db/vault_persist.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
 #include "workspace/blob_store.h"
@@ -50,8 +51,10 @@ Result<std::optional<db::PageContent>> read_page_content(
         if (!page.cover_width) page.cover_width = file.cover_width.value_or("restricted");
         page.content = std::move(file.content);
         // Only while the row is still blank: a save landing meanwhile wins over the file.
-        (void)db::fill_blank_page_row(*conn, id, blank, page.content, page.cover_image,
-                                      page.cover_width);
+        db::WriteLockUnlessHeld writer(db::write_lock_token());
+        auto filled = db::fill_blank_page_row(*conn, id, blank, page.content, page.cover_image,
+                                              page.cover_width);
+        if (filled && *filled > 0) db::mark_vault_dirty();
       }
     }
     expand_blob_refs(root, page);
@@ -63,10 +66,13 @@ Result<std::optional<db::PageContent>> read_page_content(
   PageFromFile file = page_from_file_text(*text);
   db::PageContent page{std::move(file.content), std::move(file.cover_image),
                        file.cover_width.value_or("restricted"), std::nullopt};
-  (void)db::insert_page_row_if_missing(*conn, db::NewPageRow{.id = id,
-                                                             .content = page.content,
-                                                             .cover_image = page.cover_image,
-                                                             .cover_width = page.cover_width});
+  db::WriteLockUnlessHeld writer(db::write_lock_token());
+  auto inserted = db::insert_page_row_if_missing(
+      *conn, db::NewPageRow{.id = id,
+                            .content = page.content,
+                            .cover_image = page.cover_image,
+                            .cover_width = page.cover_width});
+  if (inserted && *inserted > 0) db::mark_vault_dirty();
   expand_blob_refs(root, page);
   return std::optional<db::PageContent>(std::move(page));
 }

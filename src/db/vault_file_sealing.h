@@ -1,0 +1,31 @@
+// Sealing the files that sit beside a workspace database that has just been taken under the
+// vault: a plain legacy `kestry.db` is loaded into memory and written back as an encrypted
+// image, and its blob files and op-log frames must then be sealed too. Blobs belong to the
+// workspace files and op-logs to sync, both above the database layer, so they install this.
+//
+// Until then nothing beside the database is sealed.
+//
+// Thread-safety: callable from any thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/secret.h"
+
+namespace kestry::db {
+
+class VaultFileSealing {
+ public:
+  virtual ~VaultFileSealing() = default;
+  // Seals every plain blob and op-log of the workspace `folder` under `key`; failures are the
+  // implementation's to log: the database is sealed either way.
+  virtual void seal_workspace_files(const std::string& folder, const SecretBytes& key) = 0;
+};
+
+void seal_workspace_files(const std::string& folder, const SecretBytes& key);
+
+// nullptr puts "seal nothing" back.
+void install_vault_file_sealing(std::shared_ptr<VaultFileSealing> implementation);
+
+}  // namespace kestry::db

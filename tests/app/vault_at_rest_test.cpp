@@ -1,0 +1,144 @@
+// With a vault set up and unlocked, nothing the user writes reaches a file in the clear: not
+// the workspace folder, not the data folder, not a log, shared-memory or temporary file, at
+// any moment while the commands run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/subsystem_seams.h"
+#include "config/config_store.h"
+#include "db/master_key_cell.h"
+#include "db/vault_file_sealing.h"
+#include "db/vault_persist.h"
+#include "support/unlocked_vault.h"
+#include "support/workspace_commands.h"
+
+namespace kestry::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kMarkers = {
+    "PlantedPageWords",
+    "PlantedCoverLink",
+    "PlantedTaskTitle",
+    "PlantedEventTitle",
+    "PlantedImageBytes",
+    "plantedwordofmine",
+    // The image as the front end sends it: "PlantedImageBytes" in base64.
+    "UGxhbnRlZEltYWdlQnl0ZXM",
+};
+
+// Every file below the folders, read again and again until stopped; what it found, as
+// "marker in file".
+class MarkerWatch {
+ public:
+  explicit MarkerWatch(std::vector<fs::path> folders) : folders_(std::move(folders)) {
+    thread_ = std::thread([this] {
+      while (!stop_) scan();
+    });
+  }
+  ~MarkerWatch() { stop(); }
+
+  std::set<std::string> stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    scan();
+    std::lock_guard lock(mutex_);
+    return found_;
+  }
+
+ private:
+  void scan() {
+    for (const fs::path& folder : folders_) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+           it.increment(ec)) {
+        std::error_code type_error;
+        if (!it->is_regular_file(type_error)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        for (const std::string& marker : kMarkers) {
+          if (bytes.find(marker) == std::string::npos) continue;
+          std::lock_guard lock(mutex_);
+          found_.insert(marker + " in " + it->path().string());
+        }
+      }
+    }
+  }
+
+  std::vector<fs::path> folders_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::set<std::string> found_;
+  std::thread thread_;
+};
+
+class VaultAtRest : public WorkspaceCommands {
+ protected:
+  void SetUp() override {
+    WorkspaceCommands::SetUp();
+    app::install_subsystem_seams();
+  }
+  void TearDown() override {
+    db::wait_for_vault_persister();
+    db::install_master_key_cell(nullptr);
+    db::install_vault_file_sealing(nullptr);
+    WorkspaceCommands::TearDown();
+  }
+  auth::AuthState& auth() { return h_.app.handle().state.auth; }
+};
+
+TEST_F(VaultAtRest, NoFileEverHoldsWhatTheUserWrote) {
+  const Path root = make_workspace("ws");
+  const std::optional<auth::MasterKey> key = set_up_and_unlock_vault(auth(), root.string());
+  ASSERT_TRUE(key);
+  MarkerWatch watch({root, config::app_data_dir()});
+
+  EXPECT_EQ(call("create_note", Json{{"relativePath", "Notes"}, {"isFolder", false}}), "ok null");
+  EXPECT_EQ(
+      call("save_note", Json{{"relativePath", "Notes"},
+                             {"content", "# Notes\n\nPlantedPageWords here"},
+                             {"metadata", {{"coverImage", "https://x.test/PlantedCoverLink"}}}}),
+      "ok null");
+  EXPECT_TRUE(value("create_scoped_task",
+                    Json{{"task", {{"title", "PlantedTaskTitle"}, {"pageId", "Notes"}}}})
+                  .contains("id"));
+  EXPECT_TRUE(value("create_scoped_event",
+                    Json{{"event", {{"title", "PlantedEventTitle"}, {"startTime", "09:00"}}}})
+                  .contains("id"));
+  EXPECT_TRUE(value("save_image", Json{{"filename", "picture.png"},
+                                       {"mimeType", "image/png"},
+                                       {"data", "data:image/png;base64,UGxhbnRlZEltYWdlQnl0ZXM="}})
+                  .contains("id"));
+  // The words of an imported dictionary live in the workspace database; those added one by one
+  // belong to the configuration file, as the favourites do, and are not planted here.
+  (void)value("import_custom_dictionary",
+              Json{{"name", "Mine"}, {"words", {"plantedwordofmine", "other"}}});
+  (void)value("read_note", Json{{"relativePath", "Notes"}});
+  db::wait_for_vault_persister();
+  EXPECT_TRUE(value("lock_vault")["isLocked"].get<bool>());
+
+  EXPECT_EQ(watch.stop(), std::set<std::string>{});
+  // Unlocked again, everything is there.
+  EXPECT_TRUE(db::is_vault_locked(root.string()));
+  auth().set_active_master_key(key->copy(), root.string());
+  const Json note = value("read_note", Json{{"relativePath", "Notes"}});
+  EXPECT_NE(note.dump().find("PlantedPageWords"), std::string::npos) << note.dump();
+  EXPECT_EQ(rows(root, "SELECT title FROM tasks"), std::vector<std::string>{"PlantedTaskTitle"});
+  EXPECT_EQ(call("get_dictionary_words"), R"(ok ["other","plantedwordofmine"])");
+}
+
+}  // namespace
+}  // namespace kestry::test
