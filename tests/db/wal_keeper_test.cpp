@@ -36,6 +36,11 @@ TEST_F(WalKeeper, TheLogOutlivesEachCommandUntilTheWorkspaceIsLeft) {
 
   test::set_configured_workspace(ws.path());
   release_workspace_db();
+  // The timed fold may have its own connection open at that moment; its close is then the last.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fs::exists(wal()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_FALSE(fs::exists(wal())) << "the last close folds the log back and removes it";
   auto conn = open_workspace_db(ws.path());
   EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages ORDER BY id", {}),
