@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kDecryptFailed =
     "Decryption failed: incorrect credential or corrupted ciphertext";
+constexpr std::string_view kTagMismatch =
+    "Decryption failed: authentication tag mismatch or corrupted ciphertext";
 
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -190,21 +192,66 @@ void restore_ciphertext(std::span<const std::uint8_t> key, std::span<const std::
 
 }  // namespace
 
+void AesGcmOpening::ContextFree::operator()(evp_cipher_ctx_st* ctx) const {
+  EVP_CIPHER_CTX_free(ctx);
+}
+
+Result<AesGcmOpening> AesGcmOpening::begin(std::span<const std::uint8_t> key,
+                                           std::span<const std::uint8_t> nonce) {
+  if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
+  if (key.size() != kAes256KeySize) return fail(std::string(kTagMismatch));
+  AesGcmOpening opening(EVP_CIPHER_CTX_new());
+  if (!opening.ctx_ || EVP_DecryptInit_ex(opening.ctx_.get(), EVP_aes_256_gcm(), nullptr,
+                                          key.data(), nonce.data()) != 1) {
+    ERR_clear_error();
+    return fail(std::string(kTagMismatch));
+  }
+  return opening;
+}
+
+Status AesGcmOpening::update(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain) {
+  if (plain.size() < sealed.size()) return fail(std::string(kTagMismatch));
+  for (std::size_t done = 0; done < sealed.size();) {
+    const std::size_t chunk = std::min(kMaxChunk, sealed.size() - done);
+    int n = 0;
+    if (EVP_DecryptUpdate(ctx_.get(), plain.data() + done, &n, sealed.data() + done,
+                          static_cast<int>(chunk)) != 1) {
+      ERR_clear_error();
+      return fail(std::string(kTagMismatch));
+    }
+    done += chunk;
+  }
+  return {};
+}
+
+Status AesGcmOpening::finish(std::span<const std::uint8_t> tag) {
+  if (tag.size() != kAesGcmTagSize) return fail(std::string(kTagMismatch));
+  std::array<unsigned char, kAesGcmTagSize> expected{};
+  std::copy_n(tag.data(), expected.size(), expected.data());
+  unsigned char scratch[kAesGcmTagSize];
+  int n = 0;
+  if (EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
+                          expected.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx_.get(), scratch, &n) != 1) {
+    ERR_clear_error();
+    return fail(std::string(kTagMismatch));
+  }
+  return {};
+}
+
 Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
                                 std::span<const std::uint8_t> nonce,
                                 std::span<const std::uint8_t> tag) {
-  constexpr std::string_view kMismatch =
-      "Decryption failed: authentication tag mismatch or corrupted ciphertext";
   if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
   if (key.size() != kAes256KeySize || tag.size() != kAesGcmTagSize) {
-    return fail(std::string(kMismatch));
+    return fail(std::string(kTagMismatch));
   }
   // One pass over the buffer itself: an image of 100 MB is neither copied nor held twice.
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx ||
       EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
     ERR_clear_error();
-    return fail(std::string(kMismatch));
+    return fail(std::string(kTagMismatch));
   }
   std::size_t done = 0;
   bool opened = true;
@@ -226,7 +273,7 @@ Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std
   if (!opened) {
     ERR_clear_error();
     restore_ciphertext(key, nonce, buffer.first(done));
-    return fail(std::string(kMismatch));
+    return fail(std::string(kTagMismatch));
   }
   return {};
 }

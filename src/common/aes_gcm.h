@@ -13,12 +13,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
 #include "common/secret.h"
+
+struct evp_cipher_ctx_st;
 
 namespace kestry {
 
@@ -52,6 +55,28 @@ Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::stri
 Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
                                 std::span<const std::uint8_t> nonce,
                                 std::span<const std::uint8_t> tag);
+
+// Opens a large sealed body piece by piece, without associated data, for a caller that puts each
+// piece where it belongs as it goes (the vault's database image, into the memory database) rather
+// than holding the whole plaintext in one more buffer. Nothing handed out is authenticated until
+// `finish` has matched the tag: the caller keeps the pieces where it can wipe them, and wipes them
+// when `finish` fails. Failures say "Invalid nonce size", or "Decryption failed: authentication
+// tag mismatch or corrupted ciphertext" (also for a key or tag of the wrong size).
+class AesGcmOpening {
+ public:
+  static Result<AesGcmOpening> begin(std::span<const std::uint8_t> key,
+                                     std::span<const std::uint8_t> nonce);
+  // Opens `sealed` into `plain`, which is at least as long; pieces follow each other in order.
+  Status update(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain);
+  Status finish(std::span<const std::uint8_t> tag);
+
+ private:
+  struct ContextFree {
+    void operator()(evp_cipher_ctx_st* ctx) const;
+  };
+  explicit AesGcmOpening(evp_cipher_ctx_st* ctx) : ctx_(ctx) {}
+  std::unique_ptr<evp_cipher_ctx_st, ContextFree> ctx_;
+};
 
 // 12 bytes from the operating system's random source. Fails with
 // "AES-256-GCM encryption failed: random source unavailable".

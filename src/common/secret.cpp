@@ -75,6 +75,10 @@ void wipe_string(std::string& text) noexcept {
   text.clear();
 }
 
+void wipe_bytes(std::span<std::uint8_t> bytes) noexcept {
+  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
 void set_secret_release_observer_for_tests(SecretReleaseObserver observer) noexcept {
   g_release_observer.store(observer);
 }

@@ -72,6 +72,10 @@ class SecretString {
 // Overwrites every byte of the string's storage (its whole capacity) and empties it.
 void wipe_string(std::string& text) noexcept;
 
+// Overwrites storage this type does not own (SQLite's copy of a plain database) with zeros, in a
+// way the compiler cannot drop as a dead store.
+void wipe_bytes(std::span<std::uint8_t> bytes) noexcept;
+
 // Tests only: `observer` sees each storage block of a SecretBytes just before it is freed, after
 // it has been wiped. Null removes it. Process-wide.
 using SecretReleaseObserver = void (*)(const std::uint8_t* storage, std::size_t size);

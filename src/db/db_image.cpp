@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/aes_gcm.h"
+#include "common/secret.h"
 #include "db/query.h"
 #include "db/vault_image.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Wiped before it is freed: it may hold a decrypted image.
 struct SqliteFree {
   void operator()(std::uint8_t* buffer) const {
-    std::memset(buffer, 0, static_cast<std::size_t>(sqlite3_msize(buffer)));
+    wipe_bytes({buffer, static_cast<std::size_t>(sqlite3_msize(buffer))});
     sqlite3_free(buffer);
   }
 };

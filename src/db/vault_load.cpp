@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <span>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "common/aes_gcm.h"
 #include "common/atomic_file.h"
+#include "common/secret.h"
 #include "common/unique_fd.h"
 #include "db/db_file_snapshots.h"
 #include "db/outside_changes.h"
@@ -32,37 +37,55 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kWriteChunk = std::size_t{64} << 20;
+// Pieces of a sealed image: small enough to stay in the processor's cache between the read, the
+// opening and the write into the memory database.
+constexpr std::size_t kStreamChunk = std::size_t{1} << 20;
+constexpr std::size_t kSealedFrame = kAesGcmNonceSize + kAesGcmTagSize;
 
-// The whole of `kestry.db`, read straight into a buffer that wipes itself (once decrypted it
-// holds the plain database); false when there is no file.
-Result<bool> read_into(const fs::path& file, SecretBytes& buffer) {
+Error read_failure(int error) {
+  return fail("Failed to read database file: " +
+              describe_os_error(std::error_code(error, std::generic_category())));
+}
+
+// `kestry.db` opened for reading, with its size; nothing when there is no file.
+struct OpenedFile {
+  UniqueFd fd;
+  std::size_t size = 0;
+};
+
+Result<std::optional<OpenedFile>> open_image_file(const fs::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  const auto failed = [] {
-    return fail("Failed to read database file: " +
-                describe_os_error(std::error_code(errno, std::generic_category())));
-  };
   if (!fd.valid()) {
-    if (errno == ENOENT) return false;
-    return failed();
+    if (errno == ENOENT) return std::optional<OpenedFile>();
+    return read_failure(errno);
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return failed();
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return failed();
-  }
-  SecretBytes bytes(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) != 0) return read_failure(errno);
+  if (S_ISDIR(st.st_mode)) return read_failure(EISDIR);
+  return std::optional<OpenedFile>(OpenedFile{std::move(fd), static_cast<std::size_t>(st.st_size)});
+}
+
+// Up to `into.size()` bytes from `offset`; fewer only at the end of the file.
+Result<std::size_t> read_at(int fd, std::span<std::uint8_t> into, std::size_t offset) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+  while (done < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + done, into.size() - done,
+                              static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed();
+    if (n < 0) return read_failure(errno);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done < bytes.size()) bytes.resize(done);  // a file cut short meanwhile
-  buffer = std::move(bytes);
-  return true;
+  return done;
+}
+
+// The whole of a plain file, read into a buffer that wipes itself.
+Result<SecretBytes> read_whole(int fd, std::size_t size) {
+  SecretBytes bytes(size);
+  auto done = read_at(fd, bytes.span(), 0);
+  if (!done) return done.error();
+  if (*done < bytes.size()) bytes.resize(*done);  // a file cut short meanwhile
+  return bytes;
 }
 
 // A plain legacy file is folded out of WAL mode first, so that its image holds every commit.
@@ -76,57 +99,130 @@ void fold_legacy_file(const fs::path& file) {
   (void)conn->execute_batch("PRAGMA journal_mode = DELETE;");
 }
 
-// The plain image becomes the new memory database's file in one write through its VFS, the way
+// The plain image becomes the new memory database's file through writes to its VFS, the way
 // SQLite's own copy would put it there page by page, without the pages' round trip through a
 // second database. Nothing has read the new database yet: its connection is fresh, and no other
 // connection knows its name before the holder is installed.
-Status copy_into(const Connection& keeper, std::span<const std::uint8_t> plain) {
-  sqlite3_file* file = nullptr;
-  const int found = sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
-  if (found != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
-    return fail(std::string("Failed to initialize in-memory backup to shared cache: ") +
-                sqlite3_errstr(found == SQLITE_OK ? SQLITE_CANTOPEN : found));
-  }
-  for (std::size_t done = 0; done < plain.size();) {
-    const std::size_t chunk = std::min(kWriteChunk, plain.size() - done);
-    const int rc = file->pMethods->xWrite(file, plain.data() + done, static_cast<int>(chunk),
-                                          static_cast<sqlite3_int64>(done));
-    if (rc != SQLITE_OK) {
-      return fail(std::string("Failed to complete in-memory backup to shared cache: ") +
-                  sqlite3_errstr(rc));
+class MemoryFile {
+ public:
+  static Result<MemoryFile> of(const Connection& keeper) {
+    sqlite3_file* file = nullptr;
+    const int found =
+        sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (found != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
+      return fail(std::string("Failed to initialize in-memory backup to shared cache: ") +
+                  sqlite3_errstr(found == SQLITE_OK ? SQLITE_CANTOPEN : found));
     }
-    done += chunk;
+    return MemoryFile(keeper, file);
   }
-  return {};
+
+  Status write(std::span<const std::uint8_t> bytes, std::size_t offset) const {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const std::size_t chunk = std::min(kWriteChunk, bytes.size() - done);
+      const int rc = file_->pMethods->xWrite(file_, bytes.data() + done, static_cast<int>(chunk),
+                                             static_cast<sqlite3_int64>(offset + done));
+      if (rc != SQLITE_OK) {
+        return fail(std::string("Failed to complete in-memory backup to shared cache: ") +
+                    sqlite3_errstr(rc));
+      }
+      done += chunk;
+    }
+    return {};
+  }
+
+  // Overwrites what was written: bytes whose tag did not match never stay behind in memory.
+  void wipe() const {
+    sqlite3_int64 size = 0;
+    if (unsigned char* data =
+            sqlite3_serialize(keeper_.handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY)) {
+      wipe_bytes({data, static_cast<std::size_t>(size)});
+    }
+  }
+
+ private:
+  MemoryFile(const Connection& keeper, sqlite3_file* file) : keeper_(keeper), file_(file) {}
+  const Connection& keeper_;
+  sqlite3_file* file_;
+};
+
+// A sealed image, opened piece by piece straight into the keeper's database: neither the sealed
+// file nor the plain database is ever held whole outside SQLite. Reading 100 MB into one buffer,
+// opening it there and copying it in cost more than an unlock may take beyond the key's
+// derivation.
+Status stream_sealed_image(const OpenedFile& opened, const SecretBytes& key,
+                           const MemoryFile& memory) {
+  if (opened.size < kSealedFrame) return fail(kImageTooShortMessage);
+  std::array<std::uint8_t, kAesGcmNonceSize> nonce{};
+  std::array<std::uint8_t, kAesGcmTagSize> tag{};
+  const std::size_t body = opened.size - kSealedFrame;
+  for (auto [into, at] : {std::pair{std::span<std::uint8_t>(nonce), std::size_t{0}},
+                          std::pair{std::span<std::uint8_t>(tag), kAesGcmNonceSize + body}}) {
+    auto got = read_at(opened.fd.get(), into, at);
+    if (!got) return got.error();
+    if (*got < into.size()) return fail(kImageTooShortMessage);
+  }
+  auto opening = AesGcmOpening::begin(key.span(), nonce);
+  if (!opening) return opening.error();
+
+  std::vector<std::uint8_t> sealed(std::min(kStreamChunk, body));
+  SecretBytes plain(sealed.size());
+  Status streamed;
+  for (std::size_t done = 0; streamed && done < body;) {
+    const auto piece = std::span<std::uint8_t>(sealed).first(std::min(sealed.size(), body - done));
+    auto got = read_at(opened.fd.get(), piece, kAesGcmNonceSize + done);
+    if (!got) {
+      streamed = got.error();
+    } else if (*got < piece.size()) {
+      streamed = fail(kImageTooShortMessage);  // cut short while it was read
+    } else if (auto open = opening->update(piece, plain.span()); !open) {
+      streamed = open;
+    } else {
+      const auto out = plain.span().first(piece.size());
+      if (done == 0) use_rollback_journal(out);
+      streamed = memory.write(out, done);
+      done += piece.size();
+    }
+  }
+  if (streamed) streamed = opening->finish(tag);
+  if (!streamed) memory.wipe();
+  return streamed;
 }
 
 // The image inside the file, into the keeper's database; whether it was a plain legacy file.
 Result<bool> load_file(const fs::path& file, const SecretBytes& key, const Connection& keeper) {
-  SecretBytes buffer;
-  auto present = read_into(file, buffer);
-  if (!present) return present.error();
-  if (!*present || buffer.span().empty()) return false;
-  if (buffer.span().size() < 16) return fail(kImageTooShortMessage);
+  auto opened = open_image_file(file);
+  if (!opened) return opened.error();
+  if (!*opened || (*opened)->size == 0) return false;
+  if ((*opened)->size < 16) return fail(kImageTooShortMessage);
+  auto memory = MemoryFile::of(keeper);
+  if (!memory) return memory.error();
 
-  std::span<std::uint8_t> plain;
-  const bool legacy = is_plain_database(buffer.span());
-  if (legacy) {
-    std::clog << "[Kestry Security | Vault] Migrating unencrypted legacy database file to "
-                 "in-memory encrypted vault..."
-              << std::endl;
-    fold_legacy_file(file);
-    // When the file cannot be read again, the first read stays in use.
-    (void)read_into(file, buffer);
-    plain = buffer.span();
-  } else {
-    auto opened = open_database_image_in_place(key.span(), buffer.span());
-    if (!opened) return opened.error();
-    plain = *opened;
+  std::array<std::uint8_t, 16> header{};
+  if (auto got = read_at((*opened)->fd.get(), header, 0); !got) return got.error();
+  if (!is_plain_database(header)) {
+    if (auto streamed = stream_sealed_image(**opened, key, *memory); !streamed) {
+      return streamed.error();
+    }
+    std::clog << "[Kestry Security | Vault] In-memory database loaded successfully." << std::endl;
+    return false;
   }
-  use_rollback_journal(plain);
-  if (auto copied = copy_into(keeper, plain); !copied) return copied.error();
+
+  std::clog << "[Kestry Security | Vault] Migrating unencrypted legacy database file to "
+               "in-memory encrypted vault..."
+            << std::endl;
+  fold_legacy_file(file);
+  // Read once folded; when the file cannot be opened again, the one already open is read.
+  auto plain = [&]() -> Result<SecretBytes> {
+    if (auto again = open_image_file(file); again && *again) {
+      if (auto folded = read_whole((**again).fd.get(), (**again).size)) return folded;
+    }
+    return read_whole((*opened)->fd.get(), (*opened)->size);
+  }();
+  if (!plain) return plain.error();
+  use_rollback_journal(plain->span());
+  if (auto copied = memory->write(plain->span(), 0); !copied) return copied.error();
   std::clog << "[Kestry Security | Vault] In-memory database loaded successfully." << std::endl;
-  return legacy;
+  return true;
 }
 
 // Other devices' changes and database copies; whether any arrived.

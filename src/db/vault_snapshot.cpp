@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/secret.h"
 #include "db/db_file_snapshots.h"
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
@@ -30,7 +30,7 @@ std::atomic<std::uint64_t> g_written{0};
 // SQLite's serialised copy of the database, wiped before it is freed.
 struct SerializedFree {
   void operator()(unsigned char* bytes) const {
-    std::memset(bytes, 0, static_cast<std::size_t>(sqlite3_msize(bytes)));
+    wipe_bytes({bytes, static_cast<std::size_t>(sqlite3_msize(bytes))});
     sqlite3_free(bytes);
   }
 };
