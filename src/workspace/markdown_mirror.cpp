@@ -1,15 +1,21 @@
 #include "workspace/markdown_mirror.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
-#include <unordered_set>
+#include <stop_token>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "common/atomic_file.h"
+#include "common/unique_fd.h"
 #include "db/vault_setup.h"
 #include "workspace/mirroring_mode.h"
 #include "workspace/path_guard.h"
@@ -62,6 +68,49 @@ void remove_left_over_temps(const fs::path& folder) {
   }
 }
 
+// The files the mirrors replaced, let go on a thread of their own. Dropping the last link of a
+// file frees its blocks, which costs a save more than all of its other file work (a few tenths
+// of a millisecond on ext4, more while the disk is busy); a reference taken before the rename
+// keeps the old file alive through it, and the worker drops it. The rename itself, and so what
+// a crash can leave, is unchanged.
+class ReplacedFiles {
+ public:
+  void let_go(UniqueFd file) {
+    std::lock_guard lock(mutex_);
+    // A worker that falls far behind is not waited for: the file is let go here.
+    if (held_.size() >= kMostHeld) return;
+    held_.push_back(std::move(file));
+    if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    wake_.notify_one();
+  }
+
+ private:
+  static constexpr size_t kMostHeld = 256;
+
+  void run(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (wake_.wait(lock, stop, [this] { return !held_.empty(); })) {
+      std::vector<UniqueFd> files = std::move(held_);
+      held_.clear();
+      lock.unlock();
+      files.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::vector<UniqueFd> held_;
+  // Last: stopped and joined before the members its thread uses go (the files still held
+  // then are let go with them).
+  std::jthread worker_;
+};
+
+ReplacedFiles& replaced_files() {
+  static ReplacedFiles instance;
+  return instance;
+}
+
 }  // namespace
 
 bool is_mirroring_on(const std::string& root) {
@@ -107,9 +156,14 @@ PendingMirror::~PendingMirror() {
 
 bool PendingMirror::put_in_place() {
   if (temp_.empty()) return false;
+  // The file in place now, if any, held through the rename (a path reference: no read access
+  // needed, and no device or pipe is opened).
+  UniqueFd replaced(::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   const bool placed = !rename_replace(temp_, target_);
-  if (placed) temp_.clear();
-  return placed;
+  if (!placed) return false;
+  temp_.clear();
+  if (replaced.valid()) replaced_files().let_go(std::move(replaced));
+  return true;
 }
 
 std::optional<int64_t> write_mirror_file(const std::string& root, const std::string& id,

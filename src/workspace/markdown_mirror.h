@@ -40,7 +40,8 @@ class PendingMirror {
 
   // The temporary file's modification time in Unix milliseconds; the rename keeps it.
   int64_t modified_ms() const { return modified_ms_; }
-  // Renames the file into place; false when that failed (the temporary file is removed).
+  // Renames the file into place; false when that failed (the temporary file is removed). The
+  // file it replaces is freed on a thread of the process's own, not this one.
   bool put_in_place();
 
  private:

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "common/atomic_file.h"
 #include "config/config_store.h"
@@ -79,6 +81,25 @@ TEST_F(Mirroring, FilesAreReplacedWholeAndKeepTheirPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename(), "Plan.md") << "no temporary file stays behind";
+}
+
+// The replaced files are held only until the worker lets them go: none stays open.
+TEST_F(Mirroring, ReplacedFilesAreLetGo) {
+  const auto held_replaced = [] {
+    int held = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = fs::read_symlink(entry.path(), ec).string();
+      if (target.find("Plan.md (deleted)") != std::string::npos) ++held;
+    }
+    return held;
+  };
+  for (const char* text : {"first", "second", "third", "fourth"})
+    ASSERT_TRUE(write_mirror_file(root(), "Plan", text));
+  EXPECT_EQ(test::read_file_text(fs::path(root()) / "Plan.md"), "fourth");
+  for (int wait = 0; wait < 500 && held_replaced() > 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(held_replaced(), 0);
 }
 
 TEST_F(Mirroring, AFailedWriteKeepsTheOldFileAndNoTemporary) {

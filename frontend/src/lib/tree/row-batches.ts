@@ -2,7 +2,7 @@
 // workspace, a folder of many pages) draws a screenful at first; the place of the others is
 // kept free, at their height, so that the scroll bar stays true, and a batch of them is drawn a
 // frame while that place comes near the view. Drawn rows stay drawn.
-export const FIRST_ROWS = 40;
+export const FIRST_ROWS = 30;
 export const ROWS_PER_FRAME = 10;
 /** How far below the view the place of the rows not drawn yet starts their drawing. */
 export const NEAR_VIEW = '600px';

@@ -28,12 +28,13 @@ export interface TreeViewDeps {
 }
 
 export class TreeView {
-  // Replaced whole, never changed in place: a large tree is not made deeply reactive.
+  // Replaced whole, never changed in place: neither the tree nor the lists read for every row
+  // of it are made deeply reactive.
   entries = $state.raw<WorkspaceTree>([]);
-  expandedFolders = $state<Record<string, boolean>>({});
+  expandedFolders = $state.raw<Record<string, boolean>>({});
   isSorted = $state(false);
   showHiddenFiles = $state(false);
-  hiddenPages = $state<string[]>([]);
+  hiddenPages = $state.raw<string[]>([]);
   lastSelectedFolder = $state<string | null>(null);
   newlyCreatedPath = $state<string | null>(null);
   treeRenamingPath = $state<string | null>(null);
@@ -41,11 +42,16 @@ export class TreeView {
   treeRenameError = $state<string | null>(null);
   activeDragPath = $state<string | null>(null);
   activeDragPaths = $state<string[]>([]);
-  treeSelectedPaths = $state<string[]>([]);
+  treeSelectedPaths = $state.raw<string[]>([]);
   treeSelectionAnchor = $state<string | null>(null);
   searchQuery = $state('');
 
-  readonly areAnyFoldersExpanded = $derived(treeFolderPaths(this.entries).some((path) => this.expandedFolders[path]));
+  // Walked once per tree, not again each time a folder opens or closes.
+  readonly #folderPaths = $derived(treeFolderPaths(this.entries));
+  readonly #folderPathSet = $derived(new Set(this.#folderPaths));
+  readonly areAnyFoldersExpanded = $derived(
+    Object.entries(this.expandedFolders).some(([path, open]) => open && this.#folderPathSet.has(path)),
+  );
 
   constructor(private readonly deps: TreeViewDeps) {
     const hidden = readStoredJson('kestry_hidden_pages');
@@ -236,7 +242,7 @@ export class TreeView {
   }
 
   getAllFolderPaths(tree: WorkspaceTree = this.entries): string[] {
-    return treeFolderPaths(tree);
+    return tree === this.entries ? [...this.#folderPaths] : treeFolderPaths(tree);
   }
 
   // ---- Names ----
