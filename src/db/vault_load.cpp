@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -145,6 +146,14 @@ class MemoryFile {
   sqlite3_file* file_;
 };
 
+// A memory database stops growing at 1 GiB unless told otherwise: a workspace of a hundred
+// thousand pages comes near that, and past it the vault could no longer be opened, nor written
+// to once open. Its bound is the memory the process can have.
+void lift_memory_size_limit(const Connection& keeper) {
+  sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max() / 4;
+  (void)sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+}
+
 // A sealed image, opened piece by piece straight into the keeper's database: neither the sealed
 // file nor the plain database is ever held whole outside SQLite. Reading 100 MB into one buffer,
 // opening it there and copying it in cost more than an unlock may take beyond the key's
@@ -249,6 +258,7 @@ Status load_vault_into_memory(const std::optional<std::string>& workspace,
   // The settings come after the image: they read the schema of what is there.
   auto keeper = Connection::open(uri);
   if (!keeper) return fail(keeper.message());
+  lift_memory_size_limit(*keeper);
   auto migrated = load_file(file, master_key, *keeper);
   if (!migrated) return migrated.error();
   if (auto set = apply_vault_memory_settings(*keeper); !set) return fail(set.message());

@@ -1,6 +1,7 @@
 #include "db/vault_holder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
@@ -129,6 +130,16 @@ TEST_F(VaultHolder, EachLoadHasADatabaseOfItsOwn) {
       "in the first workspace");
   EXPECT_FALSE(
       query_row_exists(*open_workspace_db(other.path()), "SELECT 1 FROM pages WHERE id = 'a'", {}));
+}
+
+// A workspace of a hundred thousand pages comes near the 1 GiB at which a memory database stops
+// growing by default; the held one may grow as the workspace does.
+TEST_F(VaultHolder, TheHeldDatabaseMayGrowPastAGibibyte) {
+  auto conn = open();
+  sqlite3_int64 limit = -1;  // asks for the limit in force
+  ASSERT_EQ(sqlite3_file_control(conn.handle(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit),
+            SQLITE_OK);
+  EXPECT_GT(limit, sqlite3_int64{64} << 30);
 }
 
 TEST_F(VaultHolder, ConcurrentWritersAndReadersNeverFindTheDatabaseLocked) {
