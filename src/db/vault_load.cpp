@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <span>
@@ -173,24 +175,50 @@ Status stream_sealed_image(const OpenedFile& opened, const SecretBytes& key,
   auto opening = AesGcmOpening::begin(key.span(), nonce);
   if (!opening) return opening.error();
 
-  std::vector<std::uint8_t> sealed(std::min(kStreamChunk, body));
-  SecretBytes plain(sealed.size());
-  Status streamed;
-  for (std::size_t done = 0; streamed && done < body;) {
-    const auto piece = std::span<std::uint8_t>(sealed).first(std::min(sealed.size(), body - done));
-    auto got = read_at(opened.fd.get(), piece, kAesGcmNonceSize + done);
-    if (!got) {
-      streamed = got.error();
-    } else if (*got < piece.size()) {
-      streamed = fail(kImageTooShortMessage);  // cut short while it was read
-    } else if (auto open = opening->update(piece, plain.span()); !open) {
-      streamed = open;
-    } else {
-      const auto out = plain.span().first(piece.size());
-      if (done == 0) use_rollback_journal(out);
-      streamed = memory.write(out, done);
-      done += piece.size();
+  // Two pieces in flight: the next one is read and opened on a thread of its own while this one
+  // is written into the memory database, where an unlock spends most of its time (the first
+  // touch of every page of the new database). The cipher still sees the pieces in order.
+  struct Piece {
+    std::vector<std::uint8_t> sealed;
+    SecretBytes plain;
+    std::size_t size = 0;
+  };
+  const std::size_t piece_size = std::min(kStreamChunk, body);
+  std::array<Piece, 2> pieces;
+  for (Piece& piece : pieces) {
+    piece.sealed.resize(piece_size);
+    piece.plain = SecretBytes(piece_size);
+  }
+  const auto open_piece = [&](Piece& piece, std::size_t at) -> Status {
+    piece.size = std::min(piece_size, body - at);
+    const auto sealed = std::span<std::uint8_t>(piece.sealed).first(piece.size);
+    auto got = read_at(opened.fd.get(), sealed, kAesGcmNonceSize + at);
+    if (!got) return got.error();
+    if (*got < piece.size) return fail(kImageTooShortMessage);  // cut short while it was read
+    return opening->update(sealed, piece.plain.span());
+  };
+  const auto open_beside = [&](Piece& piece, std::size_t at) {
+    try {
+      return std::async(std::launch::async, open_piece, std::ref(piece), at);
+    } catch (const std::system_error&) {
+      return std::async(std::launch::deferred, open_piece, std::ref(piece), at);
     }
+  };
+
+  Status streamed = body == 0 ? Status{} : open_piece(pieces[0], 0);
+  for (std::size_t done = 0, k = 0; streamed && done < body; ++k) {
+    Piece& now = pieces[k % 2];
+    const std::size_t next_at = done + now.size;
+    std::future<Status> next;
+    if (next_at < body) next = open_beside(pieces[(k + 1) % 2], next_at);
+    const auto plain = now.plain.span().first(now.size);
+    if (done == 0) use_rollback_journal(plain);
+    streamed = memory.write(plain, done);
+    if (next.valid()) {
+      Status opened_next = next.get();
+      if (streamed) streamed = std::move(opened_next);
+    }
+    done = next_at;
   }
   if (streamed) streamed = opening->finish(tag);
   if (!streamed) memory.wipe();
