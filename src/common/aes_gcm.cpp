@@ -242,40 +242,19 @@ Status AesGcmOpening::finish(std::span<const std::uint8_t> tag) {
 Status aes_gcm_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> buffer,
                                 std::span<const std::uint8_t> nonce,
                                 std::span<const std::uint8_t> tag) {
-  if (nonce.size() != kAesGcmNonceSize) return fail("Invalid nonce size");
-  if (key.size() != kAes256KeySize || tag.size() != kAesGcmTagSize) {
-    return fail(std::string(kTagMismatch));
-  }
+  auto opening = AesGcmOpening::begin(key, nonce);
+  if (!opening) return opening.error();
   // One pass over the buffer itself: an image of 100 MB is neither copied nor held twice.
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
-    ERR_clear_error();
-    return fail(std::string(kTagMismatch));
-  }
   std::size_t done = 0;
-  bool opened = true;
+  Status opened;
   while (opened && done < buffer.size()) {
-    const std::size_t chunk = std::min(kMaxChunk, buffer.size() - done);
-    int n = 0;
-    opened = EVP_DecryptUpdate(ctx.get(), buffer.data() + done, &n, buffer.data() + done,
-                               static_cast<int>(chunk)) == 1;
-    if (opened) done += chunk;
+    const auto piece = buffer.subspan(done, std::min(kMaxChunk, buffer.size() - done));
+    opened = opening->update(piece, piece);
+    if (opened) done += piece.size();
   }
-  std::array<unsigned char, kAesGcmTagSize> expected{};
-  std::copy_n(tag.data(), expected.size(), expected.data());
-  unsigned char scratch[kAesGcmTagSize];
-  int n = 0;
-  opened = opened &&
-           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
-                               expected.data()) == 1 &&
-           EVP_DecryptFinal_ex(ctx.get(), scratch, &n) == 1;
-  if (!opened) {
-    ERR_clear_error();
-    restore_ciphertext(key, nonce, buffer.first(done));
-    return fail(std::string(kTagMismatch));
-  }
-  return {};
+  if (opened) opened = opening->finish(tag);
+  if (!opened) restore_ciphertext(key, nonce, buffer.first(done));
+  return opened;
 }
 
 }  // namespace kestry
