@@ -2,11 +2,12 @@
 //
 // The merge works on units: lines for plain text, top-level elements for HTML (the mode is HTML
 // when either side looks like HTML). Units common to the versions stay; what only one side
-// changed is taken; where both inserted at the same place both insertions stay, the older
-// side's first; where both changed the same stretch differently the newer side's stretch is
-// taken and `conflict` is raised. The remote side is the newer one on a tie of the stamps, so
-// callers decide which version is "local". Without a base, the versions are matched two ways,
-// the older side's units listed first so that the outcome does not depend on which side is
+// changed is taken; where both inserted at the same place both insertions stay, interleaved
+// by the units' own text so that every device that meets the same insertions, in any order,
+// writes them in one order; where both changed the same stretch differently the newer side's
+// stretch is taken and `conflict` is raised. The remote side is the newer one on a tie of the
+// stamps, so callers decide which version is "local". Without a base, the versions are matched two
+// ways, the older side's units listed first so that the outcome does not depend on which side is
 // called local.
 //
 //   MergeOutcome merged = merge_three_way(base, local, local_hlc, remote, remote_hlc);
