@@ -243,6 +243,7 @@ class Convergence {
       for (auto& text : conflict_texts(d.root)) texts.push_back(std::move(text));
     }
     int kept = 0, deleted = 0;
+    std::map<std::string, std::set<std::string>> moves;  // by page, worked out once
     for (const Edit& edit : edits_) {
       const std::string line = "<" + edit.tag + ">";
       if (std::any_of(texts.begin(), texts.end(),
@@ -264,7 +265,10 @@ class Convergence {
                       << " has no entry in any op-log";
         continue;
       }
-      if (deleted_after(entries, edit.page, *hlc)) {
+      auto paths = moves.find(edit.page);
+      if (paths == moves.end())
+        paths = moves.emplace(edit.page, moved_paths(entries, edit.page)).first;
+      if (deleted_after(entries, paths->second, *hlc)) {
         ++deleted;
         continue;
       }
@@ -419,10 +423,10 @@ class Convergence {
            (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/');
   }
 
-  // A delete, clear or reset newer than `hlc` of the page, a folder above it, or a page its
-  // text may have moved to (at any time: a move older than the edit may reach it elsewhere).
-  static bool deleted_after(const std::vector<sync::OpLogEntry>& entries, const std::string& page,
-                            const std::string& hlc) {
+  // The page and every path its text may have moved to (at any time: a move older than an edit
+  // may reach it elsewhere).
+  static std::set<std::string> moved_paths(const std::vector<sync::OpLogEntry>& entries,
+                                           const std::string& page) {
     std::set<std::string> paths{page};
     for (bool grew = true; grew;) {
       grew = false;
@@ -437,6 +441,12 @@ class Convergence {
         }
       }
     }
+    return paths;
+  }
+
+  // A delete, clear or reset newer than `hlc` of one of `paths` or a folder above one.
+  static bool deleted_after(const std::vector<sync::OpLogEntry>& entries,
+                            const std::set<std::string>& paths, const std::string& hlc) {
     for (const auto& e : entries) {
       if (e.hlc <= hlc) continue;
       if (std::holds_alternative<db::ClearWorkspacePagesOp>(e.op) ||
