@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The long convergence run: the multi-device convergence test of the native suite with more
-# random steps (20,000 by default) over several seeds, one after the other.
+# The long convergence run: the multi-device convergence tests of the native suite (devices on
+# their own notes, then devices that also write to shared notes) with more random steps
+# (20,000 by default) over several seeds, one after the other.
 #   bench/convergence_long.sh [steps] [seed ...]
-# KESTRY_CONVERGENCE_SHARED=1 lets every device write to every note. Prints each run's seed,
-# devices, acknowledged edits, entries and time.
+# Prints each run's seed, devices, acknowledged edits, entries and time.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRY_BUILD_DIR:-$root/build}

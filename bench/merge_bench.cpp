@@ -1,6 +1,6 @@
 // Merging two versions of a 1,500-line note in which both sides changed lines all through the
-// note, with the version both started from and without it, and one where both sides rewrote every
-// line. A merge must take under a second.
+// note, with the version both started from and without it, one where both sides rewrote every
+// line, and one where both added all their lines at one place. A merge must take under a second.
 //
 //   build/bench/merge_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -40,10 +40,13 @@ void BM_MergeWithBase(benchmark::State& state) { run(state, note(0, "")); }
 void BM_MergeWithoutBase(benchmark::State& state) { run(state, std::nullopt); }
 // Both sides rewrote every line: nothing in common, one conflict stretch over the whole note.
 void BM_MergeEveryLineChanged(benchmark::State& state) { run(state, note(0, ""), 1, 1); }
+// Both sides added all their lines at one place: the two insertions are interleaved line by line.
+void BM_MergeBothInsertedAtOnePlace(benchmark::State& state) { run(state, std::string(), 1, 1); }
 
 BENCHMARK(BM_MergeWithBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeEveryLineChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeBothInsertedAtOnePlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestry

@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "format/html_to_markdown.h"
 
@@ -124,6 +123,18 @@ class UnitIds {
     return ids;
   }
 
+  // Each id's place in the byte order of the unit texts: an order decided on these places is
+  // the same on every device, whichever version it numbered first.
+  std::vector<std::uint32_t> text_order() const {
+    std::vector<std::uint32_t> by_text(texts_.size());
+    for (std::uint32_t id = 0; id < by_text.size(); ++id) by_text[id] = id;
+    std::ranges::sort(by_text,
+                      [&](std::uint32_t a, std::uint32_t b) { return texts_[a] < texts_[b]; });
+    std::vector<std::uint32_t> place(texts_.size());
+    for (std::uint32_t k = 0; k < by_text.size(); ++k) place[by_text[k]] = k;
+    return place;
+  }
+
   std::string join(const Ids& output, bool html) const {
     std::string text;
     for (std::size_t k = 0; k < output.size(); ++k) {
@@ -173,37 +184,6 @@ Matches match_ids(const Ids& first, const Ids& second) {
     }
   }
   return matches;
-}
-
-// The two versions without a base, matched with the older side's units listed first.
-std::vector<std::uint32_t> merge_two_way(const Ids& older, const Ids& newer, bool& conflict) {
-  std::vector<std::uint32_t> output;
-  const Matches matches = match_ids(older, newer);
-  if (matches.empty()) {
-    conflict = true;
-    std::unordered_set<std::uint32_t> present(newer.begin(), newer.end());
-    output = newer;
-    for (const std::uint32_t unit : older) {
-      if (present.insert(unit).second) output.push_back(unit);
-    }
-    return output;
-  }
-  std::size_t previous_older = 0;
-  std::size_t previous_newer = 0;
-  const auto take_gaps = [&](std::size_t i, std::size_t j) {
-    const std::unordered_set<std::uint32_t> older_gap(older.begin() + previous_older,
-                                                      older.begin() + i);
-    output.insert(output.end(), older.begin() + previous_older, older.begin() + i);
-    for (std::size_t k = previous_newer; k < j; ++k) {
-      if (!older_gap.contains(newer[k])) output.push_back(newer[k]);
-    }
-    if (i < older.size()) output.push_back(older[i]);
-    previous_older = i + 1;
-    previous_newer = j + 1;
-  };
-  for (const auto& [i, j] : matches) take_gaps(i, j);
-  take_gaps(older.size(), newer.size());
-  return output;
 }
 
 struct Anchor {
@@ -259,7 +239,50 @@ std::vector<Anchor> anchors_of(const Ids& base, const Ids& local, const Ids& rem
   return anchors;
 }
 
+using Units = std::span<const std::uint32_t>;
+
+// Two insertions with no unit in common, interleaved: the lower of the two next units goes
+// first. Each side keeps its own order, and a run that a side's unit opens stays whole, so the
+// runs of any number of insertions end sorted by their first units whichever two met first.
+void interleave(Units a, Units b, const std::vector<std::uint32_t>& place, Ids& output) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    output.push_back(place[b[j]] < place[a[i]] ? b[j++] : a[i++]);
+  }
+  output.insert(output.end(), a.begin() + i, a.end());
+  output.insert(output.end(), b.begin() + j, b.end());
+}
+
+// Both sides inserted at one place, or two versions without a base. Units both hold are kept
+// once; the stretches between them are interleaved. The sides are put in the order of their
+// texts before matching, since the matching's ties favour one list: any device merging the
+// two writes the same units. Answers whether any unit was common.
+bool merge_insertions(Units local, Units remote, const std::vector<std::uint32_t>& place,
+                      Ids& output) {
+  const bool remote_first = std::ranges::lexicographical_compare(
+      remote, local, [&](std::uint32_t x, std::uint32_t y) { return place[x] < place[y]; });
+  const Ids first(remote_first ? remote.begin() : local.begin(),
+                  remote_first ? remote.end() : local.end());
+  const Ids second(remote_first ? local.begin() : remote.begin(),
+                   remote_first ? local.end() : remote.end());
+  Matches matches = match_ids(first, second);
+  const bool common = !matches.empty();
+  matches.emplace_back(first.size(), second.size());
+  std::size_t previous_first = 0;
+  std::size_t previous_second = 0;
+  for (const auto& [i, j] : matches) {
+    interleave(Units(first).subspan(previous_first, i - previous_first),
+               Units(second).subspan(previous_second, j - previous_second), place, output);
+    if (i < first.size()) output.push_back(first[i]);
+    previous_first = i + 1;
+    previous_second = j + 1;
+  }
+  return common;
+}
+
 std::vector<std::uint32_t> merge_with_base(const Ids& base, const Ids& local, const Ids& remote,
+                                           const std::vector<std::uint32_t>& place,
                                            bool remote_newer, bool& conflict) {
   std::vector<std::uint32_t> output;
   Anchor previous;
@@ -281,8 +304,7 @@ std::vector<std::uint32_t> merge_with_base(const Ids& base, const Ids& local, co
     } else if (equal(l, b)) {
       append(r);
     } else if (b.empty()) {
-      append(remote_newer ? l : r);
-      append(remote_newer ? r : l);
+      (void)merge_insertions(l, r, place, output);
     } else {
       conflict = true;
       append(remote_newer ? r : l);
@@ -332,11 +354,14 @@ MergeOutcome merge_three_way(const std::optional<std::string>& base, const std::
   }
   MergeOutcome outcome;
   std::vector<std::uint32_t> output;
+  const std::vector<std::uint32_t> place = ids.text_order();
   if (!base) {
-    output = remote_newer ? merge_two_way(local_ids, remote_ids, outcome.conflict)
-                          : merge_two_way(remote_ids, local_ids, outcome.conflict);
+    // Without a base neither side's units can count as removed: both stay, and two versions
+    // with nothing in common are a conflict for the user.
+    outcome.conflict = !merge_insertions(local_ids, remote_ids, place, output);
   } else {
-    output = merge_with_base(base_ids, local_ids, remote_ids, remote_newer, outcome.conflict);
+    output = merge_with_base(base_ids, local_ids, remote_ids, place, remote_newer,
+                             outcome.conflict);
   }
   outcome.text = ids.join(output, html);
   return outcome;

@@ -2,12 +2,14 @@
 //
 // The merge works on units: lines for plain text, top-level elements for HTML (the mode is HTML
 // when either side looks like HTML). Units common to the versions stay; what only one side
-// changed is taken; where both inserted at the same place both insertions stay, the older
-// side's first; where both changed the same stretch differently the newer side's stretch is
-// taken and `conflict` is raised. The remote side is the newer one on a tie of the stamps, so
-// callers decide which version is "local". Without a base, the versions are matched two ways,
-// the older side's units listed first so that the outcome does not depend on which side is
-// called local.
+// changed is taken; where both inserted at the same place both insertions stay, interleaved
+// by the units' own text rather than by which version is newer, so that devices that meet the
+// same insertions in other orders write them alike; where both changed the same stretch differently the newer side's
+// stretch is taken and `conflict` is raised. The remote side is the newer one on a tie of the
+// stamps, so callers decide which version is "local". Without a base nothing counts as
+// removed: the common units are kept once and the rest interleaved as insertions, so the
+// outcome does not depend on which side is called local; two versions with no unit in common
+// raise `conflict`.
 //
 //   MergeOutcome merged = merge_three_way(base, local, local_hlc, remote, remote_hlc);
 //

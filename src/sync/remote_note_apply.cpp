@@ -116,9 +116,11 @@ void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
           {local->content, local->cover_image, first_present(local->cover_width, op.cover_width)},
           local_hlc};
     } else {
+      // Only the version the sender started from can tell what it removed. Another version
+      // known here would count lines the sender never saw as removed by it, and they would
+      // go without a conflict; without a base both sides' lines stay.
       std::optional<std::string> base;
       if (op.base_hash) base = step.read(db::query_shadow_content(conn, target, *op.base_hash));
-      if (!base) base = step.read(db::query_newest_shadow_other_than(conn, target, lh, lh));
       MergeOutcome merged = merge_three_way(base, local->content, local_hlc, op.content, hlc);
       if (merged.conflict) {
         step.note(db::write_conflict_record(

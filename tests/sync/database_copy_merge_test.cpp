@@ -149,11 +149,11 @@ TEST_F(DatabaseCopyMerge, DecidesNoteByNote) {
        {.pages = {{"a", "A\nY\nC"}}, .clocks = {{"a", kEarly}}},
        1,
        {{"a", "A\nX\nY\nC"}}},
-      {"both changed since a base: the newer stamp's insertion last",
-       {.pages = {{"a", "A\nX\nC"}}, .shadows = {{"a", "A\nC"}}, .clocks = {{"a", kLate}}},
-       {.pages = {{"a", "A\nY\nC"}}, .clocks = {{"a", kEarly}}},
+      {"both changed since a base: the insertions in their lines' order whatever the stamps",
+       {.pages = {{"a", "A\nY\nC"}}, .shadows = {{"a", "A\nC"}}, .clocks = {{"a", kLate}}},
+       {.pages = {{"a", "A\nX\nC"}}, .clocks = {{"a", kEarly}}},
        1,
-       {{"a", "A\nY\nX\nC"}}},
+       {{"a", "A\nX\nY\nC"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

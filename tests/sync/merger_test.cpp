@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -88,36 +90,50 @@ TEST(MergeThreeWay, EdgeCases) {
        kOld,
        "R1\nR2",
        kNew,
-       {"R1\nR2\nL1\nL2", true}},
-      {"no base, nothing common, equal stamps", std::nullopt, "L", kOld, "R", kOld, {"R\nL", true}},
-      {"no base, gap of the older side first",
+       {"L1\nL2\nL1\nR1\nR2", true}},
+      {"no base, nothing common, equal stamps", std::nullopt, "R", kOld, "L", kOld, {"L\nR", true}},
+      {"no base, the gaps interleaved by their lines",
        std::nullopt,
-       "A\nB\nC",
-       kNew,
        "A\nX\nC",
+       kNew,
+       "A\nB\nC",
        kOld,
-       {"A\nX\nB\nC", false}},
+       {"A\nB\nX\nC", false}},
       {"edit and append", "A\nB\nC", "A\nX\nC", kOld, "A\nB\nC\nD", kNew, {"A\nX\nC\nD", false}},
-      {"both insert, local newer", "A\nC", "A\nX\nC", kNew, "A\nY\nC", kOld, {"A\nY\nX\nC", false}},
+      {"both insert, local newer", "A\nC", "A\nX\nC", kNew, "A\nY\nC", kOld, {"A\nX\nY\nC", false}},
       {"both insert, remote newer",
        "A\nC",
-       "A\nX\nC",
-       kOld,
        "A\nY\nC",
+       kOld,
+       "A\nX\nC",
        kNew,
        {"A\nX\nY\nC", false}},
       {"both insert, equal stamps",
        "A\nC",
-       "A\nX\nC",
-       kOld,
        "A\nY\nC",
        kOld,
+       "A\nX\nC",
+       kOld,
        {"A\nX\nY\nC", false}},
+      {"both insert runs, each kept in its order",
+       "A\nC",
+       "A\nY\nB\nC",
+       kNew,
+       "A\nX\nZ\nC",
+       kOld,
+       {"A\nX\nY\nB\nZ\nC", false}},
+      {"both insert after a base older than both, the common line once",
+       "A\nC",
+       "A\nX\nP\nC",
+       kOld,
+       "A\nQ\nP\nC",
+       kNew,
+       {"A\nQ\nX\nP\nC", false}},
       {"both change, remote newer", "A\nB\nC", "A\nX\nC", kOld, "A\nY\nC", kNew, {"A\nY\nC", true}},
       {"both change, equal stamps", "A\nB\nC", "A\nX\nC", kOld, "A\nY\nC", kOld, {"A\nY\nC", true}},
       {"both change, local newer", "A\nB\nC", "A\nX\nC", kNew, "A\nY\nC", kOld, {"A\nX\nC", true}},
-      {"empty base, local newer", "", "L", kNew, "R", kOld, {"R\nL", false}},
-      {"empty base, equal stamps", "", "L", kOld, "R", kOld, {"L\nR", false}},
+      {"empty base, local newer", "", "R", kNew, "L", kOld, {"L\nR", false}},
+      {"empty base, equal stamps", "", "R", kOld, "L", kOld, {"L\nR", false}},
       {"merged text has plain line ends",
        "A\r\nC\r\n",
        "A\r\nX\r\nC\r\n",
@@ -131,7 +147,7 @@ TEST(MergeThreeWay, EdgeCases) {
        kOld,
        "note <b>1</b>\n<b>2</b>",
        kNew,
-       {"note <b>1</b>\n<b>2</b><p>A</p>", true}},
+       {"<p>A</p>note <b>1</b>\n<b>2</b>", true}},
       {"html mode when only remote looks like html",
        std::nullopt,
        "note <b>1</b>\n<b>2</b>",
@@ -172,6 +188,52 @@ TEST(MergeThreeWay, TheOutcomeDoesNotDependOnWhichSideIsLocal) {
     const std::string b = text();
     EXPECT_EQ(merge_three_way(base, a, kOld, b, kNew), merge_three_way(base, b, kNew, a, kOld))
         << (base ? *base : "(no base)") << "|" << a << "|" << b;
+  }
+}
+
+// Three devices insert at the same places of one base; each device merges the others' versions
+// into its own as they arrive. Whatever the order and the stamps, every device ends with one
+// text. Before the insertions were ordered by the units, the older version's went first, and a
+// device whose own version was the newest ordered the other two differently.
+TEST(MergeThreeWay, InsertionsAtOnePlaceEndInOneOrderWhicheverOrderTheyArriveIn) {
+  std::mt19937 random(2025);
+  const auto join = [](const Units& units) {
+    std::string text;
+    for (std::size_t k = 0; k < units.size(); ++k) text += (k ? "\n" : "") + units[k];
+    return text;
+  };
+  int line = 0;
+  for (int round = 0; round < 500; ++round) {
+    Units base_units;
+    for (int k = static_cast<int>(random() % 3); k > 0; --k)
+      base_units.push_back("b" + std::to_string(++line));
+    const std::string base = join(base_units);
+    std::string versions[3];
+    std::string stamps[3];
+    for (int v = 0; v < 3; ++v) {
+      Units units = base_units;
+      for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+        const auto at = static_cast<std::ptrdiff_t>(random() % (units.size() + 1));
+        units.insert(units.begin() + at, std::string(1, static_cast<char>('a' + random() % 26)) +
+                                             std::to_string(++line));
+      }
+      versions[v] = join(units);
+      stamps[v] = "0000018c0000" + std::to_string(random() % 3) + "-000" + std::to_string(v);
+    }
+    std::optional<std::string> first;
+    int order[3] = {0, 1, 2};
+    do {
+      const auto& [own, second, third] = order;
+      std::string stamp = stamps[own];
+      std::string text = versions[own];
+      for (const int incoming : {second, third}) {
+        text = merge_three_way(base, text, stamp, versions[incoming], stamps[incoming]).text;
+        stamp = std::max(stamp, stamps[incoming]);
+      }
+      if (!first) first = text;
+      EXPECT_EQ(text, *first) << "base " << base << " | " << versions[0] << " | " << versions[1]
+                              << " | " << versions[2] << " | order " << own << second << third;
+    } while (std::next_permutation(std::begin(order), std::end(order)));
   }
 }
 

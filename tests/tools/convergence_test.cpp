@@ -7,12 +7,17 @@
 // synced until nothing more applies, all page tables are equal and no acknowledged edit is lost:
 // each one is in the final text, in a conflict record, or older than a delete of its page.
 //
-// Each device writes only to notes of its own names, so that the run checks the carrying of
-// entries (order, partitions, torn frames, moves of folders, deletes and re-creations) apart
-// from the merging of concurrent edits. KESTRY_CONVERGENCE_SHARED=1 lets every device write to
-// every note: the merges of three or more devices do not yet reach one text (concurrent
-// insertions at one place are ordered by the versions' clocks, and a move and a delete of one
-// note made concurrently end differently on different devices).
+// In the first run each device writes only to notes of its own names, so that it checks the
+// carrying of entries (order, partitions, torn frames, moves of folders, deletes and
+// re-creations) apart from the merging of concurrent edits. In the second every device also
+// adds lines to a few notes that all of them write, which are never moved or deleted: their
+// merges must reach one text whichever device merges, in whatever order the entries arrive.
+// Those lines go at the end of the note. A line put anywhere is not enough: once a device has
+// merged other devices' lines into its own and then puts a new line in front of them, a device
+// that merges one of those lines against the older base meets the new line in the same stretch
+// and orders them otherwise than a device that merged it earlier. The texts do not say which
+// line was put in relation to which, so no pairwise merge can order them alike. Nor does a
+// concurrent move or delete of a note that others edit end alike everywhere yet.
 //
 // KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
@@ -238,6 +243,7 @@ class Convergence {
       for (auto& text : conflict_texts(d.root)) texts.push_back(std::move(text));
     }
     int kept = 0, deleted = 0;
+    std::map<std::string, std::set<std::string>> moves;  // by page, worked out once
     for (const Edit& edit : edits_) {
       const std::string line = "<" + edit.tag + ">";
       if (std::any_of(texts.begin(), texts.end(),
@@ -259,7 +265,10 @@ class Convergence {
                       << " has no entry in any op-log";
         continue;
       }
-      if (deleted_after(entries, edit.page, *hlc)) {
+      auto paths = moves.find(edit.page);
+      if (paths == moves.end())
+        paths = moves.emplace(edit.page, moved_paths(entries, edit.page)).first;
+      if (deleted_after(entries, paths->second, *hlc)) {
         ++deleted;
         continue;
       }
@@ -308,10 +317,11 @@ class Convergence {
     return ids;
   }
 
-  // The names a device writes to: its own in the default run, any in a shared run.
-  std::string owner_prefix(const Device& d) const {
-    return shared_ ? std::string() : "d" + std::to_string(d.index) + "-";
-  }
+  // The names a device moves, deletes and edits anywhere in.
+  static std::string owner_prefix(const Device& d) { return "d" + std::to_string(d.index) + "-"; }
+
+  // Notes every device writes to in a shared run, the big first page among them.
+  static constexpr const char* kSharedNotes[] = {"Welcome", "s0", "s1"};
 
   // Notes at the top and in two folders, so that moving a folder moves notes with it.
   std::string some_name(const Device& d) {
@@ -338,7 +348,9 @@ class Convergence {
   }
 
   void edit(Device& d) {
-    const std::string page = some_page(d, true);
+    const bool to_shared = shared_ && pick(2) == 0;
+    const std::string page =
+        to_shared ? kSharedNotes[pick(std::size(kSharedNotes))] : some_page(d, true);
     auto table = page_table(d.root);
     // A new note is made first, as the front end makes one, so that the name is taken anew
     // rather than followed to where an earlier note of that name moved.
@@ -357,8 +369,8 @@ class Convergence {
       }
     }
     const std::string tag = "e" + std::to_string(d.index) + "-" + std::to_string(++edit_count_);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size() + 1)),
-                 "<" + tag + ">");
+    const size_t at = to_shared ? lines.size() : pick(lines.size() + 1);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), "<" + tag + ">");
     std::string content;
     for (size_t i = 0; i < lines.size(); ++i) content += (i ? "\n" : "") + lines[i];
     const Json answer = d.call("save_note", {{"relativePath", page}, {"content", content}});
@@ -411,10 +423,10 @@ class Convergence {
            (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/');
   }
 
-  // A delete, clear or reset newer than `hlc` of the page, a folder above it, or a page its
-  // text may have moved to (at any time: a move older than the edit may reach it elsewhere).
-  static bool deleted_after(const std::vector<sync::OpLogEntry>& entries, const std::string& page,
-                            const std::string& hlc) {
+  // The page and every path its text may have moved to (at any time: a move older than an edit
+  // may reach it elsewhere).
+  static std::set<std::string> moved_paths(const std::vector<sync::OpLogEntry>& entries,
+                                           const std::string& page) {
     std::set<std::string> paths{page};
     for (bool grew = true; grew;) {
       grew = false;
@@ -429,6 +441,12 @@ class Convergence {
         }
       }
     }
+    return paths;
+  }
+
+  // A delete, clear or reset newer than `hlc` of one of `paths` or a folder above one.
+  static bool deleted_after(const std::vector<sync::OpLogEntry>& entries,
+                            const std::set<std::string>& paths, const std::string& hlc) {
     for (const auto& e : entries) {
       if (e.hlc <= hlc) continue;
       if (std::holds_alternative<db::ClearWorkspacePagesOp>(e.op) ||
@@ -450,25 +468,34 @@ class Convergence {
   int edit_count_ = 0;
 };
 
-TEST(Convergence, DevicesThatShareOpLogsEndWithTheSamePagesAndEveryEdit) {
+void run_devices(bool shared, uint64_t default_steps) {
   const uint64_t seed = env_number(
       "KESTRY_CONVERGENCE_SEED",
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  const uint64_t steps = env_number("KESTRY_CONVERGENCE_STEPS", 1000);
+  const uint64_t steps = env_number("KESTRY_CONVERGENCE_STEPS", default_steps);
   SCOPED_TRACE("KESTRY_CONVERGENCE_SEED=" + std::to_string(seed));
   const int device_count = 3 + static_cast<int>(seed % 3);
   const auto start = std::chrono::steady_clock::now();
 
-  Convergence run(seed, device_count, env_number("KESTRY_CONVERGENCE_SHARED", 0) != 0);
+  Convergence run(seed, device_count, shared);
   if (testing::Test::HasFailure()) return;
   for (uint64_t i = 0; i < steps; ++i) run.step();
   run.settle();
   run.stop();
   run.expect_converged();
   run.expect_no_lost_edit();
-  std::printf("convergence: seed %llu, %llu steps, %.1f s\n", static_cast<unsigned long long>(seed),
-              static_cast<unsigned long long>(steps),
+  std::printf("convergence: seed %llu, %llu steps, %s, %.1f s\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(steps),
+              shared ? "shared notes" : "own notes only",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+TEST(Convergence, DevicesThatShareOpLogsEndWithTheSamePagesAndEveryEdit) {
+  run_devices(false, 1000);
+}
+
+TEST(Convergence, DevicesThatAllEditTheSameNotesEndWithOneTextOfEveryEdit) {
+  run_devices(true, 400);
 }
 
 }  // namespace
