@@ -242,8 +242,9 @@ std::vector<Anchor> anchors_of(const Ids& base, const Ids& local, const Ids& rem
 using Units = std::span<const std::uint32_t>;
 
 // Two insertions with no unit in common, interleaved: the lower of the two next units goes
-// first. Each side keeps its own order, and a run that a side's unit opens stays whole, so the
-// runs of any number of insertions end sorted by their first units whichever two met first.
+// first. Each side keeps its own order, but two long insertions may alternate unit by unit: the
+// price of an order that does not depend on which two insertions met first (as the order of two
+// whole insertions would, once a third device has merged one of them with its own).
 void interleave(Units a, Units b, const std::vector<std::uint32_t>& place, Ids& output) {
   std::size_t i = 0;
   std::size_t j = 0;

@@ -4,8 +4,8 @@
 // when either side looks like HTML). Units common to the versions stay; what only one side
 // changed is taken; where both inserted at the same place both insertions stay, interleaved
 // by the units' own text rather than by which version is newer, so that devices that meet the
-// same insertions in other orders write them alike; where both changed the same stretch differently the newer side's
-// stretch is taken and `conflict` is raised. The remote side is the newer one on a tie of the
+// same insertions in other orders write them alike; where both changed the same stretch
+// differently the newer side's stretch is taken and `conflict` is raised. The remote side is the newer one on a tie of the
 // stamps, so callers decide which version is "local". Without a base nothing counts as
 // removed: the common units are kept once and the rest interleaved as insertions, so the
 // outcome does not depend on which side is called local; two versions with no unit in common
