@@ -114,6 +114,14 @@ struct Device {
   std::unique_ptr<test::HostProcess> host;
   int calls = 0;
   int group = 0;  // devices of one partition exchange files
+  // What the syncing service knows of each op-log file here: the version it holds (a file can
+  // start again from nothing once its writer rotates it, so its length tells nothing) and the
+  // bytes it last saw.
+  struct Copy {
+    uint64_t version = 0;
+    std::string seen;
+  };
+  std::map<std::string, Copy> copies;
 
   fs::path oplogs() const { return sync::oplog_directory(root); }
 
@@ -182,17 +190,18 @@ class Convergence {
   // Every file everywhere, then sync rounds until a round applies nothing.
   void settle() {
     for (Device& d : devices_) d.group = 0;
-    std::map<std::string, std::string> longest;
+    std::map<std::string, Device::Copy> newest;
     for (Device& d : devices_) {
       for (const auto& file : oplog_files(d)) {
-        std::string bytes = bytes_of(d.oplogs() / file);
-        if (bytes.size() > longest[file].size()) longest[file] = std::move(bytes);
+        const Device::Copy& copy = look(d, file);
+        if (ahead(copy, newest[file])) newest[file] = copy;
       }
     }
     for (Device& d : devices_) {
       fs::create_directories(d.oplogs());
-      for (const auto& [file, bytes] : longest) {
-        if (bytes_of(d.oplogs() / file) != bytes) put_file(d.oplogs() / file, bytes);
+      for (const auto& [file, copy] : newest) {
+        if (bytes_of(d.oplogs() / file) != copy.seen) put_file(d.oplogs() / file, copy.seen);
+        d.copies[file] = copy;
       }
     }
     for (int round = 0; round < 8; ++round) {
@@ -386,6 +395,20 @@ class Convergence {
 
   void remove(Device& d) { (void)d.call("delete_note", {{"relativePath", some_page(d, false)}}); }
 
+  // The copy of `file` on `d` as the service finds it now: one that changed since it last looked
+  // was written there by its device, which makes it the newest version of all.
+  Device::Copy& look(Device& d, const std::string& file) {
+    Device::Copy& copy = d.copies[file];
+    std::string bytes = bytes_of(d.oplogs() / file);
+    if (bytes != copy.seen) copy = {++versions_, std::move(bytes)};
+    return copy;
+  }
+
+  // `a` is a newer version than `b`, or more of the same one.
+  static bool ahead(const Device::Copy& a, const Device::Copy& b) {
+    return a.version > b.version || (a.version == b.version && a.seen.size() > b.seen.size());
+  }
+
   // One op-log file of `from` reaches a device of its partition, now and then only in part.
   void carry_file(Device& from) {
     const auto files = oplog_files(from);
@@ -393,13 +416,16 @@ class Convergence {
     const std::string file = files[pick(files.size())];
     Device& to = devices_[pick(devices_.size())];
     if (&to == &from || to.group != from.group) return;
-    const std::string bytes = bytes_of(from.oplogs() / file);
-    const size_t have = bytes_of(to.oplogs() / file).size();
-    if (bytes.size() <= have) return;
+    const Device::Copy source = look(from, file);
+    Device::Copy& target = look(to, file);
+    if (!ahead(source, target)) return;
+    const std::string& bytes = source.seen;
+    const size_t have = source.version == target.version ? target.seen.size() : 0;
     size_t length = bytes.size();
     if (pick(6) == 0) length = have + 1 + pick(bytes.size() - have);
     fs::create_directories(to.oplogs());
     put_file(to.oplogs() / file, std::string_view(bytes).substr(0, length));
+    target = {source.version, bytes.substr(0, length)};
     if (std::getenv("KESTRY_CONVERGENCE_LOG") != nullptr)
       std::fprintf(stderr, "copy %s from device %d to device %d: %zu of %zu bytes\n", file.c_str(),
                    from.index, to.index, length, bytes.size());
@@ -464,6 +490,7 @@ class Convergence {
   Rng rng_;
   bool shared_;
   std::vector<Device> devices_;
+  uint64_t versions_ = 0;  // the last version the service gave a file
   std::vector<Edit> edits_;
   int edit_count_ = 0;
 };
