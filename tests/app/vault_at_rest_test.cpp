@@ -110,7 +110,7 @@ TEST_F(VaultAtRest, NoFileEverHoldsWhatTheUserWrote) {
   EXPECT_EQ(
       call("save_note", Json{{"relativePath", "Notes"},
                              {"content", "# Notes\n\nPlantedPageWords here"},
-                             {"metadata", {{"coverImage", "https://x.test/PlantedCoverLink"}}}}),
+                             {"metadata", {{"coverImage", "covers/PlantedCoverLink.png"}}}}),
       "ok null");
   EXPECT_TRUE(value("create_scoped_task",
                     Json{{"task", {{"title", "PlantedTaskTitle"}, {"pageId", "Notes"}}}})
