@@ -29,18 +29,8 @@ db::UpsertTaskOp task(const std::string& id) {
   return db::UpsertTaskOp{id, "", "T", "To Do", std::nullopt, std::nullopt};
 }
 
-class OutsideIngest : public db::test::SeamReset {
+class OutsideIngest : public test::IngestWorkspace {
  protected:
-  void SetUp() override {
-    SeamReset::SetUp();
-    clear_oplog_read_positions();
-    fs::create_directories(oplog_directory(ws.path()));
-    install_outside_ingest();
-  }
-  void TearDown() override {
-    clear_oplog_read_positions();
-    SeamReset::TearDown();
-  }
   void append(const std::string& name, const std::vector<OpLogEntry>& entries) const {
     const fs::path file = oplog_directory(ws.path()) / name;
     const std::string before = fs::exists(file) ? test::file_bytes(file) : "";
@@ -53,8 +43,6 @@ class OutsideIngest : public db::test::SeamReset {
                 : std::vector<std::string>{};
   }
   void forget_first_open() const { db::schema_ensured_paths().forget(ws.db_file().string()); }
-
-  db::test::WorkspaceDir ws;
 };
 
 TEST_F(OutsideIngest, FirstOpensOfReadersAndWritersTakeInOtherDevices) {

@@ -474,20 +474,7 @@ TEST_F(RemoteNoteApply, TheMirrorFollowsMovedAndEditedNotes) {
   EXPECT_EQ(test::file_bytes(root / "t.md"), *content("t"));
 }
 
-class RemoteNoteIngest : public db::test::SeamReset {
- protected:
-  void SetUp() override {
-    SeamReset::SetUp();
-    clear_oplog_read_positions();
-    fs::create_directories(oplog_directory(ws.path()));
-    install_outside_ingest();
-  }
-  void TearDown() override {
-    clear_oplog_read_positions();
-    SeamReset::TearDown();
-  }
-  db::test::WorkspaceDir ws;
-};
+using RemoteNoteIngest = test::IngestWorkspace;
 
 TEST_F(RemoteNoteIngest, APassLeavesTheMirrorOfWhatItApplied) {
   ASSERT_TRUE(workspace::set_markdown_mirroring_mode(ws.path(), "normal"));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/db_test_support.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
 #include "support/temp_dir.h"
@@ -17,6 +18,7 @@
 #include "sync/oplog_frame.h"
 #include "sync/oplog_paths.h"
 #include "sync/oplog_read_positions.h"
+#include "sync/outside_ingest.h"
 #include "sync_test_support.h"
 
 namespace kestry::test {
@@ -45,6 +47,23 @@ inline std::string frames(const std::vector<sync::OpLogEntry>& entries,
   }
   return bytes;
 }
+
+// A workspace whose first open and passes take in other devices' op-logs through the real
+// ingest, with the read positions cleared around each test.
+class IngestWorkspace : public db::test::SeamReset {
+ protected:
+  void SetUp() override {
+    SeamReset::SetUp();
+    sync::clear_oplog_read_positions();
+    std::filesystem::create_directories(sync::oplog_directory(ws.path()));
+    sync::install_outside_ingest();
+  }
+  void TearDown() override {
+    sync::clear_oplog_read_positions();
+    SeamReset::TearDown();
+  }
+  db::test::WorkspaceDir ws;
+};
 
 class ReplayWorkspace : public testing::Test {
  protected:
