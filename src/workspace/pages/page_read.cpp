@@ -66,13 +66,15 @@ Result<std::optional<db::PageContent>> read_page_content(
   PageFromFile file = page_from_file_text(*text);
   db::PageContent page{std::move(file.content), std::move(file.cover_image),
                        file.cover_width.value_or("restricted"), std::nullopt};
-  db::WriteLockUnlessHeld writer(db::write_lock_token());
-  auto inserted = db::insert_page_row_if_missing(
-      *conn, db::NewPageRow{.id = id,
-                            .content = page.content,
-                            .cover_image = page.cover_image,
-                            .cover_width = page.cover_width});
-  if (inserted && *inserted > 0) db::mark_vault_dirty();
+  {
+    db::WriteLockUnlessHeld writer(db::write_lock_token());
+    auto inserted = db::insert_page_row_if_missing(
+        *conn, db::NewPageRow{.id = id,
+                              .content = page.content,
+                              .cover_image = page.cover_image,
+                              .cover_width = page.cover_width});
+    if (inserted && *inserted > 0) db::mark_vault_dirty();
+  }
   expand_blob_refs(root, page);
   return std::optional<db::PageContent>(std::move(page));
 }
