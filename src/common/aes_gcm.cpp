@@ -106,49 +106,16 @@ Result<SecretBytes> aes_gcm_decrypt(std::span<const std::uint8_t> key, std::stri
 
 namespace {
 
-// Opens `body` under `tag`; the plaintext is handed out only once the tag has matched.
+// Opens `body` under `tag`; the plaintext is handed out only once the tag has matched (until
+// then it sits in a buffer that wipes itself).
 Result<SecretBytes> open_detached(std::span<const std::uint8_t> key,
                                   std::span<const std::uint8_t> nonce, std::string_view associated,
                                   std::span<const std::uint8_t> body,
                                   std::span<const std::uint8_t> tag, std::string_view failure) {
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) {
-    ERR_clear_error();
-    return fail(std::string(failure));
-  }
-  for (std::size_t offset = 0; offset < associated.size(); offset += kMaxChunk) {
-    const std::size_t chunk = std::min(kMaxChunk, associated.size() - offset);
-    int n = 0;
-    if (EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes_of(associated) + offset,
-                          static_cast<int>(chunk)) != 1) {
-      ERR_clear_error();
-      return fail(std::string(failure));
-    }
-  }
+  auto opening = AesGcmOpening::begin(key, nonce);
   SecretBytes plain(body.size());
-  std::size_t written = 0;
-  for (std::size_t offset = 0; offset < body.size(); offset += kMaxChunk) {
-    const std::size_t chunk = std::min(kMaxChunk, body.size() - offset);
-    int n = 0;
-    if (EVP_DecryptUpdate(ctx.get(), plain.data() + written, &n, body.data() + offset,
-                          static_cast<int>(chunk)) != 1) {
-      ERR_clear_error();
-      return fail(std::string(failure));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  // GCM's final step writes no bytes; the scratch keeps a null pointer out of it when the
-  // plaintext is empty.
-  std::array<unsigned char, kAesGcmTagSize> expected{};
-  std::copy_n(tag.data(), expected.size(), expected.data());
-  unsigned char scratch[kAesGcmTagSize];
-  int n = 0;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
-                          expected.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), scratch, &n) != 1) {
-    // `plain` wipes the unauthenticated bytes as it goes.
-    ERR_clear_error();
+  if (!opening || !opening->associate(associated) || !opening->update(body, plain.span()) ||
+      !opening->finish(tag)) {
     return fail(std::string(failure));
   }
   return plain;
@@ -207,6 +174,20 @@ Result<AesGcmOpening> AesGcmOpening::begin(std::span<const std::uint8_t> key,
     return fail(std::string(kTagMismatch));
   }
   return opening;
+}
+
+Status AesGcmOpening::associate(std::string_view associated) {
+  for (std::size_t done = 0; done < associated.size();) {
+    const std::size_t chunk = std::min(kMaxChunk, associated.size() - done);
+    int n = 0;
+    if (EVP_DecryptUpdate(ctx_.get(), nullptr, &n, bytes_of(associated) + done,
+                          static_cast<int>(chunk)) != 1) {
+      ERR_clear_error();
+      return fail(std::string(kTagMismatch));
+    }
+    done += chunk;
+  }
+  return {};
 }
 
 Status AesGcmOpening::update(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain) {

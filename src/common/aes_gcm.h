@@ -66,6 +66,8 @@ class AesGcmOpening {
  public:
   static Result<AesGcmOpening> begin(std::span<const std::uint8_t> key,
                                      std::span<const std::uint8_t> nonce);
+  // Bytes the tag also covers; before the first piece.
+  Status associate(std::string_view associated);
   // Opens `sealed` into `plain`, which is at least as long; pieces follow each other in order.
   Status update(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain);
   Status finish(std::span<const std::uint8_t> tag);
