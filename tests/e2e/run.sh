@@ -32,11 +32,22 @@ export KESTRY_X_POINTER="$tools/x-pointer"
 # Each suite ends with its own "N passed, N failed"; the run ends with their sum.
 total_passed=0
 total_failed=0
+run_once() {
+  xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$here/$1" 2>&1 | tee "$2" |
+    grep -v -x '[0-9]* passed, [0-9]* failed'
+}
 run_suite() {
   local out="$tools/$1.out" line
-  xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- node "$here/$1" 2>&1 | tee "$out" |
-    grep -v -x '[0-9]* passed, [0-9]* failed'
+  run_once "$1" "$out"
   line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
+  # WebKit's web process has crashed under a loaded machine, once, where the same suite passes
+  # on every other run: a suite that failed after such a crash runs once more, and its second
+  # result counts. A crash that comes back fails the run as before.
+  if [ "${line##* passed, }" != "0 failed" ] && grep -q 'the web process ended (reason 0)' "$out"; then
+    echo "[e2e] $1: the web process crashed in a failed run; the suite runs once more"
+    run_once "$1" "$out"
+    line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
+  fi
   if [ -z "$line" ]; then
     echo "[e2e] $1 ended without a result line"
     total_failed=$((total_failed + 1))
