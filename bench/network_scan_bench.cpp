@@ -31,10 +31,8 @@ std::vector<UniqueFd>& open_sockets() {
     for (int i = 0; i < 400; ++i) held.push_back(std::move(test::bind_loopback(SOCK_DGRAM)->fd));
     for (int i = 0; i < 200; ++i) {
       auto listener = test::bind_loopback(SOCK_STREAM, false, 4);
-      if (i < 100) {
-        held.push_back(test::connect_loopback(listener->port));
-        held.emplace_back(::accept4(listener->fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      }
+      held.push_back(test::connect_loopback(listener->port));
+      held.emplace_back(::accept4(listener->fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
       held.push_back(std::move(listener->fd));
     }
     return held;
