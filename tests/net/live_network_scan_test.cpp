@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -47,34 +48,35 @@ TEST(LiveNetworkScan, ListsTheProcesssOwnSockets) {
   auto v6 = bind_loopback(SOCK_STREAM, true, 1);
   if (!v6) std::cerr << "note: no ::1 here; the IPv6 listener is left out\n";
 
+  sockaddr_in client_end{};
+  socklen_t length = sizeof client_end;
+  ASSERT_EQ(::getsockname(client.get(), reinterpret_cast<sockaddr*>(&client_end), &length), 0);
+
   const AirGapStatus s = scan_now();
-  const std::string port = std::to_string(listener->port);
-  std::vector<std::tuple<std::string, std::string, std::string>> seen;
+  const std::string server = "127.0.0.1:" + std::to_string(listener->port);
+  const std::string client_at = "127.0.0.1:" + std::to_string(ntohs(client_end.sin_port));
+  std::vector<std::string> expected = {
+      "TCPv4 LISTENING " + server + " -",
+      "TCPv4 ESTABLISHED " + client_at + " " + server,
+      "TCPv4 ESTABLISHED " + server + " " + client_at,
+      "UDPv4 BOUND_LISTENING 127.0.0.1:" + std::to_string(udp->port) + " -",
+  };
+  if (v6) expected.push_back("TCPv6 LISTENING [::1]:" + std::to_string(v6->port) + " -");
+  std::vector<std::string> seen;
+  std::vector<std::string> protocols;
   for (const auto& e : s.sockets) {
     EXPECT_EQ(e.pid, static_cast<uint32_t>(::getpid()));
-    seen.emplace_back(e.protocol, e.state, e.local_address);
+    seen.push_back(e.protocol + " " + e.state + " " + e.local_address + " " +
+                   e.remote_address.value_or("-"));
+    protocols.push_back(e.protocol);
   }
-  std::vector<std::tuple<std::string, std::string, std::string>> expected = {
-      {"TCPv4", "LISTENING", "127.0.0.1:" + port},
-  };
-  EXPECT_EQ(s.total_sockets_count, v6 ? 5u : 4u);
+  EXPECT_TRUE(std::is_sorted(protocols.begin(), protocols.end()))
+      << "TCP over IPv4, TCP over IPv6, then UDP";
+  std::sort(expected.begin(), expected.end());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
   EXPECT_EQ(s.listeners_count, v6 ? 3u : 2u) << "the TCP listeners and the UDP socket";
   EXPECT_EQ(s.active_connections_count, 2u) << "both ends of the connection are ours";
-  EXPECT_EQ(std::get<0>(seen.front()), "TCPv4") << "TCP over IPv4 comes first";
-  EXPECT_NE(std::find(seen.begin(), seen.end(), expected[0]), seen.end());
-  EXPECT_NE(std::find(seen.begin(), seen.end(),
-                      std::make_tuple(std::string("UDPv4"), std::string("BOUND_LISTENING"),
-                                      "127.0.0.1:" + std::to_string(udp->port))),
-            seen.end());
-  if (v6) {
-    EXPECT_NE(std::find(seen.begin(), seen.end(),
-                        std::make_tuple(std::string("TCPv6"), std::string("LISTENING"),
-                                        "[::1]:" + std::to_string(v6->port))),
-              seen.end());
-  }
-  size_t to_listener = 0;
-  for (const auto& e : s.sockets) to_listener += e.remote_address == "127.0.0.1:" + port;
-  EXPECT_EQ(to_listener, 1u) << "the client end names the listener as its remote";
   expect_loopback_or_null_remotes(s);
   EXPECT_EQ(s.status_level, "alert");
 }
