@@ -5,7 +5,7 @@
 //
 // Scans overlap (a refresh while the monitor's scan runs), and a slower one must not put an
 // older picture over a newer one: each scan takes a sequence number when it starts, and a store
-// with a number lower than the one held is dropped.
+// whose number is not above the held one's is dropped.
 //
 // Nothing may gate decryption on the fail-closed status's `safeForDecryption`: it is true
 // before anything has been looked at.
