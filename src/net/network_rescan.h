@@ -2,7 +2,7 @@
 // thread, store, announce to every window, answer. The first scan at start-up only stores.
 //
 // When a scan that started later has been stored meanwhile, it is that newer status that is
-// announced and answered, so the windows never hear an older picture last.
+// announced and answered, not the older one this scan found.
 //
 // Thread-safety: any thread; see `NetworkSecurityState`.
 #pragma once
