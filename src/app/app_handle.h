@@ -20,9 +20,12 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop.h"
+#include "platform/name_resolver.h"
+#include "platform/network_inventory.h"
 #include "platform/pdf_printer.h"
 #include "platform/process_tree.h"
 #include "platform/shell.h"
+#include "platform/tcp_connector.h"
 #include "platform/theme.h"
 #include "platform/web_view_data.h"
 
@@ -45,6 +48,10 @@ struct PlatformServices {
   platform::WebViewData& web_view;
   std::ostream& console;
   platform::PdfPrinter& pdf;
+  // The network-isolation scan's reads, and the connectivity probe's connect and resolve.
+  platform::NetworkInventory& network_inventory;
+  platform::TcpConnector& connector;
+  platform::NameResolver& resolver;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

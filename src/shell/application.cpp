@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/browser_switches.h"
 #include "app/main_window.h"
+#include "app/network_security.h"
 #include "app/reminder_loop.h"
 #include "app/startup.h"
 #include "app/subsystem_seams.h"
@@ -22,9 +23,12 @@
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/linux/getaddrinfo_resolver.h"
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
+#include "platform/linux/proc_network_inventory.h"
 #include "platform/linux/proc_process_tree.h"
+#include "platform/linux/socket_connector.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
 #include "shell/data_folder.h"
@@ -62,6 +66,9 @@ struct Program {
   platform::NoBiometrics biometrics;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
+  platform::linux::ProcNetworkInventory network_inventory;
+  platform::linux::SocketConnector connector;
+  platform::linux::GetaddrinfoResolver resolver;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
   std::unique_ptr<platform::FileDialogs> dialogs;
@@ -194,7 +201,8 @@ void build_main_window(GtkApplication* application) {
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
+                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
+                            p.network_inventory, p.connector, p.resolver});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
@@ -230,10 +238,13 @@ void build_main_window(GtkApplication* application) {
   app::SetupContext setup{
       p.shell, handle.shell.shutdown, run_later,
       [&handle](std::function<void()> task) { asio::post(handle.runtime.io(), std::move(task)); },
-      app::BackgroundLoops{{}, [&handle](std::shared_ptr<app::ShutdownToken> token) {
-                             (void)app::start_reminder_loop(handle, program().notifier,
-                                                            std::move(token));
-                           }}};
+      app::BackgroundLoops{
+          [&handle](std::shared_ptr<app::ShutdownToken> token) {
+            (void)app::start_network_security_monitor(handle, std::move(token));
+          },
+          [&handle](std::shared_ptr<app::ShutdownToken> token) {
+            (void)app::start_reminder_loop(handle, program().notifier, std::move(token));
+          }}};
   app::setup_app(setup);
 }
 
