@@ -22,9 +22,11 @@
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/linux/fprintd_verifier.h"
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
 #include "platform/linux/proc_process_tree.h"
+#include "platform/linux/secret_service_store.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
 #include "shell/data_folder.h"
@@ -59,7 +61,8 @@ struct Program {
   GtkShell shell;
   GlibMainLoop main_loop;
   platform::SystemClock clock;
-  platform::NoBiometrics biometrics;
+  platform::linux::FprintdVerifier biometrics;
+  platform::linux::SecretServiceStore credentials;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
@@ -193,7 +196,7 @@ void build_main_window(GtkApplication* application) {
 
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
-      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
+      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials, p.clock,
                             p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {

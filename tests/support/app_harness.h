@@ -23,7 +23,7 @@ class AppHarness {
   AppHarness()
       : fakes(loop),
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
-                                  fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
+                                  fakes.credentials, fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
                                   std::cout, fakes.pdf}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.

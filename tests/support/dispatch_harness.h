@@ -27,7 +27,7 @@ class DispatchHarness {
       : fakes(loop),
         table(std::move(commands)),
         handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                     fakes.biometrics, fakes.clock, fakes.processes,
+                                     fakes.biometrics, fakes.credentials, fakes.clock, fakes.processes,
                                      fakes.throttler, fakes.web_view, std::cout, fakes.pdf}),
         dispatcher(handle, table) {}
 

@@ -24,6 +24,7 @@
 #include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
 #include "platform/fake/marked_pdf_printer.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_web_view_data.h"
 #include "platform/main_loop.h"
 
@@ -42,6 +43,7 @@ struct FakePlatform {
   ScriptedFileDialogs dialogs;
   FakeThemeSource theme;
   ScriptedBiometrics biometrics;
+  MemoryCredentialStore credentials;
   OffsetClock clock;
   FakeProcessTree processes;
   RecordingThrottler throttler;
