@@ -242,7 +242,8 @@ Status remove_vault_metadata(const std::optional<std::string>& workspace) {
   if (!*existing || !(*existing)->is_object()) return {};
   Json manifest = std::move(**existing);
   // "version" is the manifest's own key as well.
-  for (const auto& [key, value] : to_json(default_vault_metadata()).items()) {
+  const Json record_keys = to_json(default_vault_metadata());
+  for (const auto& [key, value] : record_keys.items()) {
     if (key != "version") manifest.erase(key);
   }
   return workspace::write_manifest(*workspace, manifest);

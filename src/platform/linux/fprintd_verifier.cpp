@@ -98,13 +98,30 @@ void on_verify_status(GDBusConnection*, const gchar*, const gchar*, const gchar*
   g_main_context_wakeup(wait->context);
 }
 
+// The unique name that owns fprintd's name now: only its signals count, so that no other
+// client of the bus can announce a match.
+Result<std::string> fprintd_owner(GDBusConnection* bus) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetNameOwner", g_variant_new("(s)", kBusName), G_VARIANT_TYPE("(s)"),
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+  if (!reply) return fail(message_of(error));
+  Variant owned(reply);
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  return std::string(owner);
+}
+
 // The user's answer to one verification on `reader`, claimed for it.
 Result<bool> verify_on(GDBusConnection* bus, const std::string& reader) {
+  auto owner = fprintd_owner(bus);
+  if (!owner) return fail("Biometric hardware not found.");
   std::unique_ptr<GMainContext, ContextUnref> context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
   VerifyWait wait{context.get(), std::nullopt};
   const guint subscription = g_dbus_connection_signal_subscribe(
-      bus, kBusName, kDeviceInterface, "VerifyStatus", reader.c_str(), nullptr,
+      bus, owner->c_str(), kDeviceInterface, "VerifyStatus", reader.c_str(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_verify_status, &wait, nullptr);
   Result<bool> outcome = false;
   if (auto claimed = call(bus, reader.c_str(), kDeviceInterface, "Claim",
