@@ -1,7 +1,7 @@
 // The application handle: what every command body, task and handler reaches. It holds the
-// platform (shell, main loop, dialogs, system theme, biometrics, credential store, clock), the managed state of
-// the process and the asynchronous runtime. One instance lives from the building of the
-// application until the process ends. (The build-time description of the application, its
+// platform (shell, main loop, dialogs, system theme, biometrics, credential store, clock), the
+// managed state of the process and the asynchronous runtime. One instance lives from the building
+// of the application until the process ends. (The build-time description of the application, its
 // window and embedded files, is the separate `AppContext`.)
 //
 // Thread-safety: the members are safe to use from any thread as their own headers say; the

@@ -36,7 +36,8 @@ Status enroll_biometric_key(platform::Biometrics& verifier, platform::Credential
 
 struct BiometricKey {
   MasterKey key;
-  bool from_shared_entry = false;  // read from "mek-biometric", which any workspace may have written
+  // Read from "mek-biometric", which any workspace may have written.
+  bool from_shared_entry = false;
 };
 
 // Asks the user, then reads the key. Fails with "Platform biometrics are not available on this

@@ -29,8 +29,8 @@ Result<SecretBytes> device_seed(platform::CredentialStore& store) {
   }
   auto seed = random_bytes(kSeedSize);
   if (!seed) return seed.error();
-  if (auto stored = store.write(kVaultCredentialService, kPasskeySeedAccount,
-                                credential_text(seed->span()));
+  if (auto stored =
+          store.write(kVaultCredentialService, kPasskeySeedAccount, credential_text(seed->span()));
       !stored) {
     return fail("Failed to access OS secure store for Passkey: " + stored.message());
   }

@@ -77,8 +77,7 @@ Result<SecurityStatus> unlock_with_passkey(VaultContext& vault,
                 << saved.message() << std::endl;
     }
   }
-  vault.log << "[Kestry Security | Unlock] Passkey unlock succeeded! Database active."
-            << std::endl;
+  vault.log << "[Kestry Security | Unlock] Passkey unlock succeeded! Database active." << std::endl;
   return vault.status();
 }
 

@@ -6,8 +6,8 @@
 #include "auth/biometric_key.h"
 #include "auth/passkey_key.h"
 #include "auth/passkey_users.h"
-#include "auth/vault_credentials.h"
 #include "auth/password_envelope.h"
+#include "auth/vault_credentials.h"
 #include "common/unicode.h"
 #include "db/vault_file_sealing.h"
 #include "db/vault_image.h"
@@ -47,7 +47,8 @@ Status check_methods(const SetupVaultPayload& payload) {
     }
   }
   if (payload.auth_mode != "two_step") return {};
-  const bool second = chosen(payload.auth_types, "biometrics") || chosen(payload.auth_types, "passkey");
+  const bool second =
+      chosen(payload.auth_types, "biometrics") || chosen(payload.auth_types, "passkey");
   if (!chosen(payload.auth_types, "password") || !second) {
     std::clog << kPrefix << "ERROR: Two-step authentication requires >= 2 methods" << std::endl;
     return fail(
@@ -60,7 +61,8 @@ Status check_methods(const SetupVaultPayload& payload) {
 // The key to wrap: the unlocked vault's own when one is set up, else a new one.
 Result<MasterKey> key_to_wrap(VaultContext& vault, const std::optional<WorkspaceMetadata>& record) {
   if (record && is_configured(*record)) {
-    if (auto session = vault.auth.get_session_master_key(vault.workspace)) return std::move(*session);
+    if (auto session = vault.auth.get_session_master_key(vault.workspace))
+      return std::move(*session);
     return fail("The vault is locked: unlock it before setting it up again");
   }
   if (db::holds_sealed_database(db::workspace_db_path(vault.workspace))) {
@@ -111,8 +113,7 @@ Result<MasterKey> write_vault_record(VaultContext& vault, SetupVaultPayload& pay
 
   record.biometric_envelope.reset();
   if (chosen(payload.auth_types, "biometrics")) {
-    vault.log << kPrefix << "[Step 4/6] Enrolling MEK into OS Platform Biometrics..."
-              << std::endl;
+    vault.log << kPrefix << "[Step 4/6] Enrolling MEK into OS Platform Biometrics..." << std::endl;
     if (!vault.biometrics.available()) {
       return fail("Platform biometrics are not available on this system");
     }
@@ -136,8 +137,7 @@ Result<MasterKey> write_vault_record(VaultContext& vault, SetupVaultPayload& pay
     record.passkey_envelope = std::move(*envelope);
   }
 
-  vault.log << kPrefix << "[Step 5/6] Writing vault metadata to persistent storage..."
-            << std::endl;
+  vault.log << kPrefix << "[Step 5/6] Writing vault metadata to persistent storage..." << std::endl;
   if (auto saved = save_vault_metadata(record, vault.workspace); !saved) return saved.error();
   return key;
 }
@@ -159,7 +159,8 @@ SetupVaultPayload simple_setup_payload(VaultContext& vault, std::string master_p
 }
 
 Result<SecurityStatus> setup_vault_security(VaultContext& vault, SetupVaultPayload payload) {
-  vault.log << "\n" << kBar << "\n"
+  vault.log << "\n"
+            << kBar << "\n"
             << kPrefix << "[Step 1/6] Initializing vault setup: mode='" << payload.auth_mode
             << "', methods=" << list_text(payload.auth_types) << std::endl;
   if (auto checked = check_methods(payload); !checked) {
@@ -170,8 +171,7 @@ Result<SecurityStatus> setup_vault_security(VaultContext& vault, SetupVaultPaylo
   auto key = write_vault_record(vault, payload);
   if (!key) return key.error();
 
-  vault.log << kPrefix
-            << "[Step 6/6] Activating MEK in memory and initializing in-memory vault..."
+  vault.log << kPrefix << "[Step 6/6] Activating MEK in memory and initializing in-memory vault..."
             << std::endl;
   const SecretBytes bytes(key->bytes());
   vault.auth.reset_failed_attempts();

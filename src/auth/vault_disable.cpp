@@ -50,8 +50,9 @@ Result<SecurityStatus> turn_off_vault_security(VaultContext& vault) {
   remove_biometric_key(vault.credentials, account, key, vault.log);
   if (record && record->passkey_envelope) release_passkey_seed(vault);
   if (auto removed = remove_vault_metadata(vault.workspace); !removed) {
-    std::clog << kPrefix << "The vault's record could not be removed from the manifest: "
-              << removed.message() << std::endl;
+    std::clog << kPrefix
+              << "The vault's record could not be removed from the manifest: " << removed.message()
+              << std::endl;
   }
   vault.auth.wipe_master_keys();
   vault.auth.reset_failed_attempts();

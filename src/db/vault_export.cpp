@@ -23,15 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path beside(const fs::path& file, const std::string& extension) {
-  fs::path sibling = file;
-  return sibling.replace_extension(extension);
-}
-
 Status write_plain(const fs::path& file, std::string_view plain) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  const fs::path temp = beside(file, "db.plain.tmp");
+  const fs::path temp = database_sibling(file, "db.plain.tmp");
   if (auto failed = write_file_synced(temp, plain)) {
     fs::remove(temp, ignored);
     return fail("Failed to write plaintext DB temp file: " + describe_os_error(failed->code));
@@ -96,8 +91,8 @@ Status export_from_file(const fs::path& file, const std::optional<std::string>& 
   if (image->size() <= 11) return fail(kImageTooShortMessage);
   auto plain = open_database_image_in_place(key->span(), image->span());
   if (!plain) return plain.error();
-  if (auto written = write_plain(file, {reinterpret_cast<const char*>(plain->data()),
-                                        plain->size()});
+  if (auto written =
+          write_plain(file, {reinterpret_cast<const char*>(plain->data()), plain->size()});
       !written) {
     return fail("Failed to write decrypted database to disk: " + written.message());
   }
@@ -122,8 +117,8 @@ Status export_vault_plaintext(const std::optional<std::string>& workspace) {
     return exported;
   }
   std::error_code ignored;
-  fs::remove(beside(file, "db-wal"), ignored);
-  fs::remove(beside(file, "db-shm"), ignored);
+  fs::remove(database_sibling(file, "db-wal"), ignored);
+  fs::remove(database_sibling(file, "db-shm"), ignored);
   record_db_file_snapshot(file);
   schema_ensured_paths().forget(configured.string());
   return {};

@@ -34,6 +34,12 @@ bool holds_sealed_database(const std::filesystem::path& path) {
   return std::string_view(header.data(), static_cast<std::size_t>(in.gcount())) != kPlainHeader;
 }
 
+std::filesystem::path database_sibling(const std::filesystem::path& file,
+                                       const std::string& extension) {
+  std::filesystem::path sibling = file;
+  return sibling.replace_extension(extension);
+}
+
 Result<SecretBytes> read_database_file(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);

@@ -32,6 +32,10 @@ bool is_plain_database(std::span<const std::uint8_t> bytes);
 // plain open would read. A missing or empty file does not; one that cannot be read does.
 bool holds_sealed_database(const std::filesystem::path& path);
 
+// The file beside the database file `file` with `extension` in place of its own ("db-wal").
+std::filesystem::path database_sibling(const std::filesystem::path& file,
+                                       const std::string& extension);
+
 // The whole file in a self-wiping buffer; fails with "Failed to read database file: <why>".
 Result<SecretBytes> read_database_file(const std::filesystem::path& path);
 

@@ -28,15 +28,10 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> g_written{0};
 
-fs::path beside(const fs::path& file, const std::string& extension) {
-  fs::path sibling = file;
-  return sibling.replace_extension(extension);
-}
-
 Status write_image(const fs::path& file, std::string_view image) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  const fs::path temp = beside(file, "tmp." + std::to_string(::getpid()));
+  const fs::path temp = database_sibling(file, "tmp." + std::to_string(::getpid()));
   if (auto failed = write_file_synced(temp, image)) {
     const std::string cause = describe_os_error(failed->code);
     switch (failed->step) {
@@ -85,8 +80,8 @@ Status write_vault_snapshot() {
   if (auto written = write_image(vault.db_file, *image); !written) return written;
   record_db_file_snapshot(vault.db_file);
   std::error_code ignored;
-  fs::remove(beside(vault.db_file, "db-wal"), ignored);
-  fs::remove(beside(vault.db_file, "db-shm"), ignored);
+  fs::remove(database_sibling(vault.db_file, "db-wal"), ignored);
+  fs::remove(database_sibling(vault.db_file, "db-shm"), ignored);
   ++g_written;
   return {};
 }

@@ -4,12 +4,11 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <asio/post.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
-
-#include <asio/post.hpp>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -196,8 +195,8 @@ void build_main_window(GtkApplication* application) {
 
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
-      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
+      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
+                            p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

@@ -99,7 +99,9 @@ Status rewrite_all(const fs::path& workspace, FrameKey key, RewriteForm form) {
   }
   std::string left;
   for (const fs::path& file : files) {
-    if (!rewrite_file(file, key, form)) left += (left.empty() ? "" : ", ") + file.filename().string();
+    if (!rewrite_file(file, key, form)) {
+      left += (left.empty() ? "" : ", ") + file.filename().string();
+    }
   }
   clear_oplog_read_positions();
   if (left.empty()) return {};

@@ -58,7 +58,9 @@ TEST_F(VaultLifecycle, ASetUpThatCouldNeverOpenIsRefusedBeforeAnythingIsWritten)
        "Please select at least one authentication method"},
       {{{"authMode", "single"}, {"authTypes", {"password", "face"}}, {"masterPassword", "pw"}},
        "Unknown authentication method: \"face\""},
-      {{{"authMode", "two_step"}, {"authTypes", {"password", "password"}}, {"masterPassword", "pw"}},
+      {{{"authMode", "two_step"},
+        {"authTypes", {"password", "password"}},
+        {"masterPassword", "pw"}},
        "Two-step authentication requires at least two authentication methods: the master "
        "password and a second one"},
       {{{"authMode", "two_step"}, {"authTypes", {"passkey", "biometrics"}}},
@@ -78,8 +80,8 @@ TEST_F(VaultLifecycle, ASetUpThatCouldNeverOpenIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(VaultLifecycle, SettingUpAgainKeepsTheKeyThatSealsTheData) {
   const Path root = make_workspace();
-  ASSERT_EQ(value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", true}})
-                ["selectedAuthTypes"],
+  ASSERT_EQ(value("setup_vault",
+                  Json{{"masterPassword", "pw"}, {"enableBiometrics", true}})["selectedAuthTypes"],
             Json({"password"}));
   write_page("sealed words");
   value("lock_vault");
@@ -157,8 +159,8 @@ TEST_F(VaultLifecycle, ThePasskeySeedStaysWhileAnotherWorkspaceUsesIt) {
   ASSERT_TRUE(seed());
   EXPECT_EQ(value("disable_vault_security")["isSetup"], false);
   ASSERT_TRUE(seed());
-  EXPECT_TRUE(auth::unlock_with_passkey_key(h_.fakes.credentials,
-                                            *record(first)->passkey_envelope));
+  EXPECT_TRUE(
+      auth::unlock_with_passkey_key(h_.fakes.credentials, *record(first)->passkey_envelope));
   // The last workspace that used it takes it along.
   value("setup_vault_advanced", passkey);
   EXPECT_EQ(value("disable_passkey")["hasPasskey"], false);
@@ -193,8 +195,8 @@ TEST_F(VaultLifecycle, AFailedExportKeepsTheVaultWhole) {
 
   // The first rename of the export fails: an op-log's, or the plain database's own.
   inject_file_fault_for_tests(FileStep::rename, EIO);
-  EXPECT_EQ(call("disable_vault_security").rfind(
-                "error Failed to export vault database to plaintext: ", 0),
+  EXPECT_EQ(call("disable_vault_security")
+                .rfind("error Failed to export vault database to plaintext: ", 0),
             0u);
   EXPECT_TRUE(db::holds_sealed_database(file));
   EXPECT_FALSE(std::filesystem::exists(root / ".kestry" / "kestry.db.plain.tmp"));

@@ -1,9 +1,9 @@
 // The front end's debug line: one line whatever the text holds, and no secret in the data.
+#include "auth/security_debug_log.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "auth/security_debug_log.h"
 
 namespace kestry::auth {
 namespace {

@@ -57,9 +57,8 @@ TEST(PasskeyKey, AStoreThatCannotBeReadGetsNoNewSeed) {
   platform::fake::MemoryCredentialStore store;
   store.set_available(false);
   const auto enrolled = enroll_passkey(store, *generate_master_key());
-  EXPECT_EQ(enrolled.message(),
-            std::string("Failed to access OS secure store for Passkey: ") +
-                platform::kCredentialStoreUnavailable);
+  EXPECT_EQ(enrolled.message(), std::string("Failed to access OS secure store for Passkey: ") +
+                                    platform::kCredentialStoreUnavailable);
   store.set_available(true);
   EXPECT_EQ(seed_text(store), "(none)");
 }

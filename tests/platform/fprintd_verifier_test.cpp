@@ -1,5 +1,7 @@
 // The fprintd verifier against a stand-in fprintd of the test's own (the manager and one reader
 // with GDBus) on a private bus that the verifier reaches through DBUS_SYSTEM_BUS_ADDRESS.
+#include "platform/linux/fprintd_verifier.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/linux/fprintd_verifier.h"
 
 namespace kestry::platform::linux {
 namespace {
@@ -72,8 +72,8 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, con
 class FakeFprintd {
  public:
   FakeFprintd() {
-    FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null",
-                        "r");
+    FILE* out =
+        ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     if (!out) return;
     char address[512] = {0}, pid[32] = {0};
     const bool read = std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out);
@@ -107,8 +107,8 @@ class FakeFprintd {
     GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(kIntrospection, &error) : nullptr;
     if (node) {
       const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(bus, "/net/reactivated/Fprint/Manager",
-                                        node->interfaces[0], &vtable, &script, nullptr, nullptr);
+      g_dbus_connection_register_object(bus, "/net/reactivated/Fprint/Manager", node->interfaces[0],
+                                        &vtable, &script, nullptr, nullptr);
       g_dbus_connection_register_object(bus, kDevicePath, node->interfaces[1], &vtable, &script,
                                         nullptr, nullptr);
       GVariant* owned = g_dbus_connection_call_sync(

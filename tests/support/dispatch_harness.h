@@ -26,9 +26,9 @@ class DispatchHarness {
   explicit DispatchHarness(app::CommandTable commands)
       : fakes(loop),
         table(std::move(commands)),
-        handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                     fakes.biometrics, fakes.credentials, fakes.clock, fakes.processes,
-                                     fakes.throttler, fakes.web_view, std::cout, fakes.pdf}),
+        handle(app::PlatformServices{
+            fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics, fakes.credentials,
+            fakes.clock, fakes.processes, fakes.throttler, fakes.web_view, std::cout, fakes.pdf}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

@@ -58,14 +58,14 @@ class VaultHost : public ::testing::Test {
   test::TempDir dir_{"kestry-vault-host"};
   fs::path workspace_ = dir_.path() / "ws";
   fs::path data_ = dir_.path() / "data";
-  test::LiveHost host_{data_, {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string()},
-                       dir_.path() / "host.log"};
+  test::LiveHost host_{
+      data_, {"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string()}, dir_.path() / "host.log"};
 };
 
 TEST_F(VaultHost, SetUpLockOutChangeTwoStepAndSwitchOff) {
   value("initialize_new_workspace", {{"workspacePath", workspace_.string()}});
-  const Json set_up = value("setup_vault", {{"masterPassword", "first secret"},
-                                            {"enableBiometrics", false}});
+  const Json set_up =
+      value("setup_vault", {{"masterPassword", "first secret"}, {"enableBiometrics", false}});
   EXPECT_EQ(set_up["isSetup"], true);
   EXPECT_EQ(set_up["isLocked"], false);
 
@@ -101,10 +101,11 @@ TEST_F(VaultHost, SetUpLockOutChangeTwoStepAndSwitchOff) {
 
   // Two steps: the password proves itself, then the passkey opens.
   EXPECT_EQ(value("register_passkey")["hasPasskey"], true);
-  EXPECT_EQ(value("update_vault_security_settings",
-                  {{"payload", {{"authMode", "two_step"}, {"authTypes", {"password", "passkey"}}}}})
-                ["authMode"],
-            "two_step");
+  EXPECT_EQ(
+      value("update_vault_security_settings",
+            {{"payload",
+              {{"authMode", "two_step"}, {"authTypes", {"password", "passkey"}}}}})["authMode"],
+      "two_step");
   value("lock_vault");
   EXPECT_TRUE(error("unlock_with_password", {{"password", "second secret"}})
                   .starts_with("Two-step authentication is on"));
@@ -133,7 +134,8 @@ TEST_F(VaultHost, SetUpLockOutChangeTwoStepAndSwitchOff) {
   EXPECT_EQ(sqlite3_column_int(count, 0), 1);
   sqlite3_finalize(count);
   sqlite3_close(db);
-  EXPECT_TRUE(any_holds(files_named(workspace_ / ".kestry", ".blob"), "PlantedImageBytes"));
+  // A blob holds the image as the front end sent it, in base64.
+  EXPECT_TRUE(any_holds(files_named(workspace_ / ".kestry", ".blob"), "UGxhbnRlZEltYWdlQnl0ZXM"));
   EXPECT_TRUE(any_holds(files_named(workspace_ / ".kestry", ".oplog"), "PlantedPageWords"));
 
   const auto manifest = parse_json(bytes_of(workspace_ / ".kestry" / "workspace.json"));

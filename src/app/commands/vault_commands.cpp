@@ -64,7 +64,8 @@ std::string local_time_text(std::chrono::system_clock::time_point now) {
   localtime_r(&seconds, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
   char millis[8];
   std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(ms.count()));
   return std::string(text) + millis;
@@ -82,9 +83,8 @@ void register_vault_commands(CommandTable& t) {
                                   std::string new_pass) -> asio::awaitable<Result<Json>> {
     const SecretString old_secret(std::move(old_pass));
     const SecretString new_secret(std::move(new_pass));
-    co_return co_await vault_task(app, [&](Vault& v) {
-      return auth::change_master_password(v, old_secret, new_secret);
-    });
+    co_return co_await vault_task(
+        app, [&](Vault& v) { return auth::change_master_password(v, old_secret, new_secret); });
   };
   t.async("change_master_password", arguments(text("oldPass"), text("newPass")), status,
           change_password);
@@ -131,9 +131,10 @@ void register_vault_commands(CommandTable& t) {
             simple_setup);
   }
   for (const char* name : {"setup_vault_advanced", "setup_workspace_advanced"}) {
-    t.async(name,
-            arguments(record("payload", "SetupVaultPayload", &read_record<auth::SetupVaultPayload>)),
-            status, advanced_setup);
+    t.async(
+        name,
+        arguments(record("payload", "SetupVaultPayload", &read_record<auth::SetupVaultPayload>)),
+        status, advanced_setup);
   }
   t.async("unlock_with_biometrics", arguments(optional_text("stepToken")), status,
           [](AppHandle& app, std::optional<std::string> token) -> asio::awaitable<Result<Json>> {
@@ -151,12 +152,14 @@ void register_vault_commands(CommandTable& t) {
             co_return co_await vault_task(
                 app, [&](Vault& v) { return auth::unlock_with_password(v, secret); });
           });
-  const auto settings = [](AppHandle& app, auth::UpdateSecuritySettingsPayload payload)
-      -> asio::awaitable<Result<Json>> {
+  const auto settings =
+      [](AppHandle& app,
+         auth::UpdateSecuritySettingsPayload payload) -> asio::awaitable<Result<Json>> {
     co_return co_await vault_task(
         app, [&](Vault& v) { return auth::apply_security_settings(v, payload); });
   };
-  for (const char* name : {"update_vault_security_settings", "update_workspace_security_settings"}) {
+  for (const char* name :
+       {"update_vault_security_settings", "update_workspace_security_settings"}) {
     t.async(name,
             arguments(record("payload", "UpdateSecuritySettingsPayload",
                              &read_record<auth::UpdateSecuritySettingsPayload>)),

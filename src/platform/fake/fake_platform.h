@@ -17,15 +17,15 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "platform/fake/offset_clock.h"
-#include "platform/fake/recording_shell.h"
-#include "platform/fake/scripted_biometrics.h"
-#include "platform/fake/scripted_file_dialogs.h"
 #include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
 #include "platform/fake/marked_pdf_printer.h"
 #include "platform/fake/memory_credential_store.h"
+#include "platform/fake/offset_clock.h"
+#include "platform/fake/recording_shell.h"
 #include "platform/fake/recording_web_view_data.h"
+#include "platform/fake/scripted_biometrics.h"
+#include "platform/fake/scripted_file_dialogs.h"
 #include "platform/main_loop.h"
 
 namespace kestry::platform::fake {

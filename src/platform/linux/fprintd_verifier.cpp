@@ -55,10 +55,10 @@ Result<Bus> connect_system_bus() {
 Result<Variant> call(GDBusConnection* bus, const char* path, const char* interface,
                      const char* method, GVariant* args, const char* reply_type) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, kBusName, path, interface, method, args,
-      reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
-      nullptr, &error);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, kBusName, path, interface, method, args,
+                                  reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
+                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
   if (!reply) return fail(message_of(error));
   return Variant(reply);
 }
@@ -103,9 +103,9 @@ void on_verify_status(GDBusConnection*, const gchar*, const gchar*, const gchar*
 Result<std::string> fprintd_owner(GDBusConnection* bus) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "GetNameOwner", g_variant_new("(s)", kBusName), G_VARIANT_TYPE("(s)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", kBusName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+      nullptr, &error);
   if (!reply) return fail(message_of(error));
   Variant owned(reply);
   const gchar* owner = nullptr;
@@ -124,8 +124,8 @@ Result<bool> verify_on(GDBusConnection* bus, const std::string& reader) {
       bus, owner->c_str(), kDeviceInterface, "VerifyStatus", reader.c_str(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_verify_status, &wait, nullptr);
   Result<bool> outcome = false;
-  if (auto claimed = call(bus, reader.c_str(), kDeviceInterface, "Claim",
-                          g_variant_new("(s)", ""), nullptr);
+  if (auto claimed =
+          call(bus, reader.c_str(), kDeviceInterface, "Claim", g_variant_new("(s)", ""), nullptr);
       !claimed) {
     outcome = fail("Biometric sensor is busy. Please try again.");
   } else {
