@@ -3,14 +3,9 @@
 // any moment while the commands run.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/subsystem_seams.h"
@@ -25,7 +20,6 @@
 namespace kestry::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 class VaultAtRest : public WorkspaceCommands {
  protected:
