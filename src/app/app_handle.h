@@ -1,7 +1,7 @@
 // The application handle: what every command body, task and handler reaches. It holds the
-// platform (shell, main loop, dialogs, system theme, biometrics, clock), the managed state of
-// the process and the asynchronous runtime. One instance lives from the building of the
-// application until the process ends. (The build-time description of the application, its
+// platform (shell, main loop, dialogs, system theme, biometrics, credential store, clock), the
+// managed state of the process and the asynchronous runtime. One instance lives from the building
+// of the application until the process ends. (The build-time description of the application, its
 // window and embedded files, is the separate `AppContext`.)
 //
 // Thread-safety: the members are safe to use from any thread as their own headers say; the
@@ -18,6 +18,7 @@
 #include "net/pending_update.h"
 #include "platform/biometrics.h"
 #include "platform/clock.h"
+#include "platform/credential_store.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop.h"
 #include "platform/name_resolver.h"
@@ -42,6 +43,7 @@ struct PlatformServices {
   platform::FileDialogs& dialogs;
   platform::ThemeSource& theme;
   platform::Biometrics& biometrics;
+  platform::CredentialStore& credentials;
   platform::Clock& clock;
   platform::ProcessTree& processes;
   platform::Throttler& throttler;

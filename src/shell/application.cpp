@@ -4,12 +4,11 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <asio/post.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
-
-#include <asio/post.hpp>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -23,11 +22,13 @@
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/linux/fprintd_verifier.h"
 #include "platform/linux/getaddrinfo_resolver.h"
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
 #include "platform/linux/proc_network_inventory.h"
 #include "platform/linux/proc_process_tree.h"
+#include "platform/linux/secret_service_store.h"
 #include "platform/linux/socket_connector.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
@@ -63,7 +64,8 @@ struct Program {
   GtkShell shell;
   GlibMainLoop main_loop;
   platform::SystemClock clock;
-  platform::NoBiometrics biometrics;
+  platform::linux::FprintdVerifier biometrics;
+  platform::linux::SecretServiceStore credentials;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
   platform::linux::ProcNetworkInventory network_inventory;
@@ -200,8 +202,8 @@ void build_main_window(GtkApplication* application) {
 
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
-      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
+      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
+                            p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
                             p.network_inventory, p.connector, p.resolver});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {

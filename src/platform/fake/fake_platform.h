@@ -22,6 +22,7 @@
 #include "platform/fake/fake_theme_source.h"
 #include "platform/fake/fixture_network_inventory.h"
 #include "platform/fake/marked_pdf_printer.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/offset_clock.h"
 #include "platform/fake/recording_shell.h"
 #include "platform/fake/recording_web_view_data.h"
@@ -46,6 +47,7 @@ struct FakePlatform {
   ScriptedFileDialogs dialogs;
   FakeThemeSource theme;
   ScriptedBiometrics biometrics;
+  MemoryCredentialStore credentials;
   OffsetClock clock;
   FakeProcessTree processes;
   RecordingThrottler throttler;
