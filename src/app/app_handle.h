@@ -19,6 +19,7 @@
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
+#include "platform/hardware.h"
 #include "platform/main_loop.h"
 #include "platform/pdf_printer.h"
 #include "platform/process_tree.h"
@@ -45,6 +46,7 @@ struct PlatformServices {
   platform::WebViewData& web_view;
   std::ostream& console;
   platform::PdfPrinter& pdf;
+  platform::HardwareProbe& hardware;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

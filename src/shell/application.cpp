@@ -25,6 +25,7 @@
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
 #include "platform/linux/proc_process_tree.h"
+#include "platform/linux/sysfs_hardware.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
 #include "shell/data_folder.h"
@@ -64,6 +65,7 @@ struct Program {
   platform::linux::NoopThrottler throttler;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
+  platform::SysfsHardware hardware;
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -194,7 +196,8 @@ void build_main_window(GtkApplication* application) {
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
+                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
+                            p.hardware});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

@@ -130,8 +130,8 @@ TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
             "unlock_with_password missing required key password");
   EXPECT_EQ(test::answer_text(h.call("unlock_with_password", Json{{"password", "pw"}})),
             "error Command unlock_with_password is not available yet");
-  EXPECT_EQ(test::answer_text(h.call("get_ai_status")),
-            "error Command get_ai_status is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("ai_abort")),
+            "error Command ai_abort is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},
                                                         {"mimeType", "image/png"},
                                                         {"data", "d"},

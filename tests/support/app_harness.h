@@ -24,7 +24,7 @@ class AppHarness {
       : fakes(loop),
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
                                   fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
-                                  std::cout, fakes.pdf}) {}
+                                  std::cout, fakes.pdf, fakes.hardware}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

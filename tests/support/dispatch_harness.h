@@ -28,7 +28,8 @@ class DispatchHarness {
         table(std::move(commands)),
         handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
                                      fakes.biometrics, fakes.clock, fakes.processes,
-                                     fakes.throttler, fakes.web_view, std::cout, fakes.pdf}),
+                                     fakes.throttler, fakes.web_view, std::cout, fakes.pdf,
+                                     fakes.hardware}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

@@ -7,6 +7,10 @@
 //   "systemTheme": "light"|"dark"   the desktop portal's stated preference
 //   "biometricsAvailable": boolean
 //   "clockOffsetMs": integer       added to the system clock from now on
+//   "hardware": object             the machine the hardware profile sees, every key optional:
+//       totalRamBytes, availableRamBytes, logicalCores, physicalCores (integers), cpuBrand
+//       (text), adapters ([{"name": text, "vramMb": integer}]), simd (a list of "AVX-512",
+//       "AVX2", "FMA", "SSE4.2")
 //
 // Thread-safety: as the single fakes; `apply_script` on the main thread (the theme source is
 // read there).
@@ -21,6 +25,7 @@
 #include "platform/fake/recording_shell.h"
 #include "platform/fake/scripted_biometrics.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/scripted_hardware.h"
 #include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
 #include "platform/fake/marked_pdf_printer.h"
@@ -47,6 +52,7 @@ struct FakePlatform {
   RecordingThrottler throttler;
   RecordingWebViewData web_view;
   MarkedPdfPrinter pdf;
+  ScriptedHardware hardware;
 };
 
 }  // namespace kestry::platform::fake

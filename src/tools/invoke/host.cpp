@@ -20,7 +20,8 @@ app::PlatformServices services_of(platform::fake::FakePlatform& fakes,
   // Standard output carries the JSON lines only; the program's own lines go to standard error.
   return app::PlatformServices{fakes.shell,      loop,        fakes.dialogs,   fakes.theme,
                                fakes.biometrics, fakes.clock, fakes.processes, fakes.throttler,
-                               fakes.web_view,   std::cerr,   fakes.pdf};
+                               fakes.web_view,   std::cerr,   fakes.pdf,
+                               fakes.hardware};
 }
 
 Json error_line(const std::string& text, const std::optional<Json>& id) {
