@@ -49,7 +49,10 @@ Result<std::string> verify_model_sha256(const std::filesystem::path& path,
     if (got == 0) break;
     hash.add(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
-  std::string digest = hash.finish_hex();
+  return match_model_digest(hash.finish_hex(), expected);
+}
+
+Result<std::string> match_model_digest(std::string digest, const std::string& expected) {
   if (!equal_ascii_case(digest, trim_unicode_view(expected))) {
     return fail("SHA-256 checksum mismatch: expected " + expected + ", got " + digest + ".");
   }

@@ -26,6 +26,9 @@ Result<std::string> verify_model_sha256(const std::filesystem::path& path,
                                         const std::string& expected,
                                         const std::atomic<bool>& cancel);
 
+// The digest when it equals `expected` (trimmed, ASCII case ignored), else the mismatch text.
+Result<std::string> match_model_digest(std::string digest, const std::string& expected);
+
 // The stored digest is present, as long as the entry's and equal to it with A-Z folded.
 bool stored_checksum_matches(const std::optional<std::string>& stored, const ModelSpec& entry);
 

@@ -21,6 +21,7 @@
 #include "ai/persona.h"
 #include "common/atomic_file.h"
 #include "common/https_client.h"
+#include "common/sha256.h"
 #include "common/unicode.h"
 #include "common/unique_fd.h"
 #include "config/config_store.h"
@@ -187,6 +188,7 @@ class ModelDownload {
       } else if (!response) {
         last_error_ = "Network stream interrupted: " + response.message();
       } else if (stream.downloaded == spec_.size_bytes) {
+        if (stream.hash) streamed_digest_ = stream.hash->finish_hex();
         return Outcome::complete;
       } else {
         last_error_ = fmt::format("Incomplete download from {}: received {} of {} bytes.", address,
@@ -209,6 +211,9 @@ class ModelDownload {
     bool oversize = false;
     bool cancelled = false;
     AttemptEnd fatal;
+    // The digest of the body as written, when the file was begun from nothing: the check
+    // after the transfer then needs no second read of the whole file.
+    std::optional<Sha256Stream> hash;
   };
 
   void open_partial(Stream& stream, long status) {
@@ -223,6 +228,7 @@ class ModelDownload {
       return;
     }
     stream.start_bytes = stream.downloaded = resume ? stream.offset : 0;
+    if (!resume) stream.hash.emplace();
     stream.started = env_.now();
     stream.last_event = stream.started - std::chrono::milliseconds(200);
     emit(stream.downloaded, percent_of(stream.downloaded), 0, 0, "downloading");
@@ -252,6 +258,7 @@ class ModelDownload {
       }
       written += static_cast<std::size_t>(n);
     }
+    if (stream.hash) stream.hash->add(chunk);
     stream.downloaded = total;
     const auto now = env_.now();
     if (now - stream.last_event >= std::chrono::milliseconds(100) ||
@@ -278,7 +285,9 @@ class ModelDownload {
 
   AttemptEnd verify() {
     emit(spec_.size_bytes, 99.9, 0, 0, "verifying");
-    auto digest = verify_model_sha256(part_path_, spec_.sha256, cancel_);
+    auto digest = streamed_digest_ ? match_model_digest(*streamed_digest_, spec_.sha256)
+                                   : verify_model_sha256(part_path_, spec_.sha256, cancel_);
+    streamed_digest_.reset();
     if (!digest) {
       if (cancel_.load()) return Result<std::string>(digest.error());
       remove_quietly(part_path_);
@@ -311,6 +320,7 @@ class ModelDownload {
   fs::path part_path_;
   std::string last_error_;
   AttemptEnd final_;
+  std::optional<std::string> streamed_digest_;
 };
 
 // An already complete final file: the stored digest, else a fresh check.

@@ -3,7 +3,9 @@
 // reporting "ai-model-download-progress", verifying the SHA-256 digest, moving the file into
 // place and recording the digest in the configuration's "modelChecksums".
 //
-// It blocks for the whole transfer and the hashing: callers run it on the blocking pool. The
+// A file begun from nothing is hashed as it arrives; a resumed one is read again whole once its
+// last byte is in. It blocks for the whole transfer and the hashing: callers run it on the
+// blocking pool. The
 // same persona is never downloaded twice at once; its cancel flag stops it at the next chunk
 // or hashing block, keeping the partial file for a later resume.
 //
