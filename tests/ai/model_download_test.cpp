@@ -18,6 +18,7 @@
 #include "common/sha256.h"
 #include "config/config_store.h"
 #include "platform/fake/scripted_hardware.h"
+#include "support/file_text.h"
 #include "support/loopback_https.h"
 
 namespace kestry::ai {
@@ -36,14 +37,11 @@ std::string random_model(std::size_t size) {
   return bytes;
 }
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_file_text;
 
 void write_all(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  test::write_file_text(path, bytes);
 }
 
 struct Event {
@@ -138,7 +136,7 @@ TEST_F(ModelDownload, FreshDownloadReportsThrottledProgressThenVerifies) {
   configure();
   serve_model();
   EXPECT_EQ(download(), "ok " + final_path().string());
-  EXPECT_EQ(read_all(final_path()), model);
+  EXPECT_EQ(read_file_text(final_path()), model);
   EXPECT_FALSE(fs::exists(part_path()));
   EXPECT_EQ(config::app_config_snapshot()->model_checksums->at("toval"), sha256_hex(model));
   EXPECT_EQ(inits, std::vector<std::string>{"toval forced"});
@@ -166,7 +164,9 @@ TEST_F(ModelDownload, FreshDownloadReportsThrottledProgressThenVerifies) {
   for (std::size_t i = 1; i + 1 < downloading; ++i) {
     EXPECT_EQ(events[i].payload["stage"], "downloading");
     EXPECT_GT(events[i].payload["downloadedBytes"], events[i - 1].payload["downloadedBytes"]);
-    if (i > 1) EXPECT_GE(events[i].at_ms - events[i - 1].at_ms, 100);
+    if (i > 1) {
+      EXPECT_GE(events[i].at_ms - events[i - 1].at_ms, 100);
+    }
   }
   EXPECT_LT(static_cast<int64_t>(downloading), clock_ms.load() / step_ms);
 }
@@ -178,7 +178,7 @@ TEST_F(ModelDownload, ResumesWithRangeAndRestartsOnAFullAnswer) {
   EXPECT_EQ(download(), "ok " + final_path().string());
   EXPECT_EQ(server.requests().at(0).range, "bytes=100000-");
   EXPECT_EQ(events.front().payload["downloadedBytes"], 100000);
-  EXPECT_EQ(read_all(final_path()), model);
+  EXPECT_EQ(read_file_text(final_path()), model);
 
   // A server that ignores the range: the partial file starts again from nothing.
   fs::remove(final_path());
@@ -191,7 +191,7 @@ TEST_F(ModelDownload, ResumesWithRangeAndRestartsOnAFullAnswer) {
   EXPECT_EQ(download(), "ok " + final_path().string());
   EXPECT_EQ(server.requests().at(1).range, "bytes=120000-");
   EXPECT_EQ(events.front().payload["downloadedBytes"], 0);
-  EXPECT_EQ(read_all(final_path()), model);
+  EXPECT_EQ(read_file_text(final_path()), model);
 }
 
 TEST_F(ModelDownload, RangeNotSatisfiableRestartsOnceThenTheNextAddress) {
@@ -253,7 +253,7 @@ TEST_F(ModelDownload, CancelKeepsThePartialFileForTheNextRun) {
   on_event = nullptr;
   EXPECT_EQ(download(), "ok " + final_path().string());
   EXPECT_EQ(server.requests().back().range, "bytes=" + std::to_string(kept) + "-");
-  EXPECT_EQ(read_all(final_path()), model);
+  EXPECT_EQ(read_file_text(final_path()), model);
 }
 
 TEST_F(ModelDownload, RefusedAddressesAndRedirects) {

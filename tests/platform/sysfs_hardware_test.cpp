@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace kestry::platform {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  test::write_file_text(path, text);
 }
 
 // A card as the kernel lists it: class, ids, a driver link, and amdgpu's memory figure.

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/unicode.h"
+
 namespace kestry::platform {
 namespace {
 
@@ -21,13 +23,6 @@ std::optional<std::string> read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 std::optional<uint64_t> parse_number(std::string_view text, int base = 10) {
@@ -41,7 +36,7 @@ std::optional<uint64_t> parse_number(std::string_view text, int base = 10) {
 std::optional<uint64_t> read_number(const fs::path& path, int base = 10) {
   auto text = read_text(path);
   if (!text) return std::nullopt;
-  return parse_number(trimmed(*text), base);
+  return parse_number(trim_unicode(*text), base);
 }
 
 // "cpu12" and "card0" but not "cpufreq" or "card0-HDMI-A-1".
@@ -77,13 +72,13 @@ std::optional<std::string> pci_name(const fs::path& pci_ids, uint64_t vendor, ui
     if (line[0] != '\t') {
       if (!vendor_name.empty()) return vendor_name;  // the vendor's devices have ended
       if (line.size() > 6 && parse_number(std::string_view(line).substr(0, 4), 16) == vendor) {
-        vendor_name = trimmed(std::string_view(line).substr(4));
+        vendor_name = trim_unicode(std::string_view(line).substr(4));
       }
       continue;
     }
     if (vendor_name.empty() || line.size() < 7 || line[1] == '\t') continue;
     if (parse_number(std::string_view(line).substr(1, 4), 16) == device) {
-      return vendor_name + " " + trimmed(std::string_view(line).substr(5));
+      return vendor_name + " " + trim_unicode(std::string_view(line).substr(5));
     }
   }
   if (!vendor_name.empty()) return vendor_name;
@@ -107,7 +102,7 @@ std::optional<MemoryStatus> parse_meminfo(const std::string& text) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
     const auto key = std::string_view(line).substr(0, colon);
-    auto field = trimmed(std::string_view(line).substr(colon + 1));
+    auto field = trim_unicode(std::string_view(line).substr(colon + 1));
     if (field.ends_with(" kB")) field.resize(field.size() - 3);
     const auto kib = parse_number(field);
     if (!kib) continue;
@@ -123,8 +118,8 @@ std::optional<std::string> first_model_name(const std::string& cpuinfo) {
   for (std::string line; std::getline(lines, line);) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
-    if (trimmed(std::string_view(line).substr(0, colon)) != "model name") continue;
-    auto name = trimmed(std::string_view(line).substr(colon + 1));
+    if (trim_unicode(std::string_view(line).substr(0, colon)) != "model name") continue;
+    auto name = trim_unicode(std::string_view(line).substr(colon + 1));
     if (!name.empty()) return name;
   }
   return std::nullopt;
@@ -160,7 +155,7 @@ std::vector<GraphicsAdapter> read_drm_adapters(const fs::path& sys, const fs::pa
       name = (driver.empty() ? std::string("Graphics adapter") : driver) + " " + ids;
     }
     const auto vram = read_number(device / "mem_info_vram_total").value_or(0);
-    adapters.push_back({trimmed(*name), vram / 1048576});
+    adapters.push_back({trim_unicode(*name), vram / 1048576});
   }
   return adapters;
 }
