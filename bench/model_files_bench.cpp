@@ -1,9 +1,9 @@
 // Model files: verifying a 2 GiB file beside `sha256sum` of the same file, and a 1 GiB download
-// from a loopback HTTPS server (transfer, flush, SHA-256 check, rename) beside `curl -o` of the
-// same address. Both files are read from the page cache in every run.
+// from a loopback HTTPS server (transfer hashed as it arrives, flush, rename) beside `curl -o` of
+// the same address. Both files are read from the page cache in every run.
 //
-//   build/bench/model_files_bench --benchmark_repetitions=3 \
-//       --benchmark_report_aggregates_only=true
+//   build/bench/model_files_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -55,7 +55,8 @@ const fs::path& big_file() {
     const auto file = folder().path() / "two-gib.gguf";
     const std::string block = pseudo_random(64u << 20);
     std::ofstream out(file, std::ios::binary);
-    for (int i = 0; i < 32; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    for (int i = 0; i < 32; ++i)
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
     return file;
   }();
   return path;
@@ -92,11 +93,12 @@ struct DownloadSetUp {
       test::LoopbackHttpsServer::stream(response, 200, model, 1u << 20);
     });
     url = "https://dl.hub.localhost:" + std::to_string(server.port()) + "/toval.gguf";
-    const Json sources = {{"modelHubDomain", "hub.localhost"},
-                          {"caFile", server.ca_file().string()},
-                          {"models", {{"toval", {{"sha256", sha256_hex(model)},
-                                                 {"downloadUrl", url},
-                                                 {"sizeBytes", model.size()}}}}}};
+    const Json sources = {
+        {"modelHubDomain", "hub.localhost"},
+        {"caFile", server.ca_file().string()},
+        {"models",
+         {{"toval",
+           {{"sha256", sha256_hex(model)}, {"downloadUrl", url}, {"sizeBytes", model.size()}}}}}};
     std::ofstream(ai::model_sources_path()) << dump_json(sources);
   }
   test::LoopbackHttpsServer server;

@@ -27,14 +27,18 @@ struct Tier {
   uint64_t oskel_delay_ms;
 };
 
-constexpr Tier kUltra{"Ultra High Performance", "Zero-Latency GPU & Unified Memory Offloading",
-                      4096, 2048, 5, 15};
-constexpr Tier kHigh{"High Performance (Calibrated)", "Dynamic Unified GPU/RAM Vector Cache", 4096,
-                     2048, 7, 18};
-constexpr Tier kBalanced{"Balanced & Efficient", "Adaptive Working-Set Memory Management", 3072,
-                         1536, 9, 22};
+constexpr Tier kUltra{
+    "Ultra High Performance", "Zero-Latency GPU & Unified Memory Offloading", 4096, 2048, 5, 15};
+constexpr Tier kHigh{
+    "High Performance (Calibrated)", "Dynamic Unified GPU/RAM Vector Cache", 4096, 2048, 7, 18};
+constexpr Tier kBalanced{
+    "Balanced & Efficient", "Adaptive Working-Set Memory Management", 3072, 1536, 9, 22};
 constexpr Tier kPower{"Power Efficient / Low Footprint",
-                      "Aggressive Memory Compaction & Minimal Footprint", 2048, 1024, 12, 28};
+                      "Aggressive Memory Compaction & Minimal Footprint",
+                      2048,
+                      1024,
+                      12,
+                      28};
 
 std::string simd_text(const platform::SimdSupport& simd) {
   std::string text;
@@ -59,10 +63,26 @@ bool classify_adapter(const platform::GraphicsAdapter& adapter) {
                           "vega 3", "vega 6", "vega 8", "vega 11"})) {
     return false;
   }
-  if (contains_any(name, {"rtx", "geforce rtx", "geforce gtx 16", "geforce gtx 10",
-                          "geforce gtx 980", "geforce gtx 970", "titan", "quadro rtx", "tesla",
-                          "a100", "a40", "a10", "h100", "l4", "radeon rx", "radeon pro",
-                          "radeon vii", "arc(tm)", "arc a", "arc pro"})) {
+  if (contains_any(name, {"rtx",
+                          "geforce rtx",
+                          "geforce gtx 16",
+                          "geforce gtx 10",
+                          "geforce gtx 980",
+                          "geforce gtx 970",
+                          "titan",
+                          "quadro rtx",
+                          "tesla",
+                          "a100",
+                          "a40",
+                          "a10",
+                          "h100",
+                          "l4",
+                          "radeon rx",
+                          "radeon pro",
+                          "radeon vii",
+                          "arc(tm)",
+                          "arc a",
+                          "arc pro"})) {
     return true;
   }
   if (contains_any(name, {"nvidia", "amd", "geforce", "radeon"})) return adapter.vram_mb >= 3500;
@@ -74,8 +94,8 @@ HardwareProfile compute_hardware_profile(const platform::HardwareFacts& facts) {
   p.total_ram_mb = facts.total_ram_bytes / kMiB;
   p.available_ram_mb = facts.available_ram_bytes / kMiB;
   p.cpu_logical_cores = facts.logical_cores;
-  p.cpu_physical_cores = facts.physical_cores.value_or(0) > 0 ? *facts.physical_cores
-                                                              : facts.logical_cores;
+  p.cpu_physical_cores =
+      facts.physical_cores.value_or(0) > 0 ? *facts.physical_cores : facts.logical_cores;
   p.cpu_brand = facts.cpu_brand.value_or("Multi-Core CPU");
 
   const auto dedicated = std::find_if(facts.adapters.begin(), facts.adapters.end(),

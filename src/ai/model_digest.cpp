@@ -27,7 +27,9 @@ bool equal_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string os_error_text() { return describe_os_error(std::error_code(errno, std::system_category())); }
+std::string os_error_text() {
+  return describe_os_error(std::error_code(errno, std::system_category()));
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ Result<std::string> verify_model_sha256(const std::filesystem::path& path,
                                         const std::string& expected,
                                         const std::atomic<bool>& cancel) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return fail("Failed to open model file for SHA-256 verification: " + os_error_text());
+  if (!fd.valid())
+    return fail("Failed to open model file for SHA-256 verification: " + os_error_text());
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256Stream hash;
   std::vector<char> block(kBlock);

@@ -36,7 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kCancelled = "Model download cancelled by user.";
 constexpr uint64_t kSafetyMargin = 536870912;
 
-std::string errno_text() { return describe_os_error(std::error_code(errno, std::system_category())); }
+std::string errno_text() {
+  return describe_os_error(std::error_code(errno, std::system_category()));
+}
 
 uint64_t length_or_zero(const fs::path& path) {
   std::error_code ec;
@@ -90,7 +92,8 @@ class ModelDownload {
     for (const auto& address : addresses) {
       if (auto end = attempt(address)) return std::move(*end);
     }
-    if (last_error_.empty()) return fail("Failed to download model weights from allowlisted endpoints.");
+    if (last_error_.empty())
+      return fail("Failed to download model weights from allowlisted endpoints.");
     return fail(last_error_);
   }
 
@@ -222,9 +225,10 @@ class ModelDownload {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (resume ? O_APPEND : O_TRUNC);
     stream.file = UniqueFd(::open(part_path_.c_str(), flags, 0644));
     if (!stream.file.valid()) {
-      stream.fatal = Result<std::string>(fail(
-          (resume ? "Failed to open temporary model file for resume: "
-                  : "Failed to create temporary model file: ") + errno_text()));
+      stream.fatal =
+          Result<std::string>(fail((resume ? "Failed to open temporary model file for resume: "
+                                           : "Failed to create temporary model file: ") +
+                                   errno_text()));
       return;
     }
     stream.start_bytes = stream.downloaded = resume ? stream.offset : 0;
@@ -244,8 +248,9 @@ class ModelDownload {
                                ? std::numeric_limits<uint64_t>::max()
                                : stream.downloaded + chunk.size();
     if (total > spec_.size_bytes) {
-      stream.error = fmt::format("Download stream from {} exceeded expected model size ({} > {} bytes).",
-                                 address, total, spec_.size_bytes);
+      stream.error =
+          fmt::format("Download stream from {} exceeded expected model size ({} > {} bytes).",
+                      address, total, spec_.size_bytes);
       stream.oversize = true;
       return false;
     }
@@ -266,7 +271,7 @@ class ModelDownload {
       const double elapsed =
           std::max(0.001, std::chrono::duration<double>(now - stream.started).count());
       const double rate = static_cast<double>(stream.downloaded - stream.start_bytes) / elapsed;
-      const uint64_t speed = rate <= 0 ? 0
+      const uint64_t speed = rate <= 0        ? 0
                              : rate >= 1.8e19 ? std::numeric_limits<uint64_t>::max()
                                               : static_cast<uint64_t>(rate);
       const uint64_t eta = speed > 0 ? (spec_.size_bytes - stream.downloaded) / speed : 0;
@@ -306,8 +311,8 @@ class ModelDownload {
 
   double percent_of(uint64_t downloaded) const {
     if (spec_.size_bytes == 0) return 99.9;
-    return std::min(99.9, static_cast<double>(downloaded) / static_cast<double>(spec_.size_bytes) *
-                              100.0);
+    return std::min(
+        99.9, static_cast<double>(downloaded) / static_cast<double>(spec_.size_bytes) * 100.0);
   }
 
   const DownloadEnvironment& env_;
@@ -332,7 +337,8 @@ Result<bool> final_file_complete(const fs::path& final_path, const ModelSpec& sp
   const auto config = config::app_config_snapshot();
   std::optional<std::string> stored;
   if (config->model_checksums) {
-    if (auto found = config->model_checksums->find(persona); found != config->model_checksums->end()) {
+    if (auto found = config->model_checksums->find(persona);
+        found != config->model_checksums->end()) {
       stored = found->second;
     }
   }
@@ -370,11 +376,13 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
   const auto config = config::app_config_snapshot();
   const bool onboarding = !config->has_completed_onboarding.value_or(false);
   if (config->network_prohibited.value_or(false) && !(allow_onboarding_override && onboarding)) {
-    return fail("Network connectivity is disabled. Enable network connectivity in Settings > "
-                "Network & AI to download models.");
+    return fail(
+        "Network connectivity is disabled. Enable network connectivity in Settings > "
+        "Network & AI to download models.");
   }
   auto sources = load_model_sources();
-  if (!sources) return fail("Model download is unavailable: model-sources.json: " + sources.message());
+  if (!sources)
+    return fail("Model download is unavailable: model-sources.json: " + sources.message());
   apply_model_source(*sources, *spec);
   if (spec->download_url.empty() || spec->sha256.empty()) {
     return fail("Model download is unavailable: no model source is configured.");
@@ -409,7 +417,8 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
     remove_quietly(part_path);
     partial = 0;
   }
-  if (auto space = check_disk_space(spec->size_bytes - partial, platform::free_bytes_for_user(folder));
+  if (auto space =
+          check_disk_space(spec->size_bytes - partial, platform::free_bytes_for_user(folder));
       !space) {
     return space.error();
   }

@@ -30,8 +30,8 @@ std::string first_bytes(const fs::path& path, std::size_t count) {
 std::vector<std::string> candidates_of(std::string_view model_id) {
   const auto persona = parse_persona(model_id);
   if (!persona) return {std::string(model_id)};
-  const std::string file = *persona == "oskel" ? "gemma-4-12B-it-Q5_K_M.gguf"
-                                               : "google_gemma-3-4b-it-Q5_K_M.gguf";
+  const std::string file =
+      *persona == "oskel" ? "gemma-4-12B-it-Q5_K_M.gguf" : "google_gemma-3-4b-it-Q5_K_M.gguf";
   return {file, "models/" + file};
 }
 
@@ -70,7 +70,7 @@ std::optional<fs::path> resolve_model_path(std::string_view model_id) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   const fs::path data = config::app_data_dir();
-  const std::vector<fs::path> bases = {cwd,    cwd / "models",      data, data / "models",
+  const std::vector<fs::path> bases = {cwd,      cwd / "models",           data, data / "models",
                                        "models", fs::path("..") / "models"};
   for (const auto& candidate : candidates_of(model_id)) {
     std::vector<fs::path> paths;

@@ -14,20 +14,17 @@ const json::RecordReader<ModelSource>& ModelSource::json_reader() {
 }
 
 const json::RecordReader<ModelSources>& ModelSources::json_reader() {
-  static const auto reader =
-      json::RecordReader<ModelSources>("ModelSources")
-          .optional("modelHubDomain", &ModelSources::model_hub_domain)
-          .optional("modelHubCdnDomain", &ModelSources::model_hub_cdn_domain)
-          .optional("makerModelHost", &ModelSources::maker_model_host)
-          .optional("makerModelBaseUrl", &ModelSources::maker_model_base_url)
-          .optional("caFile", &ModelSources::ca_file)
-          .optional("models", &ModelSources::models);
+  static const auto reader = json::RecordReader<ModelSources>("ModelSources")
+                                 .optional("modelHubDomain", &ModelSources::model_hub_domain)
+                                 .optional("modelHubCdnDomain", &ModelSources::model_hub_cdn_domain)
+                                 .optional("makerModelHost", &ModelSources::maker_model_host)
+                                 .optional("makerModelBaseUrl", &ModelSources::maker_model_base_url)
+                                 .optional("caFile", &ModelSources::ca_file)
+                                 .optional("models", &ModelSources::models);
   return reader;
 }
 
-std::filesystem::path model_sources_path() {
-  return config::app_data_dir() / "model-sources.json";
-}
+std::filesystem::path model_sources_path() { return config::app_data_dir() / "model-sources.json"; }
 
 Result<ModelSources> load_model_sources() {
   auto contents = read_file_if_present(model_sources_path());

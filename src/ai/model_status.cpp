@@ -35,7 +35,8 @@ Json get_ai_status(platform::HardwareProbe& probe) {
   for (const std::string persona : kPersonas) {
     std::string device = "auto";
     if (config->model_devices) {
-      if (auto found = config->model_devices->find(persona); found != config->model_devices->end()) {
+      if (auto found = config->model_devices->find(persona);
+          found != config->model_devices->end()) {
         device = found->second;
       }
     }

@@ -104,8 +104,7 @@ Result<HttpsClient> HttpsClient::create() {
   return HttpsClient(std::move(handle));
 }
 
-Result<HttpsResponse> HttpsClient::get(const HttpsRequest& request,
-                                       const HttpsHandlers& handlers) {
+Result<HttpsResponse> HttpsClient::get(const HttpsRequest& request, const HttpsHandlers& handlers) {
   CURL* curl = handle_->curl;
   curl_easy_reset(curl);
   Transfer transfer{curl, handlers};

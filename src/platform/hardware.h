@@ -25,7 +25,7 @@ struct SimdSupport {
 };
 
 struct HardwareFacts {
-  uint64_t total_ram_bytes = 0;      // 0 when the memory status cannot be read
+  uint64_t total_ram_bytes = 0;  // 0 when the memory status cannot be read
   uint64_t available_ram_bytes = 0;
   uint64_t logical_cores = 0;
   std::optional<uint64_t> physical_cores;  // absent when the topology cannot be read

@@ -89,7 +89,8 @@ TEST(HardwareProfile, DedicatedVideoMemoryMakesUltra) {
   EXPECT_EQ(ultra.calibrated_toval_context, 2048u);
   EXPECT_EQ(ultra.token_delay_toval_ms, 5u);
   EXPECT_EQ(ultra.token_delay_oskel_ms, 15u);
-  const auto high = compute_hardware_profile(machine(16384 * kMiB, 4, {{"Radeon Pro W6800", 7999}}));
+  const auto high =
+      compute_hardware_profile(machine(16384 * kMiB, 4, {{"Radeon Pro W6800", 7999}}));
   EXPECT_EQ(high.performance_tier, "High Performance (Calibrated)");
   // Video memory counts only for a dedicated adapter.
   const auto integrated = compute_hardware_profile(machine(4096 * kMiB, 4, {{"Vega 8", 16000}}));
@@ -134,8 +135,8 @@ TEST(HardwareProfile, FallbacksAndRecordOrder) {
                       "cpuBrand", "cpuLogicalCores", "cpuPhysicalCores", "totalRamMb",
                       "availableRamMb", "gpuDevice", "gpuVramMb", "isDedicatedGpu",
                       "recommendedDevice", "simdSupport", "performanceTier", "calibratedThreads",
-                      "calibratedOskelContext", "calibratedTovalContext",
-                      "memoryOptimizationMode", "tokenDelayTovalMs", "tokenDelayOskelMs"}));
+                      "calibratedOskelContext", "calibratedTovalContext", "memoryOptimizationMode",
+                      "tokenDelayTovalMs", "tokenDelayOskelMs"}));
 }
 
 class CountingProbe final : public platform::HardwareProbe {

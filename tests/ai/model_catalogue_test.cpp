@@ -15,9 +15,15 @@ namespace {
 
 TEST(Persona, ParsedTrimmedAndCaseFree) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"oskel", "oskel"},       {" GEMMA-4-12B ", "oskel"}, {"Gemma4", "oskel"},
-      {"toval", "toval"},       {"gemma3", "toval"},        {"\tGemma-3-4B\n", "toval"},
-      {"gemma-4-12b-it", std::nullopt}, {"auto", std::nullopt}, {"", std::nullopt},
+      {"oskel", "oskel"},
+      {" GEMMA-4-12B ", "oskel"},
+      {"Gemma4", "oskel"},
+      {"toval", "toval"},
+      {"gemma3", "toval"},
+      {"\tGemma-3-4B\n", "toval"},
+      {"gemma-4-12b-it", std::nullopt},
+      {"auto", std::nullopt},
+      {"", std::nullopt},
       {"osk el", std::nullopt},
   };
   for (const auto& [text, persona] : cases) EXPECT_EQ(parse_persona(text), persona) << text;
@@ -45,7 +51,8 @@ TEST(ModelCatalogue, BuiltInText) {
 std::string catalogue_with(const std::string& oskel_fields) {
   return R"({"version": 1, "updatedAt": "x", "models": {"oskel": {"id": "oskel", "name": "Oskel",
     "tagline": "t", "architecture": "a", "filename": "f.gguf", "sha256": "", "downloadUrl": "",
-    )" + oskel_fields + "}}}";
+    )" + oskel_fields +
+         "}}}";
 }
 
 TEST(ModelCatalogue, StrictReading) {

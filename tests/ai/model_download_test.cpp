@@ -102,7 +102,9 @@ class ModelDownload : public testing::Test {
     env.initialize_model = [this](const std::string& persona, bool force) {
       inits.push_back(persona + (force ? " forced" : " unforced"));
     };
-    env.on_socket = [this](int fd) { sockets_cloexec.push_back((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0); };
+    env.on_socket = [this](int fd) {
+      sockets_cloexec.push_back((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+    };
     return env;
   }
 
@@ -150,9 +152,12 @@ TEST_F(ModelDownload, FreshDownloadReportsThrottledProgressThenVerifies) {
   EXPECT_EQ(events.front().payload["downloadedBytes"], 0);
   EXPECT_EQ(events.front().payload["modelId"], "toval");
   EXPECT_EQ(events[events.size() - 2].payload["stage"], "verifying");
-  EXPECT_EQ(events.back().payload, Json({{"modelId", "toval"}, {"downloadedBytes", model.size()},
-                                         {"totalBytes", model.size()}, {"percent", 100.0},
-                                         {"speedBytesPerSec", 0}, {"etaSeconds", 0},
+  EXPECT_EQ(events.back().payload, Json({{"modelId", "toval"},
+                                         {"downloadedBytes", model.size()},
+                                         {"totalBytes", model.size()},
+                                         {"percent", 100.0},
+                                         {"speedBytesPerSec", 0},
+                                         {"etaSeconds", 0},
                                          {"stage", "complete"}}));
   // Downloading events grow, are 100 ms apart (the first and the last excepted), and are
   // fewer than the pieces that arrived.
@@ -218,9 +223,9 @@ TEST_F(ModelDownload, OversizeAndMismatchDropThePartialFile) {
   server.answer([this](const httplib::Request&, httplib::Response& response) {
     LoopbackHttpsServer::stream(response, 200, model + "0123456789");
   });
-  EXPECT_EQ(download(), "error Download stream from " + hub_url() + " exceeded expected model size (" +
-                            std::to_string(model.size() + 10) + " > " +
-                            std::to_string(model.size()) + " bytes).");
+  EXPECT_EQ(download(), "error Download stream from " + hub_url() +
+                            " exceeded expected model size (" + std::to_string(model.size() + 10) +
+                            " > " + std::to_string(model.size()) + " bytes).");
   EXPECT_FALSE(fs::exists(part_path()));
 
   // Wrong bytes from both addresses: the second's mismatch is the answer.
@@ -263,8 +268,9 @@ TEST_F(ModelDownload, RefusedAddressesAndRedirects) {
       response.set_header("Location", url("evil.localhost", "/toval.gguf"));
     } else if (request.path.starts_with("/hop/")) {
       response.status = 307;
-      response.set_header("Location", url("a.cdn.localhost", "/hop/" +
-                                          std::to_string(std::stoi(request.path.substr(5)) + 1)));
+      response.set_header(
+          "Location",
+          url("a.cdn.localhost", "/hop/" + std::to_string(std::stoi(request.path.substr(5)) + 1)));
     } else {
       response.status = 404;
     }
@@ -277,7 +283,8 @@ TEST_F(ModelDownload, RefusedAddressesAndRedirects) {
   const std::vector<Case> cases = {
       {url("dl.hub.localhost", "/off-list"),
        "Connection to " + url("dl.hub.localhost", "/off-list") +
-           " failed: Redirect to non-allowlisted host blocked: " + url("evil.localhost", "/toval.gguf"),
+           " failed: Redirect to non-allowlisted host blocked: " +
+           url("evil.localhost", "/toval.gguf"),
        1},
       {url("dl.hub.localhost", "/hop/1"),
        "Connection to " + url("dl.hub.localhost", "/hop/1") +
@@ -350,7 +357,8 @@ TEST_F(ModelDownload, AirGapAndTheOnboardingOverride) {
   EXPECT_EQ(download("toval", true), "ok " + final_path().string());
   EXPECT_TRUE(inits.empty());  // no engine start with the override
   fs::remove(final_path());
-  ASSERT_TRUE(config::update_app_config([](config::AppConfig& c) { c.has_completed_onboarding = true; }));
+  ASSERT_TRUE(
+      config::update_app_config([](config::AppConfig& c) { c.has_completed_onboarding = true; }));
   EXPECT_EQ(download("toval", true), refused);
   EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -382,8 +390,9 @@ TEST_F(ModelDownload, NothingConfiguredConnectsNowhere) {
   EXPECT_EQ(status["tovalSizeBytes"], 2829562272u);
 
   write_all(model_sources_path(), R"({"caFile": 7})");
-  EXPECT_EQ(download(), "error Model download is unavailable: model-sources.json: invalid type: "
-                        "integer `7`, expected a string");
+  EXPECT_EQ(download(),
+            "error Model download is unavailable: model-sources.json: invalid type: "
+            "integer `7`, expected a string");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_TRUE(sockets_cloexec.empty());
   EXPECT_EQ(download("nope"), "error Invalid model identifier. Expected 'oskel' or 'toval'.");

@@ -39,13 +39,14 @@ TEST(HttpsClient, VerifiesPeersAndSpeaksHttpsOnly) {
   auto response = client->get({url, {}, server.ca_file().string()}, handlers);
   ASSERT_TRUE(response) << response.message();
   EXPECT_EQ(response->status, 302);
-  EXPECT_EQ(response->redirect_url, "https://site.localhost:" + std::to_string(server.port()) + "/next");
+  EXPECT_EQ(response->redirect_url,
+            "https://site.localhost:" + std::to_string(server.port()) + "/next");
   EXPECT_EQ(heads, std::vector<long>{302});
   EXPECT_EQ(server.requests().size(), 1u);
   // The same server without its certificate trusted, and a plain-text address: refused.
   EXPECT_FALSE(client->get({url, {}, ""}, handlers));
-  EXPECT_FALSE(
-      client->get({"http://site.localhost:" + std::to_string(server.port()) + "/", {}, ""}, handlers));
+  EXPECT_FALSE(client->get({"http://site.localhost:" + std::to_string(server.port()) + "/", {}, ""},
+                           handlers));
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(heads.size(), 1u);
 }

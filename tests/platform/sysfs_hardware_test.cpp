@@ -30,7 +30,8 @@ void add_card(const fs::path& sys, int number, const std::string& pci_class,
   fs::create_symlink("../../../bus/pci/drivers/" + driver, card / "driver");
   if (!vram.empty()) write(card / "mem_info_vram_total", vram + "\n");
   // Connector entries sit beside the cards and are not adapters.
-  write(sys / "class/drm" / ("card" + std::to_string(number) + "-HDMI-A-1") / "status", "connected");
+  write(sys / "class/drm" / ("card" + std::to_string(number) + "-HDMI-A-1") / "status",
+        "connected");
 }
 
 constexpr const char* kPciIds =
@@ -48,7 +49,8 @@ TEST(SysfsHardware, SmtCoresCountedOncePerCore) {
   test::TempDir root;
   // Eight logical processors, two threads on each of four cores in one package.
   for (int cpu = 0; cpu < 8; ++cpu) {
-    const auto topology = root.path() / "devices/system/cpu" / ("cpu" + std::to_string(cpu)) / "topology";
+    const auto topology =
+        root.path() / "devices/system/cpu" / ("cpu" + std::to_string(cpu)) / "topology";
     write(topology / "physical_package_id", "0\n");
     write(topology / "core_id", std::to_string(cpu % 4) + "\n");
   }
@@ -56,7 +58,8 @@ TEST(SysfsHardware, SmtCoresCountedOncePerCore) {
   EXPECT_EQ(count_physical_cores(root.path()), 4u);
   // The same core numbers in a second package are other cores.
   for (int cpu = 8; cpu < 12; ++cpu) {
-    const auto topology = root.path() / "devices/system/cpu" / ("cpu" + std::to_string(cpu)) / "topology";
+    const auto topology =
+        root.path() / "devices/system/cpu" / ("cpu" + std::to_string(cpu)) / "topology";
     write(topology / "physical_package_id", "1\n");
     write(topology / "core_id", std::to_string(cpu % 4) + "\n");
   }
@@ -72,9 +75,9 @@ TEST(SysfsHardware, DisplayAdaptersNamedFromPciIds) {
   write(ids, kPciIds);
   add_card(sys, 0, "0x030000", "0x8086", "0x46a6", "i915");
   add_card(sys, 1, "0x030000", "0x1002", "0x73bf", "amdgpu", "17163091968");
-  add_card(sys, 2, "0x038000", "0x10de", "0x2684", "nvidia");          // not in this pci.ids
-  add_card(sys, 3, "0x030000", "0x1af4", "0x1050", "virtio-pci");      // software
-  add_card(sys, 4, "0x0c0330", "0x8086", "0x7ae0", "xhci_hcd");        // not a display
+  add_card(sys, 2, "0x038000", "0x10de", "0x2684", "nvidia");      // not in this pci.ids
+  add_card(sys, 3, "0x030000", "0x1af4", "0x1050", "virtio-pci");  // software
+  add_card(sys, 4, "0x0c0330", "0x8086", "0x7ae0", "xhci_hcd");    // not a display
   // simple-framebuffer: a platform device without PCI class, ids or memory.
   write(sys / "class/drm/card5/device/modalias", "of:Nframebuffer\n");
   fs::create_symlink("../../../bus/platform/drivers/simple-framebuffer",
@@ -105,7 +108,8 @@ TEST(SysfsHardware, MeminfoAndCpuinfo) {
 
   test::TempDir root;
   write(root.path() / "proc/meminfo", "MemTotal: 2048 kB\nMemAvailable: 1024 kB\n");
-  const auto facts = SysfsHardware({root.path() / "proc", root.path() / "sys", root.path() / "none"}).read();
+  const auto facts =
+      SysfsHardware({root.path() / "proc", root.path() / "sys", root.path() / "none"}).read();
   EXPECT_EQ(facts.total_ram_bytes, 2048u * 1024);
   EXPECT_EQ(facts.available_ram_bytes, 1024u * 1024);
   EXPECT_EQ(facts.physical_cores, std::nullopt);

@@ -80,8 +80,8 @@ class LoopbackHttpsServer {
       Handler handler;
       {
         std::lock_guard lock(mutex_);
-        log_.push_back({request.get_header_value("Host"), request.path,
-                        request.get_header_value("Range")});
+        log_.push_back(
+            {request.get_header_value("Host"), request.path, request.get_header_value("Range")});
         handler = handler_;
       }
       if (handler) handler(request, response);
@@ -115,8 +115,7 @@ class LoopbackHttpsServer {
     response.status = status;
     auto shared = std::make_shared<std::string>(std::move(body));
     response.set_chunked_content_provider(
-        "application/octet-stream",
-        [shared, piece](size_t offset, httplib::DataSink& sink) {
+        "application/octet-stream", [shared, piece](size_t offset, httplib::DataSink& sink) {
           if (offset >= shared->size()) {
             sink.done();
             return true;

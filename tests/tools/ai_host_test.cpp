@@ -38,7 +38,8 @@ std::vector<std::string> keys_of(const Json& object) {
 }
 
 TEST(AiHost, HardwareProfileOfThisMachine) {
-  const auto run = run_host(R"({"cmd":"get_hardware_profile"})" "\n");
+  const auto run = run_host(R"({"cmd":"get_hardware_profile"})"
+                            "\n");
   ASSERT_EQ(run.lines.size(), 1u) << run.errors;
   const Json& profile = run.lines[0]["value"];
   EXPECT_EQ(keys_of(profile),
@@ -50,15 +51,18 @@ TEST(AiHost, HardwareProfileOfThisMachine) {
                 "tokenDelayOskelMs"}));
   EXPECT_EQ(profile["totalRamMb"], mem_total_mb());
   EXPECT_EQ(profile["cpuLogicalCores"], static_cast<uint64_t>(::sysconf(_SC_NPROCESSORS_ONLN)));
-  EXPECT_LE(profile["cpuPhysicalCores"].get<uint64_t>(), profile["cpuLogicalCores"].get<uint64_t>());
+  EXPECT_LE(profile["cpuPhysicalCores"].get<uint64_t>(),
+            profile["cpuLogicalCores"].get<uint64_t>());
 }
 
 TEST(AiHost, ScriptedMachine) {
   const auto run = run_host(
       R"({"fake":{"hardware":{"totalRamBytes":25165824000,"physicalCores":8,"logicalCores":16,)"
       R"("adapters":[{"name":"Intel(R) UHD Graphics 630"},{"name":"NVIDIA GeForce RTX 3060","vramMb":12288}],)"
-      R"("simd":["AVX2","SSE4.2"]}}})" "\n"
-      R"({"cmd":"get_hardware_profile"})" "\n");
+      R"("simd":["AVX2","SSE4.2"]}}})"
+      "\n"
+      R"({"cmd":"get_hardware_profile"})"
+      "\n");
   ASSERT_EQ(run.lines.size(), 2u) << run.errors;
   const Json& profile = run.lines[1]["value"];
   EXPECT_EQ(profile["gpuDevice"], "NVIDIA GeForce RTX 3060");
@@ -81,11 +85,16 @@ TEST(AiHost, StatusAndDeleteOfAModelFile) {
   std::ofstream(data / "kestry" / "kestry-config.json")
       << R"({"modelChecksums": {"toval": "ab", "oskel": "cd"}, "initializedModels": {"toval": true}})";
 
-  const auto run = run_host(R"({"cmd":"get_ai_status"})" "\n"
-                            R"({"cmd":"delete_model_file","args":{"modelId":"nope"}})" "\n"
-                            R"({"cmd":"delete_model_file","args":{"modelId":"toval"}})" "\n"
-                            R"({"cmd":"get_ai_status"})" "\n"
-                            R"({"cmd":"get_settings"})" "\n",
+  const auto run = run_host(R"({"cmd":"get_ai_status"})"
+                            "\n"
+                            R"({"cmd":"delete_model_file","args":{"modelId":"nope"}})"
+                            "\n"
+                            R"({"cmd":"delete_model_file","args":{"modelId":"toval"}})"
+                            "\n"
+                            R"({"cmd":"get_ai_status"})"
+                            "\n"
+                            R"({"cmd":"get_settings"})"
+                            "\n",
                             data);
   ASSERT_EQ(run.lines.size(), 5u) << run.errors;
   const Json& before = run.lines[0]["value"];

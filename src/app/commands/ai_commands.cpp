@@ -55,9 +55,10 @@ void register_ai_commands(CommandTable& t) {
             "JSON value");
   t.sync("get_ai_status", arguments(), "AiModelStatus",
          [](AppHandle& app) -> Result<Json> { return ai::get_ai_status(app.platform.hardware); });
-  t.sync("get_hardware_profile", arguments(), "HardwareProfile", [](AppHandle& app) -> Result<Json> {
-    return ai::to_json(ai::hardware_profile(app.platform.hardware));
-  });
+  t.sync("get_hardware_profile", arguments(), "HardwareProfile",
+         [](AppHandle& app) -> Result<Json> {
+           return ai::to_json(ai::hardware_profile(app.platform.hardware));
+         });
   t.unbuilt(async, "initialize_ai_model_context",
             arguments(text("modelId"), optional_boolean("force")), "null");
 }

@@ -35,14 +35,15 @@ struct ScriptedMachine {
   std::optional<std::vector<ScriptedAdapter>> adapters;
   std::optional<std::vector<std::string>> simd;
   static const json::RecordReader<ScriptedMachine>& json_reader() {
-    static const auto reader = json::RecordReader<ScriptedMachine>("ScriptedMachine")
-                                   .optional("totalRamBytes", &ScriptedMachine::total_ram_bytes)
-                                   .optional("availableRamBytes", &ScriptedMachine::available_ram_bytes)
-                                   .optional("logicalCores", &ScriptedMachine::logical_cores)
-                                   .optional("physicalCores", &ScriptedMachine::physical_cores)
-                                   .optional("cpuBrand", &ScriptedMachine::cpu_brand)
-                                   .optional("adapters", &ScriptedMachine::adapters)
-                                   .optional("simd", &ScriptedMachine::simd);
+    using M = ScriptedMachine;
+    static const auto reader = json::RecordReader<M>("ScriptedMachine")
+                                   .optional("totalRamBytes", &M::total_ram_bytes)
+                                   .optional("availableRamBytes", &M::available_ram_bytes)
+                                   .optional("logicalCores", &M::logical_cores)
+                                   .optional("physicalCores", &M::physical_cores)
+                                   .optional("cpuBrand", &M::cpu_brand)
+                                   .optional("adapters", &M::adapters)
+                                   .optional("simd", &M::simd);
     return reader;
   }
 };

@@ -171,7 +171,8 @@ HardwareFacts SysfsHardware::read() {
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   facts.logical_cores = online > 0 ? static_cast<uint64_t>(online) : 0;
   facts.physical_cores = count_physical_cores(roots_.sys);
-  if (auto cpuinfo = read_text(roots_.proc / "cpuinfo")) facts.cpu_brand = first_model_name(*cpuinfo);
+  if (auto cpuinfo = read_text(roots_.proc / "cpuinfo"))
+    facts.cpu_brand = first_model_name(*cpuinfo);
   facts.adapters = read_drm_adapters(roots_.sys, roots_.pci_ids);
   __builtin_cpu_init();
   facts.simd = {__builtin_cpu_supports("avx512f") != 0, __builtin_cpu_supports("avx2") != 0,
