@@ -156,6 +156,10 @@ class ModelDownload {
         return true;
       };
       handlers.on_body = [&](std::string_view chunk) { return take_chunk(stream, address, chunk); };
+      handlers.keep_going = [&] {
+        if (cancel_.load()) stream.cancelled = true;
+        return !stream.cancelled;
+      };
       auto response = client_.get(request, handlers);
       close_partial(stream);
       if (stream.fatal) {

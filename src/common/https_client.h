@@ -38,6 +38,9 @@ struct HttpsHandlers {
   std::function<bool(std::string_view chunk)> on_body;
   // Every socket the client opens, right after it was opened.
   std::function<void(int fd)> on_socket;
+  // Asked about once a second while the transfer runs or waits for the peer, and with every
+  // piece; false stops the transfer (a stalled server cannot hold it).
+  std::function<bool()> keep_going;
 };
 
 struct HttpsResponse {

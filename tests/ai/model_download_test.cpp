@@ -261,6 +261,26 @@ TEST_F(ModelDownload, CancelKeepsThePartialFileForTheNextRun) {
   EXPECT_EQ(read_file_text(final_path()), model);
 }
 
+TEST_F(ModelDownload, CancelReachesATransferThatWaitsForTheServer) {
+  configure();
+  // Headers, then nothing until the test lets go.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  server.answer([release](const httplib::Request&, httplib::Response& response) {
+    response.status = 200;
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [release](size_t, httplib::DataSink& sink) {
+                                            while (!release->load()) std::this_thread::yield();
+                                            sink.done();
+                                            return true;
+                                          });
+  });
+  on_event = [](const Json&) { request_model_download_cancel(std::nullopt); };
+  EXPECT_EQ(download(), "error Model download cancelled by user.");
+  release->store(true);
+  EXPECT_EQ(stages(), std::vector<std::string>{"downloading"});
+  EXPECT_TRUE(fs::exists(part_path()));
+}
+
 TEST_F(ModelDownload, RefusedAddressesAndRedirects) {
   server.answer([this](const httplib::Request& request, httplib::Response& response) {
     if (request.path == "/off-list") {
