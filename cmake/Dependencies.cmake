@@ -43,6 +43,8 @@ endif()
 
 if(KESTRY_BUILD_TESTS)
   find_package(GTest REQUIRED)
+endif()
+if(KESTRY_BUILD_TESTS OR KESTRY_BUILD_BENCH)
   # cpp-httplib is for loopback test servers only, built with its own pkg-config flags.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/file_dialogs.h"
+#include "platform/hardware.h"
 #include "platform/main_loop.h"
 #include "platform/name_resolver.h"
 #include "platform/network_inventory.h"
@@ -54,6 +55,7 @@ struct PlatformServices {
   platform::NetworkInventory& network_inventory;
   platform::TcpConnector& connector;
   platform::NameResolver& resolver;
+  platform::HardwareProbe& hardware;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

@@ -30,6 +30,7 @@
 #include "platform/linux/proc_process_tree.h"
 #include "platform/linux/secret_service_store.h"
 #include "platform/linux/socket_connector.h"
+#include "platform/linux/sysfs_hardware.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
 #include "shell/data_folder.h"
@@ -73,6 +74,7 @@ struct Program {
   platform::linux::GetaddrinfoResolver resolver;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
+  platform::SysfsHardware hardware;
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -204,7 +206,7 @@ void build_main_window(GtkApplication* application) {
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
                             p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
-                            p.network_inventory, p.connector, p.resolver});
+                            p.network_inventory, p.connector, p.resolver, p.hardware});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

@@ -125,13 +125,8 @@ TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   EXPECT_EQ(test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}})),
             "error invalid args `path` for command `inspect_import_source`: command "
             "inspect_import_source missing required key path");
-  EXPECT_EQ(test::answer_text(h.call("delete_model_file", Json::object())),
-            "error invalid args `modelId` for command `delete_model_file`: command "
-            "delete_model_file missing required key modelId");
-  EXPECT_EQ(test::answer_text(h.call("delete_model_file", Json{{"modelId", "toval"}})),
-            "error Command delete_model_file is not available yet");
-  EXPECT_EQ(test::answer_text(h.call("get_ai_status")),
-            "error Command get_ai_status is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("ai_abort")),
+            "error Command ai_abort is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},
                                                         {"mimeType", "image/png"},
                                                         {"data", "d"},

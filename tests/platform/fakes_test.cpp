@@ -65,10 +65,23 @@ TEST(FakeScript, SetsEveryFakeAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(fakes.theme.portal_color_scheme(), 1u);
   EXPECT_TRUE(fakes.biometrics.available());
   EXPECT_GE(fakes.clock.now() - std::chrono::system_clock::now(), std::chrono::hours(23));
+  ASSERT_TRUE(fakes.apply_script(Json::parse(
+                  R"({"hardware": {"logicalCores": 3, "adapters": [{"name": "A"}], "simd": ["FMA"]}})"))
+                  .ok());
+  const auto machine = fakes.hardware.read();
+  EXPECT_EQ(machine.logical_cores, 3u);
+  EXPECT_EQ(machine.physical_cores, std::nullopt);
+  ASSERT_EQ(machine.adapters.size(), 1u);
+  EXPECT_EQ(machine.adapters[0].vram_mb, 0u);
+  EXPECT_TRUE(machine.simd.fma);
+  EXPECT_FALSE(machine.simd.avx2);
 
   for (const char* bad : {R"({"systemTheme": 1})", R"({"biometricsAvailable": "yes"})",
                           R"({"clockOffsetMs": 1.5})", R"({"clockOffsetMs": 18446744073709551615})",
-                          R"({"folderDialog": 7})", R"({"nope": 1})", R"("text")"}) {
+                          R"({"folderDialog": 7})", R"({"nope": 1})", R"("text")",
+                          R"({"hardware": {"simd": ["MMX"]}})",
+                          R"({"hardware": {"adapters": [{"vramMb": 1}]}})",
+                          R"({"hardware": {"totalRamBytes": -1}})"}) {
     EXPECT_FALSE(fakes.apply_script(Json::parse(bad)).ok()) << bad;
   }
 }

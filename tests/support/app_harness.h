@@ -25,7 +25,7 @@ class AppHarness {
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
                                   fakes.credentials, fakes.clock, fakes.processes, fakes.throttler,
                                   fakes.web_view, std::cout, fakes.pdf, fakes.network_inventory,
-                                  fakes.connector, fakes.resolver}) {}
+                                  fakes.connector, fakes.resolver, fakes.hardware}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

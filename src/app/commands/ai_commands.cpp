@@ -1,7 +1,33 @@
 // The assistant: generation, its workspace tools, model files and the hardware profile.
 #include "app/commands/registration.h"
 
+#include "ai/download_flags.h"
+#include "ai/hardware_profile.h"
+#include "ai/model_delete.h"
+#include "ai/model_download.h"
+#include "ai/model_status.h"
+#include "app/app_handle.h"
+
 namespace kestry::app {
+namespace {
+
+asio::awaitable<Result<Json>> download_model_file(AppHandle& app, std::string model_id,
+                                                  std::optional<bool> override_air_gap) {
+  ai::DownloadEnvironment env;
+  env.emit_progress = [&app](const Json& payload) {
+    app.platform.shell.emit("ai-model-download-progress", payload);
+  };
+  // The engine initialisation is not built yet; the download asks for it all the same.
+  env.initialize_model = [](const std::string&, bool) {};
+  const bool allow = override_air_gap.value_or(false);
+  // The transfer and the hashing block for minutes: the pool, never the command threads.
+  auto path = co_await app.runtime.blocking(
+      [&env, &model_id, allow] { return ai::download_model_weights(env, model_id, allow); });
+  if (!path) co_return path.error();
+  co_return Json(*path);
+}
+
+}  // namespace
 
 void register_ai_commands(CommandTable& t) {
   using namespace arg;
@@ -12,14 +38,27 @@ void register_ai_commands(CommandTable& t) {
   t.unbuilt(sync, "ai_debug_log", arguments(text("message"), optional_json_value("data")),
             "null");
   t.unbuilt(sync, "ai_generate", arguments(record("payload", "AiPayload")), "null");
-  t.unbuilt(async, "cancel_model_download", arguments(optional_text("modelId")), "null");
-  t.unbuilt(async, "delete_model_file", arguments(text("modelId")), "null");
-  t.unbuilt(async, "download_model_file",
-            arguments(text("modelId"), optional_boolean("allowOnboardingOverride")), "text");
+  t.async("cancel_model_download", arguments(optional_text("modelId")), "null",
+          [](AppHandle&, std::optional<std::string> id) -> asio::awaitable<Result<Json>> {
+            ai::request_model_download_cancel(id);
+            co_return Json(nullptr);
+          });
+  t.async("delete_model_file", arguments(text("modelId")), "null",
+          [](AppHandle&, std::string id) -> asio::awaitable<Result<Json>> {
+            if (auto deleted = ai::delete_model_file(id); !deleted) co_return deleted.error();
+            co_return Json(nullptr);
+          });
+  t.async("download_model_file",
+          arguments(text("modelId"), optional_boolean("allowOnboardingOverride")), "text",
+          download_model_file);
   t.unbuilt(sync, "execute_workspace_tool", arguments(text("tool"), json_value("parameters")),
             "JSON value");
-  t.unbuilt(sync, "get_ai_status", arguments(), "AiModelStatus");
-  t.unbuilt(sync, "get_hardware_profile", arguments(), "HardwareProfile");
+  t.sync("get_ai_status", arguments(), "AiModelStatus",
+         [](AppHandle& app) -> Result<Json> { return ai::get_ai_status(app.platform.hardware); });
+  t.sync("get_hardware_profile", arguments(), "HardwareProfile",
+         [](AppHandle& app) -> Result<Json> {
+           return ai::to_json(ai::hardware_profile(app.platform.hardware));
+         });
   t.unbuilt(async, "initialize_ai_model_context",
             arguments(text("modelId"), optional_boolean("force")), "null");
 }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "common/json_record.h"
 
 namespace kestry::platform::fake {
 namespace {
@@ -10,6 +13,61 @@ Result<std::optional<std::string>> path_or_null(const std::string& key, const Js
   if (value.is_null()) return std::optional<std::string>();
   if (value.is_string()) return std::optional<std::string>(value.get<std::string>());
   return fail("Fake setting `" + key + "` must be a text or null");
+}
+
+struct ScriptedAdapter {
+  std::string name;
+  std::optional<uint64_t> vram_mb;
+  static const json::RecordReader<ScriptedAdapter>& json_reader() {
+    static const auto reader = json::RecordReader<ScriptedAdapter>("ScriptedAdapter")
+                                   .required("name", &ScriptedAdapter::name)
+                                   .optional("vramMb", &ScriptedAdapter::vram_mb);
+    return reader;
+  }
+};
+
+struct ScriptedMachine {
+  std::optional<uint64_t> total_ram_bytes;
+  std::optional<uint64_t> available_ram_bytes;
+  std::optional<uint64_t> logical_cores;
+  std::optional<uint64_t> physical_cores;
+  std::optional<std::string> cpu_brand;
+  std::optional<std::vector<ScriptedAdapter>> adapters;
+  std::optional<std::vector<std::string>> simd;
+  static const json::RecordReader<ScriptedMachine>& json_reader() {
+    using M = ScriptedMachine;
+    static const auto reader = json::RecordReader<M>("ScriptedMachine")
+                                   .optional("totalRamBytes", &M::total_ram_bytes)
+                                   .optional("availableRamBytes", &M::available_ram_bytes)
+                                   .optional("logicalCores", &M::logical_cores)
+                                   .optional("physicalCores", &M::physical_cores)
+                                   .optional("cpuBrand", &M::cpu_brand)
+                                   .optional("adapters", &M::adapters)
+                                   .optional("simd", &M::simd);
+    return reader;
+  }
+};
+
+Result<HardwareFacts> hardware_of(const Json& value) {
+  auto machine = json::read_value<ScriptedMachine>(value);
+  if (!machine) return fail("Fake setting `hardware`: " + machine.message());
+  HardwareFacts facts;
+  facts.total_ram_bytes = machine->total_ram_bytes.value_or(0);
+  facts.available_ram_bytes = machine->available_ram_bytes.value_or(0);
+  facts.logical_cores = machine->logical_cores.value_or(0);
+  facts.physical_cores = machine->physical_cores;
+  facts.cpu_brand = machine->cpu_brand;
+  for (const auto& adapter : machine->adapters.value_or(std::vector<ScriptedAdapter>{})) {
+    facts.adapters.push_back({adapter.name, adapter.vram_mb.value_or(0)});
+  }
+  for (const auto& set : machine->simd.value_or(std::vector<std::string>{})) {
+    if (set == "AVX-512") facts.simd.avx512f = true;
+    else if (set == "AVX2") facts.simd.avx2 = true;
+    else if (set == "FMA") facts.simd.fma = true;
+    else if (set == "SSE4.2") facts.simd.sse42 = true;
+    else return fail("Fake setting `hardware`: unknown instruction set \"" + set + "\"");
+  }
+  return facts;
 }
 
 }  // namespace
@@ -43,6 +101,10 @@ Status FakePlatform::apply_script(const Json& script) {
         return fail("Fake setting `clockOffsetMs` must be an integer");
       }
       clock.set_offset_ms(value.get<int64_t>());
+    } else if (key == "hardware") {
+      auto facts = hardware_of(value);
+      if (!facts) return facts.error();
+      hardware.set(std::move(*facts));
     } else {
       return fail("Unknown fake setting `" + key + "`");
     }

@@ -7,6 +7,10 @@
 //   "systemTheme": "light"|"dark"   the desktop portal's stated preference
 //   "biometricsAvailable": boolean
 //   "clockOffsetMs": integer       added to the system clock from now on
+//   "hardware": object             the machine the hardware profile sees, every key optional:
+//       totalRamBytes, availableRamBytes, logicalCores, physicalCores (integers), cpuBrand
+//       (text), adapters ([{"name": text, "vramMb": integer}]), simd (a list of "AVX-512",
+//       "AVX2", "FMA", "SSE4.2")
 //
 // Thread-safety: as the single fakes; `apply_script` on the main thread (the theme source is
 // read there).
@@ -28,6 +32,7 @@
 #include "platform/fake/recording_web_view_data.h"
 #include "platform/fake/scripted_biometrics.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/scripted_hardware.h"
 #include "platform/fake/table_resolver.h"
 #include "platform/linux/socket_connector.h"
 #include "platform/main_loop.h"
@@ -59,6 +64,7 @@ struct FakePlatform {
   linux::SocketConnector socket_connector;
   CountingConnector connector{socket_connector};
   TableResolver resolver;
+  ScriptedHardware hardware;
 };
 
 }  // namespace kestry::platform::fake

@@ -21,7 +21,8 @@ app::PlatformServices services_of(platform::fake::FakePlatform& fakes,
   return app::PlatformServices{
       fakes.shell,       loop,        fakes.dialogs,   fakes.theme,     fakes.biometrics,
       fakes.credentials, fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
-      std::cerr,         fakes.pdf,   fakes.network_inventory, fakes.connector, fakes.resolver};
+      std::cerr,         fakes.pdf,   fakes.network_inventory, fakes.connector, fakes.resolver,
+      fakes.hardware};
 }
 
 Json error_line(const std::string& text, const std::optional<Json>& id) {
