@@ -210,6 +210,28 @@ std::optional<WorkspaceMetadata> load_vault_metadata(const std::optional<std::st
   return std::move(*parsed);
 }
 
+Result<std::optional<WorkspaceMetadata>> read_vault_metadata(
+    const std::optional<std::string>& workspace) {
+  const fs::path path =
+      is_blank(workspace) ? global_metadata_path() : workspace_metadata_path(*workspace);
+  auto read = read_file_if_present(path);
+  if (!read) return read.error();
+  if (!*read) return std::optional<WorkspaceMetadata>();
+  auto value = json::parse_strict((*read)->bytes);
+  if (!value) return value.error();
+  if (!value->is_object()) return json::invalid_type(*value, "struct WorkspaceMetadata");
+  static constexpr std::string_view kRecordKeys[] = {
+      "version",         "createdAt",         "updatedAt",       "authMode",
+      "selectedAuthTypes", "lockOnLaunch",    "autoLockMinutes", "passwordEnvelope",
+      "biometricEnvelope", "passkeyEnvelope", "recoveryEnvelope"};
+  const bool holds_record = std::any_of(std::begin(kRecordKeys), std::end(kRecordKeys),
+                                        [&](std::string_view key) { return value->contains(key); });
+  if (!holds_record) return std::optional<WorkspaceMetadata>();
+  auto parsed = WorkspaceMetadata::json_reader().read(*value);
+  if (!parsed) return parsed.error();
+  return std::optional<WorkspaceMetadata>(std::move(*parsed));
+}
+
 Status save_vault_metadata(const WorkspaceMetadata& metadata,
                            const std::optional<std::string>& workspace) {
   WorkspaceMetadata stamped = metadata;
