@@ -220,12 +220,18 @@ Result<std::optional<WorkspaceMetadata>> read_vault_metadata(
   auto value = json::parse_strict((*read)->bytes);
   if (!value) return value.error();
   if (!value->is_object()) return json::invalid_type(*value, "struct WorkspaceMetadata");
-  static constexpr std::string_view kRecordKeys[] = {
-      "version",         "createdAt",         "updatedAt",       "authMode",
-      "selectedAuthTypes", "lockOnLaunch",    "autoLockMinutes", "passwordEnvelope",
-      "biometricEnvelope", "passkeyEnvelope", "recoveryEnvelope"};
-  const bool holds_record = std::any_of(std::begin(kRecordKeys), std::end(kRecordKeys),
-                                        [&](std::string_view key) { return value->contains(key); });
+  // The manifest has a "version" and a creation time of its own; these keys are the record's.
+  static constexpr std::string_view kRecordKeys[] = {"authMode", "selectedAuthTypes",
+                                                     "lockOnLaunch", "autoLockMinutes"};
+  static constexpr std::string_view kEnvelopeKeys[] = {"passwordEnvelope", "biometricEnvelope",
+                                                       "passkeyEnvelope", "recoveryEnvelope"};
+  const auto has = [&](std::string_view key) { return value->contains(key); };
+  const auto has_envelope = [&](std::string_view key) {
+    return value->contains(key) && !(*value)[std::string(key)].is_null();
+  };
+  const bool holds_record = std::any_of(std::begin(kRecordKeys), std::end(kRecordKeys), has) ||
+                            std::any_of(std::begin(kEnvelopeKeys), std::end(kEnvelopeKeys),
+                                        has_envelope);
   if (!holds_record) return std::optional<WorkspaceMetadata>();
   auto parsed = WorkspaceMetadata::json_reader().read(*value);
   if (!parsed) return parsed.error();

@@ -95,7 +95,7 @@ std::filesystem::path workspace_metadata_path(const std::string& workspace);
 std::optional<WorkspaceMetadata> load_vault_metadata(const std::optional<std::string>& workspace);
 
 // The same copy, nothing when it is absent: no file, or a manifest holding none of the record's
-// keys (a plain workspace's settings). An error when the file cannot be read, is not a JSON
+// own keys (a plain workspace's settings, its "version" among them) and no envelope. An error when the file cannot be read, is not a JSON
 // object, or holds record keys that do not read as the record.
 Result<std::optional<WorkspaceMetadata>> read_vault_metadata(
     const std::optional<std::string>& workspace);

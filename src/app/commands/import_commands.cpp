@@ -18,14 +18,16 @@ void register_import_commands(CommandTable& t) {
           "ImportResult",
           [](AppHandle& app, std::string platform, std::string path,
              std::optional<std::string> subfolder) -> asio::awaitable<Result<Json>> {
-            co_return co_await app.runtime.blocking(
-                [&shell = app.platform.shell, platform = std::move(platform),
-                 path = std::move(path), subfolder = std::move(subfolder)] {
-                  return importer::execute_import(
-                      platform, path, subfolder, [&shell](importer::ImportProgress report) {
-                        shell.emit("import-progress", importer::to_json(report));
-                      });
-                });
+            // By reference only: the arguments live in this frame across the wait, and a closure
+            // with nothing to destroy keeps clear of GCC 12's double destruction of temporaries
+            // in a co_await.
+            auto result = co_await app.runtime.blocking([&app, &platform, &path, &subfolder] {
+              return importer::execute_import(
+                  platform, path, subfolder, [&app](importer::ImportProgress report) {
+                    app.platform.shell.emit("import-progress", importer::to_json(report));
+                  });
+            });
+            co_return result;
           });
   t.sync("inspect_import_source", arguments(text("platform"), text("path")),
          "ImportScanSummary", [](AppHandle&, std::string platform, std::string path) {
