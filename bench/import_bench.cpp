@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/statement.h"
 #include "db/transaction.h"
 #include "db/workspace_db.h"
 #include "importer/import_writer.h"
