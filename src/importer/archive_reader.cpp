@@ -66,13 +66,8 @@ class LibarchiveEntry final : public ArchiveEntry {
     for (;;) {
       const la_ssize_t got = archive_read_data(archive_, piece, sizeof piece);
       if (got < 0) return fail(reader_error(archive_));
-      if (got == 0) return data;
-      if (data.bytes.size() + static_cast<uint64_t>(got) > cap) {
-        data.bytes = std::string();
-        data.over_cap = true;
+      if (got == 0 || !append_within_cap(data, {piece, static_cast<std::size_t>(got)}, cap))
         return data;
-      }
-      data.bytes.append(piece, static_cast<std::size_t>(got));
     }
   }
 

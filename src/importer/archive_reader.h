@@ -19,23 +19,19 @@
 #include <string>
 
 #include "common/result.h"
+#include "importer/capped_read.h"
 
 namespace kestry::importer {
 
 enum class ArchiveFormat { zip, tar };
 enum class EntryKind { directory, file };
 
-struct EntryData {
-  std::string bytes;
-  bool over_cap = false;  // more than the cap inflated; `bytes` is then empty
-};
-
 class ArchiveEntry {
  public:
   virtual ~ArchiveEntry() = default;
   virtual const std::string& name() const = 0;
   virtual EntryKind kind() const = 0;
-  // The entry's bytes; reads at most `cap` + 1 bytes. A failure is the archive's error text.
+  // The entry's bytes, read no further than past `cap`. A failure is the archive's error text.
   virtual Result<EntryData> read(uint64_t cap) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "importer/path_parts.h"
+
 namespace kestry::importer {
 namespace {
 
@@ -10,36 +12,7 @@ constexpr std::string_view kAssetsPrefix = "assets/";
 // the longest name.
 constexpr std::size_t kPathSlack = 1024;
 
-std::string_view folder_of(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
 }  // namespace
-
-std::string normalized_source_path(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t end = path.find_first_of("/\\", from);
-    const std::string_view part =
-        path.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
-    if (part == "..") {
-      if (parts.empty()) return {};
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    if (end == std::string_view::npos) break;
-    from = end + 1;
-  }
-  std::string out;
-  for (const std::string_view part : parts) {
-    if (!out.empty()) out += '/';
-    out += part;
-  }
-  return out;
-}
 
 void AttachmentLinks::name_key(std::string key, std::size_t index) {
   longest_key_ = std::max(longest_key_, key.size());
@@ -82,7 +55,7 @@ const std::string* AttachmentLinks::resolve(std::string_view target,
 
 std::string AttachmentLinks::rewrite(std::string_view content, std::string_view note_path) const {
   if (references_.empty()) return std::string(content);
-  const std::string_view folder = folder_of(note_path);
+  const std::string_view folder = parent_part(note_path);
   const std::size_t reach = longest_key_ + kPathSlack;
   std::string out;
   out.reserve(content.size());

@@ -38,7 +38,4 @@ class AttachmentLinks {
   std::size_t longest_key_ = 0;
 };
 
-// "a/./b/../c.png" as "a/c.png" ("\" separates too); empty when it climbs above the root.
-std::string normalized_source_path(std::string_view path);
-
 }  // namespace kestry::importer

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/unicode.h"
+#include "importer/path_parts.h"
 
 namespace kestry::importer {
 namespace {
@@ -24,8 +25,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kMimeTyp
 }  // namespace
 
 std::string_view extension_of(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view name = last_component(path);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
   return name.substr(dot + 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/unicode.h"
+#include "importer/path_parts.h"
 
 namespace kestry::importer {
 
@@ -15,18 +16,12 @@ bool is_enclosed_name(std::string_view name) {
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     return false;
   int depth = 0;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t end = name.find_first_of("/\\", from);
-    const std::string_view part =
-        name.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+  for (const std::string_view part : path_components(name)) {
     if (part == "..") {
       if (--depth < 0) return false;
     } else if (!part.empty() && part != ".") {
       ++depth;
     }
-    if (end == std::string_view::npos) break;
-    from = end + 1;
   }
   return true;
 }

@@ -30,6 +30,7 @@
 #include "importer/attachment_links.h"
 #include "importer/import_cancel.h"
 #include "importer/page_ids.h"
+#include "importer/path_parts.h"
 #include "importer/prepare_attachment.h"
 #include "workspace/blob_store.h"
 #include "workspace/markdown_mirror.h"
@@ -52,11 +53,6 @@ std::string image_id(int64_t stamp, uint64_t seen) {
     product >>= 4;
   } while (product != 0);
   return "img_" + std::to_string(stamp) + "_" + hex;
-}
-
-std::string last_name_component(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return sanitize_utf8(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
 std::optional<std::string> metadata_text(const ImportedDocument& doc, const std::string& key) {
@@ -84,7 +80,7 @@ void store_attachments(ImportRun& run, const db::Connection& conn,
   for (ImportedDocument& doc : documents) {
     for (ImportedAttachment& attachment : doc.attachments) {
       ++run.attachments_seen;
-      const std::string file_name = last_name_component(attachment.name);
+      const std::string file_name = sanitize_utf8(last_component(attachment.name));
       if (file_name.empty() || file_name.find("..") != std::string::npos) continue;
       PreparedAttachment prepared = prepare_attachment(file_name, std::move(attachment.data));
       const std::string stored = names.claim(prepared.file_name, prepared.data);

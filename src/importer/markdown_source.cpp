@@ -10,9 +10,11 @@
 #include "common/unicode.h"
 #include "importer/archive_reader.h"
 #include "importer/attachment_types.h"
+#include "importer/capped_read.h"
 #include "importer/entry_names.h"
 #include "importer/front_matter.h"
 #include "importer/note_text.h"
+#include "importer/path_parts.h"
 #include "importer/read_budget.h"
 #include "importer/title_rule.h"
 
@@ -34,11 +36,6 @@ FileClass classify(std::string_view name) {
 std::string slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
-}
-
-std::string_view last_component(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
 ImportedDocument document_from(std::string_view bytes, std::string relative_path,
@@ -173,8 +170,8 @@ Result<ImportScanSummary> scan_archive(const std::string& path) {
       if (!folder.empty()) folders.insert(std::move(folder));
       return {};
     }
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos && slash > 0) folders.insert(slashes(name.substr(0, slash)));
+    if (const std::string_view parent = parent_part(name); !parent.empty())
+      folders.insert(slashes(std::string(parent)));
     switch (classify(name)) {
       case FileClass::document: ++summary.total_documents; break;
       case FileClass::attachment: ++summary.total_attachments; break;

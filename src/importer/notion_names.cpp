@@ -2,6 +2,7 @@
 
 #include "common/regex.h"
 #include "common/unicode.h"
+#include "importer/path_parts.h"
 
 namespace kestry::importer {
 
@@ -17,15 +18,11 @@ std::string strip_notion_id(std::string_view name) {
 
 std::string clean_notion_path(std::string_view path) {
   std::string out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t slash = path.find('/', from);
-    const std::string_view part =
-        path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+  bool first = true;
+  for (const std::string_view part : path_components(path)) {
+    if (!first) out += '/';
+    first = false;
     out += strip_notion_id(sanitize_utf8(part));
-    if (slash == std::string_view::npos) break;
-    out += '/';
-    from = slash + 1;
   }
   return out;
 }

@@ -6,31 +6,14 @@
 #include "common/unicode.h"
 #include "db/page_id.h"
 #include "db/remote_note_rows.h"
+#include "importer/path_parts.h"
 #include "workspace/path_guard.h"
 
 namespace kestry::importer {
 namespace {
 
-// The components that name something, joined by "/".
-std::string clean_components(std::string_view path) {
-  std::string out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t end = path.find_first_of("/\\", from);
-    const std::string_view part =
-        path.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
-    if (!part.empty() && part != ".") {
-      if (!out.empty()) out += '/';
-      out += part;
-    }
-    if (end == std::string_view::npos) break;
-    from = end + 1;
-  }
-  return out;
-}
-
 std::string without_md(std::string_view path) {
-  return clean_components(db::strip_md_suffixes(clean_components(path)));
+  return normalized_source_path(db::strip_md_suffixes(normalized_source_path(path)));
 }
 
 bool has_markdown_file(const std::string& root, const std::string& id) {
@@ -54,7 +37,7 @@ Result<std::string> imported_page_base(std::string_view relative_path,
   if (target_subfolder) {
     if (target_subfolder->find("..") != std::string::npos)
       return fail("Skipping note due to invalid target subfolder traversal");
-    const std::string folder = clean_components(sanitize_utf8(*target_subfolder));
+    const std::string folder = normalized_source_path(sanitize_utf8(*target_subfolder));
     if (!folder.empty()) id = id.empty() ? folder : folder + "/" + id;
   }
   if (db::is_data_folder_page_id(id))

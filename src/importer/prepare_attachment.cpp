@@ -10,6 +10,7 @@
 #include "common/unicode.h"
 #include "importer/attachment_types.h"
 #include "importer/image_header.h"
+#include "importer/path_parts.h"
 #include "importer/title_rule.h"
 
 namespace kestry::importer {
@@ -54,9 +55,7 @@ PreparedAttachment prepare_attachment(std::string_view name, std::string data) {
   const bool by_name_still = !lower.ends_with(".svg") && !lower.ends_with(".gif");
   if (by_name_still && mime.starts_with("image/")) {
     if (auto webp = lossless_webp(data); webp && !webp->empty() && webp->size() < data.size()) {
-      const std::size_t slash = name.find_last_of('/');
-      const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-      const std::string_view stem = file_stem(last);
+      const std::string_view stem = file_stem(last_component(name));
       const std::string base =
           stem.empty() || !is_valid_utf8(stem) ? std::string(name) : std::string(stem);
       return {base + ".webp", "image/webp", std::move(*webp)};

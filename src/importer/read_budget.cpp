@@ -1,15 +1,8 @@
 #include "importer/read_budget.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
-#include "common/atomic_file.h"
 #include "common/unicode.h"
-#include "common/unique_fd.h"
 
 namespace kestry::importer {
 
@@ -47,27 +40,6 @@ std::string size_text(uint64_t bytes) {
   if (bytes != 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
   if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   return std::to_string(bytes) + " bytes";
-}
-
-Result<EntryData> read_file_capped(const std::string& path, uint64_t cap) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return fail(describe_os_error(std::error_code(errno, std::generic_category())));
-  EntryData data;
-  char piece[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), piece, sizeof piece);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(describe_os_error(std::error_code(errno, std::generic_category())));
-    }
-    if (got == 0) return data;
-    if (data.bytes.size() + static_cast<uint64_t>(got) > cap) {
-      data.bytes = std::string();
-      data.over_cap = true;
-      return data;
-    }
-    data.bytes.append(piece, static_cast<std::size_t>(got));
-  }
 }
 
 }  // namespace kestry::importer

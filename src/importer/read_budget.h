@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "importer/archive_reader.h"
+#include "importer/capped_read.h"
 #include "importer/import_source.h"
 
 namespace kestry::importer {
@@ -45,8 +45,5 @@ class ReadBudget {
 
 // "64 MiB", "4 GiB", or a byte count when not a whole number of either.
 std::string size_text(uint64_t bytes);
-
-// A file of a source folder, read in pieces up to `cap` + 1 bytes; links are not followed.
-Result<EntryData> read_file_capped(const std::string& path, uint64_t cap);
 
 }  // namespace kestry::importer
