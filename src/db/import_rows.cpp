@@ -2,8 +2,8 @@
 
 namespace kestry::db {
 
-DbStatus upsert_imported_page(const Connection& conn, const ImportedPageRow& row) {
-  auto written = conn.execute(
+DbStatus upsert_imported_page(StatementCache& cache, const ImportedPageRow& row) {
+  auto written = cache.execute(
       "INSERT INTO pages (id, title, content, parent_id, cover_image, cover_width, created_at, "
       "updated_at, edit_count) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1) "
@@ -14,6 +14,14 @@ DbStatus upsert_imported_page(const Connection& conn, const ImportedPageRow& row
       {row.id, row.title, row.content, row.parent_id, row.cover_image, row.cover_width});
   if (!written) return written.error();
   return {};
+}
+
+DbResult<bool> imported_page_exists(StatementCache& cache, const std::string& id) {
+  auto found = cache.query_row("SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id},
+                               [](Row&) { return true; });
+  if (found) return true;
+  if (found.error().is_no_rows()) return false;
+  return found.error();
 }
 
 DbStatus insert_imported_image(const Connection& conn, const ImportedImageRow& row) {

@@ -1,6 +1,9 @@
 // The rows an import writes: a page upserted from an imported note, and an image-library row
 // for each imported picture.
 //
+// The statements of a chunk are kept prepared in the caller's cache: preparing the upsert costs
+// more than running it.
+//
 // Thread-safety: run on the caller's connection under `workspace_write_lock`, the page inside
 // the caller's transaction.
 #pragma once
@@ -11,6 +14,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/statement_cache.h"
 
 namespace kestry::db {
 
@@ -24,7 +28,10 @@ struct ImportedPageRow {
 };
 
 // A new row starts at one edit; an existing row takes the new texts and counts one more edit.
-DbStatus upsert_imported_page(const Connection& conn, const ImportedPageRow& row);
+DbStatus upsert_imported_page(StatementCache& cache, const ImportedPageRow& row);
+
+// Whether a row has the id; an error when the look-up failed.
+DbResult<bool> imported_page_exists(StatementCache& cache, const std::string& id);
 
 struct ImportedImageRow {
   std::string id;

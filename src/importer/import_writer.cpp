@@ -19,6 +19,7 @@
 #include "db/page_tags.h"
 #include "db/page_writes.h"
 #include "db/schema.h"
+#include "db/statement_cache.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
 #include "db/vault_setup.h"
@@ -105,7 +106,7 @@ void store_attachments(ImportRun& run, const db::Connection& conn,
 }
 
 // One document inside the chunk's transaction; false ends the import with `failure`.
-bool write_document(ImportRun& run, const db::Connection& conn, const ImportedDocument& doc,
+bool write_document(ImportRun& run, db::StatementCache& cache, const ImportedDocument& doc,
                     const std::optional<std::string>& subfolder,
                     std::vector<workspace::PendingMirror>& mirrors, const ProgressSink& progress,
                     Error& failure) {
@@ -114,7 +115,8 @@ bool write_document(ImportRun& run, const db::Connection& conn, const ImportedDo
     run.warnings.push_back(base.message());
     return true;
   }
-  auto unique = unique_page_id(conn, run.workspace, *base);
+  const db::Connection& conn = cache.conn();
+  auto unique = unique_page_id(cache, run.workspace, *base);
   if (!unique) {
     run.warnings.push_back("Failed to write note '" + *base + "': " + unique.message());
     return true;
@@ -139,7 +141,7 @@ bool write_document(ImportRun& run, const db::Connection& conn, const ImportedDo
                           db::page_parent_of(id),
                           cover_image,
                           cover_width};
-  if (auto upserted = db::upsert_imported_page(conn, row); !upserted) {
+  if (auto upserted = db::upsert_imported_page(cache, row); !upserted) {
     run.warnings.push_back("Failed to write note '" + id + "': " + upserted.message());
     if (auto open = db::transaction_still_open(conn); !open) {
       failure = fail("Failed to commit import batch: " + open.message());
@@ -168,13 +170,14 @@ Status write_chunk(ImportRun& run, const db::Connection& conn,
                    const ProgressSink& progress) {
   std::vector<workspace::PendingMirror> mirrors;
   db::WorkspaceWriteLock lock;
+  db::StatementCache cache(conn);
   auto tx = db::Transaction::begin(conn);
   if (!tx) return fail("Failed to start SQLite transaction: " + tx.message());
   for (std::size_t i = from; i < to; ++i) {
     // Dropping the transaction rolls the chunk back, and the unplaced mirrors go with it.
     if (cancel_requested()) return fail(kImportCancelledMessage);
     Error failure;
-    if (!write_document(run, conn, documents[i], subfolder, mirrors, progress, failure))
+    if (!write_document(run, cache, documents[i], subfolder, mirrors, progress, failure))
       return failure;
   }
   if (auto committed = tx->commit(); !committed)

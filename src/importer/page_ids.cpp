@@ -5,7 +5,7 @@
 
 #include "common/unicode.h"
 #include "db/page_id.h"
-#include "db/remote_note_rows.h"
+#include "db/import_rows.h"
 #include "importer/path_parts.h"
 #include "workspace/path_guard.h"
 
@@ -45,14 +45,13 @@ Result<std::string> imported_page_base(std::string_view relative_path,
   return id;
 }
 
-db::DbResult<std::string> unique_page_id(const db::Connection& conn, const std::string& root,
+db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
                                          std::string_view base_text) {
   const std::string base = without_md(base_text);
   auto taken = [&](const std::string& id) -> db::DbResult<bool> {
-    auto row = db::query_note_exists(conn, id);
-    if (row) return true;
-    if (!row.error().is_no_rows()) return row.error();
-    return has_markdown_file(root, id);
+    auto row = db::imported_page_exists(cache, id);
+    if (!row) return row.error();
+    return *row || has_markdown_file(root, id);
   };
   auto first = taken(base);
   if (!first) return first.error();

@@ -1,7 +1,7 @@
 // The page id an imported note gets: its path in the source, placed under the target subfolder
 // and made unique in the workspace.
 //
-// Thread-safety: `unique_page_id` runs on the caller's connection, inside its transaction.
+// Thread-safety: `unique_page_id` runs on the cache's connection, inside the caller's transaction.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "common/result.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/statement_cache.h"
 
 namespace kestry::importer {
 
@@ -25,7 +26,7 @@ Result<std::string> imported_page_base(std::string_view relative_path,
 // `base`, or the first "<base> (n)" for n = 1, 2, ... that no row has and no Markdown file in
 // `root` has either (a file without its row yet is still a page). Fails when a row cannot be
 // looked up, so that a failed look-up never overwrites a page.
-db::DbResult<std::string> unique_page_id(const db::Connection& conn, const std::string& root,
+db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
                                          std::string_view base);
 
 }  // namespace kestry::importer

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/connection.h"
+#include "db/statement_cache.h"
 #include "importer/page_ids.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -27,13 +28,16 @@ TEST(UniquePageId, TakesTheFirstFreeCandidate) {
       {"a", "a (2)"},        {"a.md.md", "a (2)"},     {"/dir/b/", "dir/b (1)"},
       {"dir\\b.md", "dir/b (1)"}, {"dir/c", "dir/c (1)"}, {"fresh", "fresh"},
   };
+  db::StatementCache cache(*conn);
   for (const auto& [base, id] : cases) {
-    auto unique = unique_page_id(*conn, root, base);
+    auto unique = unique_page_id(cache, root, base);
     ASSERT_TRUE(unique) << unique.message();
     EXPECT_EQ(*unique, id) << base;
   }
-  ASSERT_TRUE(conn->execute_batch("DROP TABLE pages;"));
-  EXPECT_FALSE(unique_page_id(*conn, root, "a")) << "a failed look-up never gives an id";
+  auto broken = db::Connection::open(":memory:");
+  ASSERT_TRUE(broken);
+  db::StatementCache no_table(*broken);
+  EXPECT_FALSE(unique_page_id(no_table, root, "a")) << "a failed look-up never gives an id";
 }
 
 TEST(ImportedPageBase, CleansThePathAndRefusesWhatClimbs) {
