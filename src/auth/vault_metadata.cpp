@@ -213,6 +213,34 @@ std::optional<WorkspaceMetadata> load_vault_metadata(const std::optional<std::st
   return std::move(*parsed);
 }
 
+Result<std::optional<WorkspaceMetadata>> read_vault_metadata(
+    const std::optional<std::string>& workspace) {
+  const fs::path path =
+      is_blank(workspace) ? global_metadata_path() : workspace_metadata_path(*workspace);
+  auto read = read_file_if_present(path);
+  if (!read) return read.error();
+  if (!*read) return std::optional<WorkspaceMetadata>();
+  auto value = json::parse_strict((*read)->bytes);
+  if (!value) return value.error();
+  if (!value->is_object()) return json::invalid_type(*value, "struct WorkspaceMetadata");
+  // The manifest has a "version" and a creation time of its own; these keys are the record's.
+  static constexpr std::string_view kRecordKeys[] = {"authMode", "selectedAuthTypes",
+                                                     "lockOnLaunch", "autoLockMinutes"};
+  static constexpr std::string_view kEnvelopeKeys[] = {"passwordEnvelope", "biometricEnvelope",
+                                                       "passkeyEnvelope", "recoveryEnvelope"};
+  const auto has = [&](std::string_view key) { return value->contains(key); };
+  const auto has_envelope = [&](std::string_view key) {
+    return value->contains(key) && !(*value)[std::string(key)].is_null();
+  };
+  const bool holds_record = std::any_of(std::begin(kRecordKeys), std::end(kRecordKeys), has) ||
+                            std::any_of(std::begin(kEnvelopeKeys), std::end(kEnvelopeKeys),
+                                        has_envelope);
+  if (!holds_record) return std::optional<WorkspaceMetadata>();
+  auto parsed = WorkspaceMetadata::json_reader().read(*value);
+  if (!parsed) return parsed.error();
+  return std::optional<WorkspaceMetadata>(std::move(*parsed));
+}
+
 Status save_vault_metadata(const WorkspaceMetadata& metadata,
                            const std::optional<std::string>& workspace) {
   WorkspaceMetadata stamped = metadata;

@@ -7,7 +7,9 @@
 // the folder finds the same envelopes. Both are written through an atomic replace, because a
 // torn file would lose the only wrapped copy of the master key.
 //
-// A record that cannot be loaded (missing, unreadable, malformed) means the workspace is plain.
+// A record that cannot be loaded (missing, unreadable, malformed) means the workspace is plain
+// to `load_vault_metadata`; `read_vault_metadata` tells the missing record from the damaged one,
+// for the writers of plain files, which must not take a damaged record for a plain workspace.
 //
 // Thread-safety: file operations without state of their own; the workspace copy is rewritten
 // under the manifest lock.
@@ -95,6 +97,12 @@ std::filesystem::path workspace_metadata_path(const std::string& workspace);
 // A workspace path that is blank after trimming reads the device copy; there is no fall-back
 // from one copy to the other.
 std::optional<WorkspaceMetadata> load_vault_metadata(const std::optional<std::string>& workspace);
+
+// The same copy, nothing when it is absent: no file, or a manifest holding none of the record's
+// own keys (a plain workspace's settings, its "version" among them) and no envelope. An error when the file cannot be read, is not a JSON
+// object, or holds record keys that do not read as the record.
+Result<std::optional<WorkspaceMetadata>> read_vault_metadata(
+    const std::optional<std::string>& workspace);
 
 // Stamps `updatedAt` on a copy and writes the device copy, then (given a non-empty workspace
 // path) the workspace copy merged over the manifest's other keys (a manifest that is not a JSON

@@ -26,6 +26,10 @@ class MetadataVaultSetup final : public db::VaultSetup {
     const auto metadata = load_vault_metadata(workspace);
     return metadata && is_configured(*metadata);
   }
+  bool may_be_set_up(const std::optional<std::string>& workspace) override {
+    const auto metadata = read_vault_metadata(workspace);
+    return !metadata || (*metadata && is_configured(**metadata));
+  }
 };
 
 }  // namespace

@@ -21,6 +21,10 @@ bool is_vault_set_up(const std::optional<std::string>& workspace) {
   return slot().get()->is_set_up(workspace);
 }
 
+bool may_vault_be_set_up(const std::optional<std::string>& workspace) {
+  return slot().get()->may_be_set_up(workspace);
+}
+
 void install_vault_setup(std::shared_ptr<VaultSetup> implementation) {
   slot().install(std::move(implementation));
 }

@@ -21,9 +21,15 @@ class VaultSetup {
   // `workspace` as the caller got it: absent or blank reads the application data directory's
   // metadata, never the configured workspace's.
   virtual bool is_set_up(const std::optional<std::string>& workspace) = 0;
+  // Set up, or its metadata is there but cannot be read: what a writer of plain files (asset
+  // copies, Markdown mirrors) must assume, since a damaged record may still guard a vault.
+  virtual bool may_be_set_up(const std::optional<std::string>& workspace) {
+    return is_set_up(workspace);
+  }
 };
 
 bool is_vault_set_up(const std::optional<std::string>& workspace);
+bool may_vault_be_set_up(const std::optional<std::string>& workspace);
 
 // nullptr puts "no vault" back.
 void install_vault_setup(std::shared_ptr<VaultSetup> implementation);

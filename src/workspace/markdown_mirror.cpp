@@ -114,7 +114,7 @@ ReplacedFiles& replaced_files() {
 }  // namespace
 
 bool is_mirroring_on(const std::string& root) {
-  return !db::is_vault_set_up(root) && get_markdown_mirroring_mode(root) != "none";
+  return !db::may_vault_be_set_up(root) && get_markdown_mirroring_mode(root) != "none";
 }
 
 std::optional<PendingMirror> PendingMirror::write(const std::string& root, const std::string& id,

@@ -1,7 +1,8 @@
 // Markdown mirroring: beside its database row, each page can be kept as a readable Markdown
 // file root/<id>.md. The row stays the source of truth, and the file never runs ahead of it.
 //
-// Mirroring is on for a workspace when no vault is set up for it (locked or not) and its mode
+// Mirroring is on for a workspace when no vault is set up for it (locked or not; metadata that
+// cannot be read counts as a vault) and its mode
 // (mirroring_mode.h) is anything but "none". A page writer writes the mirror in two halves
 // around its commit: the text goes into a hidden temporary sibling ending in ".tmp"
 // (common/atomic_file.h) before the commit, so that its modification time can be stamped on

@@ -119,12 +119,12 @@ TEST(Dispatcher, EventsOfABodyArePostedBeforeItsAnswer) {
 
 TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   test::AppHarness h;
-  EXPECT_EQ(
-      test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}, {"path", "/x"}})),
-      "error Command inspect_import_source is not available yet");
-  EXPECT_EQ(test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}})),
-            "error invalid args `path` for command `inspect_import_source`: command "
-            "inspect_import_source missing required key path");
+  EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool",
+                                     Json{{"tool", "a"}, {"parameters", Json::object()}})),
+            "error Command execute_workspace_tool is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool", Json{{"tool", "a"}})),
+            "error invalid args `parameters` for command `execute_workspace_tool`: command "
+            "execute_workspace_tool missing required key parameters");
   EXPECT_EQ(test::answer_text(h.call("ai_abort")),
             "error Command ai_abort is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},

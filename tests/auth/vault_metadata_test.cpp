@@ -97,6 +97,45 @@ TEST_F(VaultMetadataFiles, ChoosesTheCopyByTheWorkspacePath) {
   EXPECT_FALSE(load_vault_metadata(workspace_)) << "no fall-back to the device copy";
 }
 
+// The writers of plain files must not take a damaged record for a plain workspace: only a
+// missing record (no file, or a manifest with settings alone) is "absent".
+TEST_F(VaultMetadataFiles, ReadingTellsAbsentFromDamaged) {
+  enum class Read { absent, plain, vault, damaged };
+  struct Case {
+    std::optional<std::string> text;  // nothing: no file; "<dir>": a folder in its place
+    Read read;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, Read::absent},
+      {R"({"markdownMirroring":"normal","version":1,"created_at":5})", Read::absent},
+      {R"({"version":1,"passwordEnvelope":null})", Read::absent},
+      {record_with(""), Read::plain},
+      {record_with(R"(,"passwordEnvelope":)" + kEnvelope + R"(,"markdownMirroring":"none")"),
+       Read::vault},
+      {R"({"markdownMirroring":"normal","passwordEnvelope":{"saltHex":5}})", Read::damaged},
+      {R"({"version":1,"lockOnLaunch":true})", Read::damaged},
+      {record_with("") + "x", Read::damaged},
+      {"[1]", Read::damaged},
+      {"<dir>", Read::damaged},
+  };
+  const fs::path path = workspace_metadata_path(workspace_);
+  for (const Case& c : cases) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    if (c.text == "<dir>") {
+      fs::create_directories(path);
+    } else if (c.text) {
+      write_text(path, *c.text);
+    }
+    const auto read = read_vault_metadata(workspace_);
+    const Read got = !read ? Read::damaged
+                     : !*read ? Read::absent
+                     : is_configured(**read) ? Read::vault
+                                             : Read::plain;
+    EXPECT_EQ(got, c.read) << c.text.value_or("<none>");
+  }
+}
+
 TEST_F(VaultMetadataFiles, SavingMergesIntoTheManifest) {
   write_text(workspace_metadata_path(workspace_),
              R"({"version":1,"created_at":"2026-01-01","markdownMirroring":"on"})");

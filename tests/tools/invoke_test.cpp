@@ -32,22 +32,22 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
 
 TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
   const HostRun run =
-      run_host(R"({"cmd":"inspect_import_source","args":{}})"
+      run_host(R"({"cmd":"execute_workspace_tool","args":{}})"
                "\n"
                R"({"cmd":"nope","args":{},"id":"n"})"
                "\n"
-               R"({"cmd":"inspect_import_source","args":{"platform":"a","path":"b"},"id":3})"
+               R"({"cmd":"execute_workspace_tool","args":{"tool":"a","parameters":{}},"id":3})"
                "\n"
                R"({"cmd":"get_onboarding_mode"})"
                "\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 4u);
   EXPECT_EQ(run.lines[0],
-            error_line("invalid args `platform` for command `inspect_import_source`: "
-                       "command inspect_import_source missing required key platform"));
+            error_line("invalid args `tool` for command `execute_workspace_tool`: "
+                       "command execute_workspace_tool missing required key tool"));
   EXPECT_EQ(run.lines[1], (Json{{"ok", false}, {"error", "Command nope not found"}, {"id", "n"}}));
   EXPECT_EQ(run.lines[2], (Json{{"ok", false},
-                                {"error", "Command inspect_import_source is not available yet"},
+                                {"error", "Command execute_workspace_tool is not available yet"},
                                 {"id", 3}}));
   EXPECT_EQ(run.lines[3], (Json{{"ok", true}, {"value", "standalone"}}));
 }

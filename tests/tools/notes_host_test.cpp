@@ -13,6 +13,7 @@
 #include "format/cover_front_matter.h"
 #include "format/html_to_markdown.h"
 #include "support/file_text.h"
+#include "support/host_script.h"
 #include "support/invoke_host.h"
 #include "support/temp_dir.h"
 
@@ -23,49 +24,7 @@ namespace fs = std::filesystem;
 
 const std::string kImage = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB";
 
-// Commands with ids, and the host's lines sorted back to them.
-class Script {
- public:
-  int cmd(const std::string& name, Json args = Json::object()) {
-    const int id = next_++;
-    text_ += dump_json(Json{{"cmd", name}, {"args", std::move(args)}, {"id", id}}) + "\n";
-    return id;
-  }
-  void run(const fs::path& data_dir) {
-    result_ = test::run_host(text_, data_dir);
-    EXPECT_EQ(result_.status, 0);
-  }
-  // The answer line of a command.
-  const Json& answer(int id) const {
-    for (const Json& line : result_.lines)
-      if (line.contains("id") && line["id"] == id) return line;
-    static const Json none;
-    ADD_FAILURE() << "no answer for " << id;
-    return none;
-  }
-  Json value(int id) const {
-    const Json& line = answer(id);
-    EXPECT_EQ(line.value("ok", false), true) << dump_json(line);
-    return line.value("value", Json());
-  }
-  std::string error(int id) const { return answer(id).value("error", std::string("<ok>")); }
-  // The lines before the answer of `id` that are events, since the previous answer.
-  std::vector<Json> events_before(int id) const {
-    std::vector<Json> events;
-    for (const Json& line : result_.lines) {
-      if (line.contains("event")) events.push_back(line);
-      else if (line.contains("id") && line["id"] == id) return events;
-      else events.clear();
-    }
-    return {};
-  }
-  const test::HostRun& result() const { return result_; }
-
- private:
-  std::string text_;
-  int next_ = 1;
-  test::HostRun result_;
-};
+using Script = test::HostScript;
 
 struct PageRow {
   std::string content;

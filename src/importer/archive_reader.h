@@ -1,0 +1,50 @@
+// The one way the importers read archives: libarchive, from the file itself, never extracting
+// anything to disk.
+//
+// ZIP goes through the seekable reader, which reads the central directory (ZIP64 included) and
+// yields the entries in the order of their local headers, each under the name its local header
+// gives; an entry whose local header another entry already claimed is not yielded twice. Tar is
+// read without decompression filters. Entry data is read in pieces and counted as it inflates,
+// so a declared size is never trusted and a reader stops at its cap. Links are entries like any
+// other: their own bytes (normally none) are their data, and nothing is followed.
+//
+// Names: see entry_names.h; a tar name that is not UTF-8 gets U+FFFD for its bad bytes.
+//
+// Thread-safety: one call reads one archive on the calling thread (which reads names in a
+// UTF-8 locale of its own for the duration); calls on different threads are independent.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+#include "importer/capped_read.h"
+
+namespace kestry::importer {
+
+enum class ArchiveFormat { zip, tar };
+enum class EntryKind { directory, file };
+
+class ArchiveEntry {
+ public:
+  virtual ~ArchiveEntry() = default;
+  virtual const std::string& name() const = 0;
+  virtual EntryKind kind() const = 0;
+  // The entry's bytes, read no further than past `cap`. A failure is the archive's error text.
+  virtual Result<EntryData> read(uint64_t cap) = 0;
+};
+
+// Calls `visit` for each entry in the archive's order; `visit`'s error ends the walk and is
+// returned. Errors: "Failed to open <label> archive: <os error>", "Failed to read <label>
+// archive: <reader's text>" when the first header (the central directory) cannot be read, and
+// the reader's own text when a later entry's record cannot.
+Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
+                              const std::string& label,
+                              const std::function<Status(ArchiveEntry&)>& visit);
+
+// The number of entries, from their headers alone.
+Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
+                                       const std::string& label);
+
+}  // namespace kestry::importer
