@@ -11,6 +11,7 @@ import { MathBlock, MathInline } from '../schema/math';
 import { NoteStarterKit } from '../schema/note-kit';
 import type { EntityHost } from '../schema/entity-host';
 import { PlannerLink } from '../schema/planner-link';
+import { ImageInsertion, type ImageSaver } from '../nodes/image-insert';
 import { RawHtmlBlock, RawHtmlInline } from '../schema/raw-html';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/task-list';
@@ -27,6 +28,8 @@ export interface EditorExtensionOptions extends PlaceholderGate, SyntaxRevealerO
   behaviours?: AnyExtension[];
   /** the planner, store and dialogs the task and event entities talk to */
   planner?: EntityHost | null;
+  /** where dropped and pasted pictures are stored */
+  images?: ImageSaver | null;
 }
 
 /** The framework's kit and the note's node types (items 1 to 9 of the editor's set). */
@@ -73,10 +76,11 @@ export function noteSchemaExtensions(): AnyExtension[] {
 
 /** The page editor's full extension set, in the order the editor expects. */
 export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
-  const { behaviours = [], isTovalBusy, planner = null, ...links } = options;
+  const { behaviours = [], isTovalBusy, planner = null, images = null, ...links } = options;
   return [
     ...noteNodes(),
     PlannerLink.configure({ host: planner }),
+    ImageInsertion.configure({ saver: images }),
     TrailingParagraph,
     ScrollAnchoring,
     FlashHighlight,
