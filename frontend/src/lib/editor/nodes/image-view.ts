@@ -198,7 +198,7 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
     deselectNode: () => dom.classList.remove('is-selected'),
     stopEvent: (event: Event) => {
       const target = event.target as HTMLElement | null;
-      return !!target && (target === caption || toolbar.contains(target) || handles.includes(target));
+      return !!target && (target === caption || toolbar.contains(target) || handles.includes(target as HTMLDivElement));
     },
     ignoreMutation: () => true,
   };
