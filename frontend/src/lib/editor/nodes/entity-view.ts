@@ -15,12 +15,12 @@ import { hideHoverCard, hideHoverCardSoon, showHoverCard } from './entity-hover'
 
 const attrsOf = (node: PmNode) => ({ ...node.attrs }) as unknown as EntityAttrs & { isEditing: boolean };
 
-function button(className: string, label: string, text: string): HTMLButtonElement {
+// the icon is drawn by the style sheet, so that the entity's text is its title
+function button(className: string, label: string): HTMLButtonElement {
   const b = document.createElement('button');
   b.type = 'button';
   b.className = className;
   b.setAttribute('aria-label', label);
-  b.textContent = text;
   return b;
 }
 
@@ -134,8 +134,8 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
     const status = block ? cardStatus(a) : task ? (a.completed ? 'done' : 'active') : 'event';
     dom.setAttribute('data-status', status);
     const lead = task
-      ? button('kestry-entity-check', a.completed ? 'Mark incomplete' : 'Mark complete', a.completed ? '☑' : '☐')
-      : button('kestry-entity-calendar', 'Edit event', '📅');
+      ? button(`kestry-entity-check${a.completed ? ' is-checked' : ''}`, a.completed ? 'Mark incomplete' : 'Mark complete')
+      : button('kestry-entity-calendar', 'Edit event');
     lead.addEventListener('click', (event) => {
       event.preventDefault();
       event.stopPropagation();
