@@ -106,13 +106,16 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
     editor.view.focus();
   }
 
+  // WebKit gives no focus to a field inside a draggable element
   function closeForm() {
     if (form) void unmount(form);
     form = null;
+    dom.draggable = true;
   }
 
   function drawForm(a: EntityAttrs) {
     dom.replaceChildren();
+    dom.draggable = false;
     const dates = formDates(a.date);
     form = mount(EntityForm, {
       target: dom,

@@ -107,7 +107,21 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   // the toolbar sits above the box unless the box is near the window's top
   dom.addEventListener('pointerenter', () => toolbar.classList.toggle('is-below', box.getBoundingClientRect().top < 56));
 
-  caption.addEventListener('input', () => setAttrs({ caption: caption.value }));
+  // WebKit gives no focus to a field inside a draggable element: the figure is not
+  // draggable while its caption is being written.
+  caption.addEventListener('pointerdown', () => (dom.draggable = false));
+  caption.addEventListener('blur', () => (dom.draggable = true));
+
+  // The editor puts its selection back into the page after every change, which takes the
+  // focus from the field: the field takes it back, with its own selection.
+  caption.addEventListener('input', () => {
+    const { selectionStart, selectionEnd } = caption;
+    setAttrs({ caption: caption.value });
+    if (document.activeElement !== caption) {
+      caption.focus();
+      caption.setSelectionRange(selectionStart, selectionEnd);
+    }
+  });
   caption.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     event.preventDefault();
@@ -120,12 +134,6 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
     editor.view.dispatch(tr);
     editor.view.focus();
   });
-  caption.addEventListener('focus', () => {
-    const pos = at();
-    if (pos === null || !(editor.state.selection instanceof NodeSelection) || editor.state.selection.from !== pos) return;
-    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.near(editor.state.doc.resolve(pos))));
-  });
-
   function startDrag(event: PointerEvent, handle: ResizeHandle, target: HTMLElement) {
     event.preventDefault();
     event.stopPropagation();

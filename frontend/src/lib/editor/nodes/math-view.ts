@@ -107,11 +107,14 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
     form = null;
     editorHost.replaceChildren();
     dom.classList.remove('is-editing');
+    dom.draggable = true;
   }
 
   function openForm() {
     closeForm();
     dom.classList.add('is-editing');
+    // WebKit gives no focus to a field inside a draggable element
+    dom.draggable = false;
     form = mount(MathEditor, {
       target: editorHost,
       props: {

@@ -58,6 +58,7 @@ describe('insertMathBlock places the formula', () => {
 describe('typed dollars', () => {
   test.each([
     ['$x^2$ ', 'inline', 'x^2'],
+    ['Inline $x^2$ here', 'inline', 'x^2'],
     ['cost $1,234.56$', 'text', null],
     ['cost $12$', 'text', null],
     ['$ x$', 'text', null],
@@ -70,7 +71,7 @@ describe('typed dollars', () => {
       if (n.type.name === 'mathInline') found = n.attrs.latex;
     });
     expect(found).toBe(latex);
-    if (kind === 'text') expect(e.state.doc.textContent).toBe(typed);
+    expect(e.state.doc.textContent).toBe(kind === 'text' ? typed : typed.replace('$x^2$', ''));
   });
 
   test('"$$" on an empty line opens a block formula with "E = mc^2"', () => {

@@ -104,7 +104,9 @@ export const mathInputRules = {
       handler: ({ state, range, match }) => {
         const inner = match[1];
         if (isPlainNumber(inner)) return null;
-        const start = range.to - (inner.length + 1);
+        // the match may begin with the white space before the opening "$"; the range ends
+        // after the closing one
+        const start = range.from + match[0].length - inner.length - 2;
         const tr = state.tr;
         tr.replaceWith(start, range.to, type.create({ latex: inner.trim() }));
         tr.setSelection(TextSelection.create(tr.doc, start + 1));
