@@ -12,6 +12,7 @@ import { DEFAULT_TITLE, adoptEntityId, syncEntity, toggleEntityTask } from '../s
 import EntityForm from './EntityForm.svelte';
 import { cardStatus, committedAttrs, formDates, type EntityFormValues } from './entity-dates';
 import { hideHoverCard, hideHoverCardSoon, showHoverCard } from './entity-hover';
+import { nodeHandle, redrawOnChange } from './node-handle';
 
 const attrsOf = (node: PmNode) => ({ ...node.attrs }) as unknown as EntityAttrs & { isEditing: boolean };
 
@@ -31,7 +32,7 @@ interface ViewProps {
 }
 
 export function entityView({ node: first, editor, getPos }: ViewProps, block: boolean) {
-  let node = first;
+  const held = { node: first };
   const dom: HTMLElement = document.createElement(block ? 'div' : 'span');
   dom.className = block ? 'kestry-block-entity' : 'kestry-inline-entity';
   dom.setAttribute('data-type', block ? 'kestry-block-entity' : 'kestry-inline-entity');
@@ -40,26 +41,20 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   let struckOnce = false;
 
   const host = () => entityHostOf(editor);
-  const at = () => {
-    const pos = getPos();
-    return typeof pos === 'number' && editor.state.doc.nodeAt(pos) === node ? pos : null;
-  };
+  const handle = nodeHandle(editor, getPos, () => held.node);
+  const at = handle.at;
 
   const openDetails = () => {
-    const a = attrsOf(node);
+    const a = attrsOf(held.node);
     if (!a.id) return;
     if (a.entityType === 'task') host()?.openTaskModal(a.id);
     else host()?.openEventModal(a.id);
   };
 
-  const setAttrs = (changes: Partial<EntityAttrs & { isEditing: boolean }>) => {
-    const pos = at();
-    if (pos === null) return;
-    editor.view.dispatch(editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...changes }));
-  };
+  const setAttrs = (changes: Partial<EntityAttrs & { isEditing: boolean }>) => handle.setAttrs(changes);
 
   const toggle = () => {
-    const a = attrsOf(node);
+    const a = attrsOf(held.node);
     const completed = !a.completed;
     struckOnce = completed;
     setAttrs({ completed });
@@ -70,10 +65,10 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   function commit(values: EntityFormValues) {
     const pos = at();
     if (pos === null) return;
-    const before = attrsOf(node);
+    const before = attrsOf(held.node);
     const next = committedAttrs(before, values, block);
-    const tr = editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...next, isEditing: false });
-    const after = pos + node.nodeSize;
+    const tr = editor.state.tr.setNodeMarkup(pos, undefined, { ...held.node.attrs, ...next, isEditing: false });
+    const after = pos + held.node.nodeSize;
     if (block) {
       const following = tr.doc.nodeAt(after);
       if (!following || following.type.name !== 'paragraph') tr.insert(after, editor.schema.nodes.paragraph.create());
@@ -93,15 +88,15 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   function cancel() {
     const pos = at();
     if (pos === null) return;
-    const a = attrsOf(node);
+    const a = attrsOf(held.node);
     const { schema } = editor;
     const tr = editor.state.tr;
     if (block) {
-      if (a.originalText) tr.replaceWith(pos, pos + node.nodeSize, schema.nodes.paragraph.create(null, schema.text(a.originalText)));
-      else if (editor.state.doc.childCount === 1) tr.replaceWith(pos, pos + node.nodeSize, schema.nodes.paragraph.create());
-      else tr.delete(pos, pos + node.nodeSize);
-    } else if (a.originalText) tr.replaceWith(pos, pos + node.nodeSize, schema.text(a.originalText));
-    else tr.delete(pos, pos + node.nodeSize);
+      if (a.originalText) tr.replaceWith(pos, pos + held.node.nodeSize, schema.nodes.paragraph.create(null, schema.text(a.originalText)));
+      else if (editor.state.doc.childCount === 1) tr.replaceWith(pos, pos + held.node.nodeSize, schema.nodes.paragraph.create());
+      else tr.delete(pos, pos + held.node.nodeSize);
+    } else if (a.originalText) tr.replaceWith(pos, pos + held.node.nodeSize, schema.text(a.originalText));
+    else tr.delete(pos, pos + held.node.nodeSize);
     editor.view.dispatch(tr);
     editor.view.focus();
   }
@@ -170,7 +165,7 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   }
 
   function draw() {
-    const a = attrsOf(node);
+    const a = attrsOf(held.node);
     dom.setAttribute('data-id', a.id ?? '');
     dom.setAttribute('data-entity-type', a.entityType);
     if (a.isEditing) {
@@ -193,7 +188,7 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   });
   if (!block) {
     dom.addEventListener('pointerenter', () => {
-      if (!form) showHoverCard(dom, attrsOf(node), host(), openDetails);
+      if (!form) showHoverCard(dom, attrsOf(held.node), host(), openDetails);
     });
     dom.addEventListener('pointerleave', hideHoverCardSoon);
   }
@@ -201,13 +196,7 @@ export function entityView({ node: first, editor, getPos }: ViewProps, block: bo
   draw();
   return {
     dom,
-    update(next: PmNode) {
-      if (next.type !== node.type) return false;
-      const was = node;
-      node = next;
-      if (was.attrs !== next.attrs) draw();
-      return true;
-    },
+    update: redrawOnChange(held, draw),
     // the form's keys, clicks and pastes are the form's own
     stopEvent: (event: Event) => !!form || (event.target as HTMLElement | null)?.closest?.('button') != null,
     ignoreMutation: () => true,

@@ -4,6 +4,7 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { NodeSelection, TextSelection } from '@tiptap/pm/state';
 import { resizedBox, sliderPercent, type ResizeHandle } from './image-resize';
+import { nodeHandle, redrawOnChange } from './node-handle';
 
 const HANDLES: [ResizeHandle, string][] = [
   ['nw', 'Drag corner to resize width & height'],
@@ -23,10 +24,10 @@ const ALIGN: [string, string, string][] = [
 ];
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, attrs: Record<string, string> = {}): HTMLElementTagNameMap[K] {
-  const node = document.createElement(tag);
-  node.className = className;
-  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
-  return node;
+  const made = document.createElement(tag);
+  made.className = className;
+  for (const [k, v] of Object.entries(attrs)) made.setAttribute(k, v);
+  return made;
 }
 
 interface ViewProps {
@@ -36,7 +37,7 @@ interface ViewProps {
 }
 
 export function imageView({ node: first, editor, getPos }: ViewProps) {
-  let node = first;
+  const held = { node: first };
   const dom = el('figure', 'kestry-image-figure kestry-image-view', { 'data-type': 'kestry-image' });
   dom.contentEditable = 'false';
   const box = el('div', 'kestry-image-box');
@@ -73,15 +74,9 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   box.append(frame, ...handles, toolbar, badge);
   dom.append(box, caption);
 
-  const at = () => {
-    const pos = getPos();
-    return typeof pos === 'number' && editor.state.doc.nodeAt(pos) === node ? pos : null;
-  };
-  const setAttrs = (changes: Record<string, unknown>) => {
-    const pos = at();
-    if (pos === null) return;
-    editor.view.dispatch(editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...changes }));
-  };
+  const handle = nodeHandle(editor, getPos, () => held.node);
+  const at = handle.at;
+  const setAttrs = (changes: Record<string, unknown>) => handle.setAttrs(changes);
   const containerWidth = () => (dom.parentElement ?? dom).getBoundingClientRect().width || 800;
 
   slider.addEventListener('input', () => {
@@ -90,17 +85,14 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   });
   slider.addEventListener('change', () => setAttrs({ width: `${slider.value}%` }));
   autoHeight.addEventListener('click', () => setAttrs({ height: 'auto' }));
-  remove.addEventListener('click', () => {
-    const pos = at();
-    if (pos !== null) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
-  });
+  remove.addEventListener('click', handle.remove);
   img.addEventListener('click', () => {
     const pos = at();
     if (pos === null) return;
     editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, pos)));
-    const src = String(node.attrs.src ?? '');
+    const src = String(held.node.attrs.src ?? '');
     if (!src || src.startsWith('data:image/svg+xml')) {
-      window.dispatchEvent(new CustomEvent('kestry-replace-image', { detail: { getPos, node } }));
+      window.dispatchEvent(new CustomEvent('kestry-replace-image', { detail: { getPos, node: held.node } }));
     }
   });
 
@@ -127,7 +119,7 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
     event.preventDefault();
     const pos = at();
     if (pos === null) return;
-    const after = pos + node.nodeSize;
+    const after = pos + held.node.nodeSize;
     const tr = editor.state.tr;
     if (!tr.doc.nodeAt(after)) tr.insert(after, editor.schema.nodes.paragraph.create());
     tr.setSelection(TextSelection.near(tr.doc.resolve(after)));
@@ -172,7 +164,7 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   }
 
   function draw() {
-    const a = node.attrs as Record<string, string | null>;
+    const a = held.node.attrs as Record<string, string | null>;
     const alignment = a.alignment ?? 'center';
     const height = a.height && a.height !== 'auto' ? a.height : null;
     dom.setAttribute('data-alignment', alignment);
@@ -195,13 +187,7 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   draw();
   return {
     dom,
-    update(next: PmNode) {
-      if (next.type !== node.type) return false;
-      const was = node;
-      node = next;
-      if (was.attrs !== next.attrs) draw();
-      return true;
-    },
+    update: redrawOnChange(held, draw),
     selectNode: () => dom.classList.add('is-selected'),
     deselectNode: () => dom.classList.remove('is-selected'),
     stopEvent: (event: Event) => {

@@ -1,11 +1,11 @@
 // The views of block and inline formulas: the typeset formula, and the editors that open on it.
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { NodeSelection } from '@tiptap/pm/state';
 import { mount, unmount } from 'svelte';
 import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from '../schema/math-typesetting';
 import InlineMathPopup from './InlineMathPopup.svelte';
 import MathEditor from './MathEditor.svelte';
+import { nodeHandle } from './node-handle';
 
 export const MATH_SIZE_KEY = 'kestry_math_block_size';
 
@@ -35,9 +35,19 @@ export function inlinePopupPlace(pill: { left: number; bottom: number }, windowW
  * Draws a formula. A formula not typeset before, or one past the first of a note, shows its
  * source until its turn comes; one whose source is edited is typeset at once.
  */
-function formulaDrawer(target: HTMLElement, display: boolean) {
+function formulaDrawer(target: HTMLElement, display: boolean, first: string) {
   let withdraw: (() => void) | null = null;
-  return {
+  let shown = first;
+  const drawer = {
+    get latex() {
+      return shown;
+    },
+    /** an edited source is typeset at once; an unchanged one is left alone */
+    follow(next: PmNode) {
+      const source = String(next.attrs.latex ?? '');
+      if (source !== shown) drawer.draw(source, false);
+      shown = source;
+    },
     draw(source: string, later: boolean) {
       withdraw?.();
       withdraw = null;
@@ -53,6 +63,8 @@ function formulaDrawer(target: HTMLElement, display: boolean) {
     },
     stop: () => withdraw?.(),
   };
+  drawer.draw(first, true);
+  return drawer;
 }
 
 interface ViewProps {
@@ -85,22 +97,11 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
   bar.append(edit, copy, remove);
   const editorHost = document.createElement('div');
   dom.append(rendered, bar, editorHost);
-  const drawer = formulaDrawer(rendered, true);
-  let latex = String(node.attrs.latex ?? '');
+  const drawer = formulaDrawer(rendered, true, String(node.attrs.latex ?? ''));
   let form: Record<string, unknown> | null = null;
   let mode = mathEditorSize();
-
-  const at = () => {
-    const pos = getPos();
-    return typeof pos === 'number' && editor.state.doc.nodeAt(pos) === node ? pos : null;
-  };
-  const setAttrs = (changes: Record<string, unknown>) => {
-    const pos = at();
-    if (pos === null) return;
-    const tr = editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...changes });
-    tr.setSelection(NodeSelection.create(tr.doc, pos));
-    editor.view.dispatch(tr);
-  };
+  const handle = nodeHandle(editor, getPos, () => node);
+  const setAttrs = (changes: Record<string, unknown>) => handle.setAttrs(changes, true);
 
   function closeForm() {
     if (form) void unmount(form);
@@ -118,7 +119,7 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
     form = mount(MathEditor, {
       target: editorHost,
       props: {
-        latex,
+        latex: drawer.latex,
         mode,
         onApply: (value: string) => {
           closeForm();
@@ -144,32 +145,26 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
     openForm();
   });
   copy.addEventListener('click', () => {
-    void navigator.clipboard?.writeText(latex).then(() => {
+    void navigator.clipboard?.writeText(drawer.latex).then(() => {
       copy.textContent = '✓ Copied';
       setTimeout(() => (copy.textContent = 'Copy'), 1500);
     });
   });
-  remove.addEventListener('click', () => {
-    const pos = at();
-    if (pos !== null) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
-  });
+  remove.addEventListener('click', handle.remove);
   rendered.addEventListener('click', () => {
     if (form) return;
     mode = mathEditorSize();
     openForm();
   });
 
-  drawer.draw(latex, true);
-  if (node.attrs.isEditing || !latex.trim()) queueMicrotask(() => !form && openForm());
+  if (node.attrs.isEditing || !drawer.latex.trim()) queueMicrotask(() => !form && openForm());
 
   return {
     dom,
     update(next: PmNode) {
       if (next.type !== node.type) return false;
       node = next;
-      const source = String(next.attrs.latex ?? '');
-      if (source !== latex) drawer.draw(source, false);
-      latex = source;
+      drawer.follow(next);
       if (next.attrs.isEditing && !form) openForm();
       return true;
     },
@@ -187,14 +182,10 @@ export function mathInlineView({ node: first, editor, getPos }: ViewProps) {
   const dom = document.createElement('span');
   dom.className = 'kestry-math-inline';
   dom.contentEditable = 'false';
-  const drawer = formulaDrawer(dom, false);
-  let latex = String(node.attrs.latex ?? '');
+  const drawer = formulaDrawer(dom, false, String(node.attrs.latex ?? ''));
   let popup: { component: Record<string, unknown>; layer: HTMLElement } | null = null;
-
-  const at = () => {
-    const pos = getPos();
-    return typeof pos === 'number' && editor.state.doc.nodeAt(pos) === node ? pos : null;
-  };
+  const handle = nodeHandle(editor, getPos, () => node);
+  const at = handle.at;
 
   function close() {
     if (!popup) return;
@@ -212,12 +203,11 @@ export function mathInlineView({ node: first, editor, getPos }: ViewProps) {
     const component = mount(InlineMathPopup, {
       target: layer,
       props: {
-        latex,
+        latex: drawer.latex,
         ...place,
         onStore: (value: string) => {
           close();
-          const pos = at();
-          if (pos !== null) editor.view.dispatch(editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, latex: value.trim() }));
+          handle.setAttrs({ latex: value.trim() });
           editor.view.focus();
         },
         onClose: () => {
@@ -232,8 +222,7 @@ export function mathInlineView({ node: first, editor, getPos }: ViewProps) {
         },
         onDelete: () => {
           close();
-          const pos = at();
-          if (pos !== null) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
+          handle.remove();
         },
       },
     });
@@ -244,16 +233,12 @@ export function mathInlineView({ node: first, editor, getPos }: ViewProps) {
     event.preventDefault();
     open();
   });
-  drawer.draw(latex, true);
-
   return {
     dom,
     update(next: PmNode) {
       if (next.type !== node.type) return false;
       node = next;
-      const source = String(next.attrs.latex ?? '');
-      if (source !== latex) drawer.draw(source, false);
-      latex = source;
+      drawer.follow(next);
       return true;
     },
     ignoreMutation: () => true,
