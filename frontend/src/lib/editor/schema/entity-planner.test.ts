@@ -170,6 +170,20 @@ describe('entity commands', () => {
   });
 });
 
+test('Space on a selected pill opens its details, and a text selection marks the pills inside it', async () => {
+  const { host, calls } = recordingHost();
+  const editor = editorOn('', host);
+  editor.commands.insertInlineEntity({ id: 'task_9_zzzzz', title: 'Old', isEditing: false });
+  await settle();
+  calls.length = 0;
+  editor.commands.setNodeSelection(1);
+  const space = new KeyboardEvent('keydown', { key: ' ', code: 'Space' });
+  editor.view.someProp('handleKeyDown', (f) => f(editor.view, space));
+  expect(calls).toEqual([['openTaskModal', 'task_9_zzzzz']]);
+  editor.commands.selectAll();
+  expect(editor.view.dom.querySelector('.kestry-inline-entity')!.getAttribute('data-in-range-selection')).toBe('true');
+});
+
 describe('entity cancel', () => {
   test.each([
     ['an empty pill is removed', '', false, 'before  after'],
