@@ -40,3 +40,32 @@ export function noteSection(i) {
  * @returns {string}
  */
 export const mixedNote = (sections) => Array.from({ length: sections }, (_, i) => noteSection(i + 1)).join("\n\n");
+
+// A small PNG, as a dropped picture is stored when WebP would not be smaller.
+const PICTURE =
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAF0lEQVR4nGNkYPjPQApgIkn1qIZRDcMJAAB4AQF/K4fVbQAAAABJRU5ErkJggg==";
+
+/**
+ * The editor's own nodes on top of a note: `formulas` display formulas, `figures` captioned
+ * figures and `pills` task pills, numbered so that they differ.
+ * @param {{ formulas: number, figures: number, pills: number }} counts
+ * @returns {string}
+ */
+export function nodeExtras({ formulas, figures, pills }) {
+  const parts = [];
+  for (let i = 1; i <= formulas; i += 1) parts.push(`$$\n\\int_0^{${i}} x^{${i % 7}} \\, dx = \\frac{${i}^{${(i % 7) + 1}}}{${(i % 7) + 1}}\n$$`);
+  for (let i = 1; i <= figures; i += 1) {
+    parts.push(
+      `<figure data-src="${PICTURE}" data-alt="Figure ${i}" title="" data-width="${40 + i}%" data-alignment="center" data-caption="Caption ${i}"` +
+        ` data-type="kestry-image" class="kestry-image-figure"><img src="${PICTURE}" alt="Figure ${i}"><figcaption>Caption ${i}</figcaption></figure>`,
+    );
+  }
+  for (let i = 1; i <= pills; i += 10) {
+    const line = Array.from({ length: Math.min(10, pills - i + 1) }, (_, k) =>
+      `<span data-type="kestry-inline-entity" data-entity-type="task" data-id="task_${i + k}_pills" data-title="Pill%20${i + k}"` +
+        ` data-date="2025-01-02" data-completed="${(i + k) % 3 === 0}" data-priority="none" data-original-text="" data-forward-shell="false"></span>`,
+    ).join(" and ");
+    parts.push(`Pills ${i}: ${line}`);
+  }
+  return parts.join("\n\n");
+}

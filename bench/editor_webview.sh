@@ -3,7 +3,7 @@
 # key on a mixed note of about 200 KB in the real program's editor. Runs under its own virtual
 # display and session bus. Not part of .ci/run.
 #
-#   bench/editor_webview.sh [runs] [kilobytes]      (default 20 and 200; KESTRY_BUILD_DIR
+#   bench/editor_webview.sh [runs] [kilobytes] [nodes]  (default 20 and 200; KESTRY_BUILD_DIR
 #                                                    selects the build, KESTRY_APP_BINARY the program)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

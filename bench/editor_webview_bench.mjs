@@ -15,15 +15,18 @@
 // Warm-up runs first, then the timed runs; prints median and p90 of each. Run through
 // bench/editor_webview.sh (a virtual display and a session bus of its own). Not a test.
 //
-//   node bench/editor_webview_bench.mjs [runs] [kilobytes]      (default 20 and 200)
+//   node bench/editor_webview_bench.mjs [runs] [kilobytes] [nodes]  (default 20 and 200)
+//
+// With "nodes", the note also holds 50 display formulas, 20 figures and 100 task pills.
 import { rmSync } from "node:fs";
 import { startDriver, waitFor } from "../tests/e2e/harness.mjs";
 import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession } from "../tests/e2e/program.mjs";
 import { editorOf } from "../tests/e2e/page_editor.mjs";
-import { mixedNote, noteSection as section } from "./editor_bench_note.mjs";
+import { mixedNote, nodeExtras, noteSection as section } from "./editor_bench_note.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 const targetBytes = Number(process.argv[3] ?? 200) * 1024;
+const withNodes = process.argv[4] === "nodes";
 const WARM_UP = 5;
 const TARGET_MS = 150;
 
@@ -57,12 +60,15 @@ async function measure(browser) {
   // The stored form of the note is what the editor writes for it: the timed rounds load that,
   // made of as many sections as give the wanted size in that form.
   const sectionBytes = Buffer.byteLength((await round(browser, section(1))).saved) + 2;
-  const text = (await round(browser, mixedNote(Math.ceil(targetBytes / sectionBytes)))).saved;
+  const note = mixedNote(Math.ceil(targetBytes / sectionBytes));
+  const extras = withNodes ? `\n\n${nodeExtras({ formulas: 50, figures: 20, pills: 100 })}` : "";
+  const text = (await round(browser, note + extras)).saved;
   const count = (pattern) => (text.match(pattern) ?? []).length;
   console.log(
     `note: ${Buffer.byteLength(text)} bytes in the stored form; ${count(/^# /gm)} sections, each with headings, ` +
       `prose with marks and links, lists and task items, a pipe table, a styled table, a code block, ` +
-      `display and inline math, an indented paragraph, a column group and two entities`,
+      `display and inline math, an indented paragraph, a column group and two entities` +
+      (withNodes ? `; then 50 display formulas, 20 figures and 100 task pills` : ""),
   );
 
   for (let i = 0; i < WARM_UP; i += 1) await round(browser, text);

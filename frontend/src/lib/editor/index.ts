@@ -12,5 +12,7 @@ export { detectProgrammingLanguage, languageDisplayName } from './schema/code-la
 export { columnContext } from './schema/columns';
 export { headingAnchor } from './schema/heading';
 export { documentEntityIds, entityNoticeTransaction } from './schema/entity-document';
+export { materializeEntityShells } from './schema/entity-planner';
+export type { EntityHost } from './schema/entity-host';
 export { renderLatex } from './schema/render-latex';
 export { validateNoteTitle, SEPARATOR_MESSAGE, type TitleCheck } from './title/validate-note-title';

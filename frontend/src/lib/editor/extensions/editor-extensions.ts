@@ -9,6 +9,9 @@ import { InlineImage } from '../schema/inline-image';
 import { Indent } from '../schema/indent';
 import { MathBlock, MathInline } from '../schema/math';
 import { NoteStarterKit } from '../schema/note-kit';
+import type { EntityHost } from '../schema/entity-host';
+import { PlannerLink } from '../schema/planner-link';
+import { ImageInsertion, type ImageSaver } from '../nodes/image-insert';
 import { RawHtmlBlock, RawHtmlInline } from '../schema/raw-html';
 import { KestryTable, KestryTableCell, KestryTableHeader, KestryTableRow } from '../schema/table';
 import { KestryTaskItem, KestryTaskList } from '../schema/task-list';
@@ -23,6 +26,10 @@ import { TrailingParagraph } from './trailing-paragraph';
 export interface EditorExtensionOptions extends PlaceholderGate, SyntaxRevealerOptions {
   /** extensions of later tools (menus, the assistant's writer, spell-check), before the format */
   behaviours?: AnyExtension[];
+  /** the planner, store and dialogs the task and event entities talk to */
+  planner?: EntityHost | null;
+  /** where dropped and pasted pictures are stored */
+  images?: ImageSaver | null;
 }
 
 /** The framework's kit and the note's node types (items 1 to 9 of the editor's set). */
@@ -69,9 +76,11 @@ export function noteSchemaExtensions(): AnyExtension[] {
 
 /** The page editor's full extension set, in the order the editor expects. */
 export function noteEditorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
-  const { behaviours = [], isTovalBusy, ...links } = options;
+  const { behaviours = [], isTovalBusy, planner = null, images = null, ...links } = options;
   return [
     ...noteNodes(),
+    PlannerLink.configure({ host: planner }),
+    ImageInsertion.configure({ saver: images }),
     TrailingParagraph,
     ScrollAnchoring,
     FlashHighlight,

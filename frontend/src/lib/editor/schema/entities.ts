@@ -2,10 +2,10 @@ import { Node } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { entityHtmlAttrs, entityMarkdownHtml, type EntityAttrs, type EntityType } from '../format/entity-elements';
 import { makeEntityId } from '../format/entity-ids';
+import { entityView } from '../nodes/entity-view';
+import { entityCommands } from './entity-commands';
 import type { KestryMarkdownState } from '../format/serializer-state';
 import { decodeAttrText } from '../format/uri-text';
-
-const DEFAULT_TITLE: Record<EntityType, string> = { task: 'Untitled Task', event: 'Upcoming Event' };
 
 function entityType(value: string | null): EntityType {
   return value === 'event' ? 'event' : 'task';
@@ -54,26 +54,6 @@ function entityAttributes(block: boolean) {
   };
 }
 
-/** Until the entity views arrive, a pill or card shows the title and, for cards, the description. */
-function plainEntityView(node: PmNode, block: boolean) {
-  const a = attrsOf(node);
-  const dom = document.createElement(block ? 'div' : 'span');
-  dom.className = block ? 'kestry-block-entity' : 'kestry-inline-entity';
-  dom.setAttribute('data-type', block ? 'kestry-block-entity' : 'kestry-inline-entity');
-  dom.setAttribute('data-id', a.id ?? '');
-  dom.setAttribute('data-entity-type', a.entityType);
-  dom.contentEditable = 'false';
-  const title = document.createElement(block ? 'div' : 'span');
-  title.textContent = a.title || DEFAULT_TITLE[a.entityType];
-  dom.appendChild(title);
-  if (block && a.description) {
-    const description = document.createElement('div');
-    description.textContent = a.description;
-    dom.appendChild(description);
-  }
-  return { dom, ignoreMutation: () => true };
-}
-
 function writeInlineEntity(state: KestryMarkdownState, node: PmNode) {
   state.write(entityMarkdownHtml(attrsOf(node), false));
 }
@@ -106,7 +86,11 @@ export const KestryInlineEntity = Node.create({
   },
 
   addNodeView() {
-    return ({ node }) => plainEntityView(node, false);
+    return (props) => entityView(props, false);
+  },
+
+  addCommands() {
+    return { insertInlineEntity: entityCommands.insertInlineEntity };
   },
 
   addStorage() {
@@ -132,7 +116,11 @@ export const KestryBlockEntity = Node.create({
   },
 
   addNodeView() {
-    return ({ node }) => plainEntityView(node, true);
+    return (props) => entityView(props, true);
+  },
+
+  addCommands() {
+    return { insertBlockEntity: entityCommands.insertBlockEntity };
   },
 
   addStorage() {

@@ -2,6 +2,7 @@ import { Node } from '@tiptap/core';
 import type { DOMOutputSpec } from '@tiptap/pm/model';
 import { writeHtmlBlock } from '../format/html-block';
 import { ALIGNMENTS, safeKeyword, safeLength } from '../format/style-values';
+import { imageView } from '../nodes/image-view';
 import { INLINE_IMAGE_TYPE } from './inline-image';
 
 declare module '@tiptap/core' {
@@ -88,7 +89,7 @@ export function imageFigureSpec(attrs: ImageAttrs): DOMOutputSpec {
   ] as DOMOutputSpec;
 }
 
-/** An image block; its own view (resize, toolbar, caption field) comes with the image tools. */
+/** An image block, shown with its resize handles, toolbar and caption field. */
 export const KestryImage = Node.create({
   name: 'kestryImage',
   group: 'block',
@@ -127,12 +128,16 @@ export const KestryImage = Node.create({
     return { markdown: { serialize: writeHtmlBlock } };
   },
 
+  addNodeView() {
+    return (props) => imageView(props);
+  },
+
   addCommands() {
     return {
       setKestryImage:
         (attrs) =>
         ({ commands }) =>
-          commands.insertContent({ type: this.name, attrs: { width: '100%', alignment: 'center', ...attrs } }),
+          commands.insertContent({ type: this.name, attrs: { width: '100%', alignment: 'center', ...attrs } }) && commands.scrollIntoView(),
       updateKestryImage:
         (changes) =>
         ({ state, commands }) => {

@@ -4,7 +4,8 @@ import { writeHtmlBlock, writeHtmlInline } from '../format/html-block';
 import { isPlainNumber } from '../format/math-syntax';
 import type { KestryMarkdownState } from '../format/serializer-state';
 import { decodeAttrText, encodeAttrText } from '../format/uri-text';
-import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from './math-typesetting';
+import { mathBlockView, mathInlineView } from '../nodes/math-view';
+import { mathCommands, mathInputRules } from './math-commands';
 
 function readLatex(el: HTMLElement): string {
   const raw = el.getAttribute('data-latex');
@@ -40,44 +41,6 @@ function writeMathInline(state: KestryMarkdownState, node: PmNode) {
   state.write('$' + latex + '$');
 }
 
-/**
- * A formula drawn from its typeset form. A formula not typeset before, or one past the first
- * of a note, shows its source until its turn comes; one whose source is edited is typeset at
- * once. Updates with an unchanged source leave the drawing alone.
- */
-function mathView(node: PmNode, display: boolean) {
-  const dom = document.createElement(display ? 'div' : 'span');
-  dom.className = display ? 'kestry-math-block' : 'kestry-math-inline';
-  let latex = String(node.attrs.latex ?? '');
-  let withdraw: (() => void) | null = null;
-  const draw = (source: string, later: boolean) => {
-    withdraw?.();
-    withdraw = null;
-    if (!later || (isTypeset(source, display) && mayDrawAtOnce())) {
-      drawFormula(dom, source, display);
-      return;
-    }
-    dom.textContent = source;
-    withdraw = typesetLater(() => {
-      withdraw = null;
-      drawFormula(dom, source, display);
-    });
-  };
-  draw(latex, true);
-  return {
-    dom,
-    update(next: PmNode) {
-      if (next.type !== node.type) return false;
-      const source = String(next.attrs.latex ?? '');
-      if (source !== latex) draw(source, false);
-      latex = source;
-      return true;
-    },
-    ignoreMutation: () => true,
-    destroy: () => withdraw?.(),
-  };
-}
-
 export const MathBlock = Node.create({
   name: 'mathBlock',
   group: 'block',
@@ -107,7 +70,15 @@ export const MathBlock = Node.create({
   },
 
   addNodeView() {
-    return ({ node }) => mathView(node, true);
+    return (props) => mathBlockView(props);
+  },
+
+  addCommands() {
+    return { insertMathBlock: mathCommands.insertMathBlock };
+  },
+
+  addInputRules() {
+    return [mathInputRules.block(this.type)];
   },
 
   addStorage() {
@@ -141,7 +112,15 @@ export const MathInline = Node.create({
   },
 
   addNodeView() {
-    return ({ node }) => mathView(node, false);
+    return (props) => mathInlineView(props);
+  },
+
+  addCommands() {
+    return { insertMathInline: mathCommands.insertMathInline };
+  },
+
+  addInputRules() {
+    return [mathInputRules.inline(this.type)];
   },
 
   addStorage() {
