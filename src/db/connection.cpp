@@ -52,10 +52,11 @@ DbResult<int64_t> Connection::execute(std::string_view sql, const Params& params
 }
 
 DbResult<Statement> Connection::prepare(std::string_view sql) const {
+  if (sqlite3_stmt* kept = cache_->take(sql)) return Statement(kept, cache_);
   sqlite3_stmt* raw = nullptr;
-  const int rc =
-      sqlite3_prepare_v2(handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  Statement stmt(raw);
+  const int rc = sqlite3_prepare_v3(handle(), sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  Statement stmt(raw, cache_);
   if (rc != SQLITE_OK) return DbError::from_handle(handle(), rc);
   if (raw == nullptr) return DbError::sqlite(SQLITE_MISUSE, SQLITE_MISUSE, "Empty SQL statement");
   return stmt;

@@ -13,6 +13,7 @@
 
 #include "db/db_error.h"
 #include "db/sql_value.h"
+#include "db/kept_statements.h"
 
 struct sqlite3;
 
@@ -48,8 +49,10 @@ class Connection {
   struct Closer {
     void operator()(sqlite3* db) const;
   };
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db) : db_(db), cache_(std::make_shared<KeptStatements>()) {}
   std::unique_ptr<sqlite3, Closer> db_;
+  // After `db_`, so that its statements are finalized before the connection closes.
+  std::shared_ptr<KeptStatements> cache_;
 };
 
 // While one lives, counts the statements this thread had refused because their connection is

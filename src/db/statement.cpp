@@ -6,6 +6,11 @@ namespace kestry::db {
 
 void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
+Statement::~Statement() {
+  if (!stmt_) return;
+  if (auto home = home_.lock()) home->give_back(stmt_.release());
+}
+
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_.get()); }
 
 DbStatus Statement::bind(const Params& params) {

@@ -1,5 +1,6 @@
-// An owned prepared statement: bound by position, stepped, read through `Row`, finalized when
-// dropped.
+// An owned prepared statement: bound by position, stepped, read through `Row`; when dropped,
+// given back to its connection's cache (db/kept_statements.h) while that connection lives, else
+// finalized.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "db/db_error.h"
 #include "db/row.h"
 #include "db/sql_value.h"
+#include "db/kept_statements.h"
 
 struct sqlite3_stmt;
 
@@ -17,6 +19,7 @@ class Statement {
  public:
   Statement(Statement&&) noexcept = default;
   Statement& operator=(Statement&&) noexcept = default;
+  ~Statement();
 
   // Resets the statement and binds parameter 1 to the first value, 2 to the second, and so
   // on. When the number of values differs from the statement's parameter count nothing is
@@ -37,8 +40,10 @@ class Statement {
   struct Finalizer {
     void operator()(sqlite3_stmt* stmt) const;
   };
-  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  Statement(sqlite3_stmt* stmt, std::weak_ptr<KeptStatements> home)
+      : stmt_(stmt), home_(std::move(home)) {}
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+  std::weak_ptr<KeptStatements> home_;
 };
 
 }  // namespace kestry::db
