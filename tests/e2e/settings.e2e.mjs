@@ -2,7 +2,9 @@
 // the texts the user sees. First session: tags created, nested, renamed and recoloured in the
 // tag manager; Escape closing the tag form first and the dialog second. Second session: the
 // tags are still there; "Optimize Database" shows its report; Markdown mirroring switched off
-// and on again writes the page's file on the next save; an export to a scripted folder shows
+// and on again writes the page's file on the next save; the vault set-up form's meter follows
+// typing and its advanced mode starts with the password alone where no biometric reader is
+// (saving needs the vault's commands); an export to a scripted folder shows
 // "Exported <n> pages"; the purge warning names tasks, events and tags, only the exact word
 // enables it, and afterwards the tree holds only Welcome; "Change Workspace" with a scripted
 // folder switches to it. Prints one line per check and ends with "N passed, N failed".
@@ -147,6 +149,38 @@ async function storageSession(browser) {
   const badge = await waitFor(async () => (await shownText(browser)).includes("Status: Unprotected"), 5000);
   await shot(browser, "privacy");
   check('the Privacy & Security tab shows "Status: Unprotected"', badge);
+
+  // The set-up form: the meter follows typing; advanced mode without a reader starts with the
+  // password alone, and confirming it makes the form ready to save.
+  const meter = () => browser.execute(() => document.querySelector("[data-kestry-password-strength]")?.textContent.replace(/\s+/g, " ").trim() ?? null);
+  await pressButton(browser, "Require Password");
+  await fill(browser, "Enter password (min. 4 characters)...", "password");
+  const weak = await waitFor(async () => (await meter())?.includes("Strength: Very Weak") && (await meter()), 15000);
+  await shot(browser, "meter-weak");
+  await fill(browser, "Enter password (min. 4 characters)...", "marble violin tundra saucepan orbit");
+  const strong = await waitFor(async () => /Strength: (Strong|Very Strong)/.test((await meter()) ?? "") && (await meter()), 5000);
+  check("the meter follows typing: a common password is Very Weak, a long passphrase strong", Boolean(weak) && Boolean(strong), `${weak} / ${strong}`);
+  const hidden = !(await shownText(browser)).includes("Markdown File Mirroring");
+  await browser.execute(() => [...document.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith("Advanced"))?.click());
+  const selected = await waitFor(
+    () => browser.execute(() => [...document.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.textContent.trim().split(/\s+/)[0])),
+    3000,
+  );
+  await fill(browser, "Create Master Password", "marble violin tundra");
+  await fill(browser, "Confirm Master Password", "marble violin tundra");
+  await pressButton(browser, "Confirm Master Password");
+  const ready = await waitFor(
+    () => browser.execute(() => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Save & Secure Workspace")?.disabled === false),
+    3000,
+  );
+  await shot(browser, "advanced-password-alone");
+  check(
+    "advanced set-up without a reader starts with the password alone, and it can be saved once confirmed",
+    JSON.stringify(selected) === '["Advanced","Password"]' && ready && hidden,
+    JSON.stringify(selected),
+  );
+  await pressButton(browser, "Cancel");
+  await waitFor(async () => (await shownText(browser)).includes("Markdown File Mirroring"), 3000);
 
   // Mirroring off, then on: the next save writes the page's Markdown file.
   const mirror = 'button[aria-label="Toggle Markdown file mirroring"]';
