@@ -38,6 +38,13 @@ function failureText(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
 }
 
+/** A reply that should be a status; anything else is a failure, and changes nothing. */
+async function statusOf(reply: Promise<SecurityStatus>): Promise<SecurityStatus> {
+  const status = await reply;
+  if (!status || typeof status !== 'object' || typeof status.isSetup !== 'boolean') throw new Error('');
+  return status;
+}
+
 /** What the vault needs of the rest of the workspace: loading it once it is open. */
 export interface VaultHooks {
   loadWorkspace(): Promise<void>;
@@ -92,7 +99,7 @@ export class VaultSecurity {
   /** Takes a reply that should open the vault; a reply still locked is the given failure. */
   private async opened(reply: Promise<SecurityStatus>, fallback: string): Promise<VaultResult> {
     try {
-      const status = await reply;
+      const status = await statusOf(reply);
       this.takeSecurityStatus(status);
       if (status.isSetup && status.isLocked) return { success: false, error: fallback };
       this.activeStepToken = null;
@@ -151,8 +158,8 @@ export class VaultSecurity {
 
   private async secured(reply: Promise<SecurityStatus>): Promise<VaultResult> {
     try {
-      const status = await reply;
-      if (!status?.isSetup) return { success: false, error: 'Failed to secure workspace' };
+      const status = await statusOf(reply);
+      if (!status.isSetup) return { success: false, error: 'Failed to secure workspace' };
       this.takeSecurityStatus(status);
       if (!status.isLocked) {
         this.lastUserActivity = Date.now();
@@ -168,7 +175,7 @@ export class VaultSecurity {
   /** A call whose answer is the new status. */
   private async changed(reply: () => Promise<SecurityStatus>, fallback: string): Promise<VaultResult> {
     try {
-      this.takeSecurityStatus(await reply());
+      this.takeSecurityStatus(await statusOf(reply()));
       return { success: true };
     } catch (error) {
       return { success: false, error: failureText(error, fallback) };
@@ -193,7 +200,7 @@ export class VaultSecurity {
 
   async disableWorkspaceSecurity(): Promise<VaultResult> {
     try {
-      this.takeSecurityStatus(await kestryAPI.disableWorkspaceSecurity());
+      this.takeSecurityStatus(await statusOf(kestryAPI.disableWorkspaceSecurity()));
       writeStored('kestry_workspace_security_setup', 'false');
       this.activeStepToken = null;
       await this.hooks.loadWorkspace();
@@ -212,11 +219,11 @@ export class VaultSecurity {
   async lockWorkspace(): Promise<void> {
     this.activeStepToken = null;
     try {
-      this.takeSecurityStatus(await kestryAPI.lockWorkspace());
+      this.takeSecurityStatus(await statusOf(kestryAPI.lockWorkspace()));
       this.lockFailure = '';
     } catch (error) {
       console.error('Error locking workspace:', error);
-      this.lockFailure = `Could not lock the vault: ${errorText(error)}`;
+      this.lockFailure = `Could not lock the vault: ${errorText(error) || 'no status came back'}`;
     }
   }
 
