@@ -183,7 +183,7 @@ void build_main_window(GtkApplication* application) {
   GtkWindow* window = p.window->gtk_window();
   if (p.automation) {
     // Under automation nothing may reach the desktop: links are only written down and a
-    // dialog answers as if cancelled.
+    // dialog answers from the suite's script, or as if cancelled.
     p.opener = std::make_unique<LoggingOpener>();
     auto scripted = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
     script_folder_answers(*scripted);
