@@ -2,7 +2,8 @@
 // data folder, driven by the texts a new user sees. The wizard shows; a theme is chosen and
 // applied; the folder name's checks; the workspace folder made on disk in a documents folder
 // of the run's own; the steps passed and the wizard finished into the main screen with the
-// Welcome page in the tree and the choices stored. Then "Skip Setup" from the first step, and
+// Welcome page in the tree and the choices stored, after the security step refused a short
+// password and kept its place when the vault could not be set up. Then "Skip Setup" from the first step, and
 // the folder prompt of a completed onboarding without a workspace. The window title stays
 // "Kestry" while these fill the window. Screenshots of each step, light and dark, go to
 // build/e2e-artifacts/onboarding-*.png. Prints one line per check and ends with
@@ -154,6 +155,29 @@ async function throughTheWizard(browser) {
   await title();
   await screenshots(browser, "4-security");
   check("the window title is Kestry during onboarding", titles.length === 6 && titles.every((t) => t === "Kestry"), JSON.stringify(titles));
+
+  // With encryption ticked: a short password is refused before anything is made, and a vault
+  // set-up that fails (this build's vault has no set-up command yet) keeps the wizard on the
+  // security step with the reason, onboarding not done.
+  const encryption = "//label[.//*[normalize-space(.)='Enable Workspace Encryption']]";
+  const fill = async (placeholder, text) => (await browser.$(`input[placeholder="${placeholder}"]`)).setValue(text);
+  await (await browser.$(encryption)).click();
+  await fill("Enter password", "abc");
+  await fill("Confirm password", "abc");
+  await press(browser, "Launch Kestry");
+  const short = await shows(browser, "Master password must be at least 4 characters long.");
+  check("a password of three characters is refused on the security step", short && (await bodyText(browser)).includes("Workspace Security"));
+  await fill("Enter password", "marble violin tundra");
+  await fill("Confirm password", "marble violin tundra");
+  await press(browser, "Launch Kestry");
+  const failed = await waitFor(async () => /Failed to secure workspace|not available yet/.test(await bodyText(browser)), 15000);
+  await screenshots(browser, "4-security-failed");
+  check(
+    "a vault set-up that fails stays on the security step with its reason",
+    failed && (await bodyText(browser)).includes("Workspace Security") && (await browser.execute(() => localStorage.getItem("kestry_has_completed_onboarding"))) !== "true",
+    (await bodyText(browser)).slice(-400),
+  );
+  await (await browser.$(encryption)).click();
 
   await press(browser, "Launch Kestry");
   check('"Launch Kestry" gives the main screen', Boolean(await mainScreen(browser)));
