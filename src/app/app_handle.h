@@ -1,7 +1,7 @@
 // The application handle: what every command body, task and handler reaches. It holds the
-// platform (shell, main loop, dialogs, system theme, biometrics, clock), the managed state of
-// the process and the asynchronous runtime. One instance lives from the building of the
-// application until the process ends. (The build-time description of the application, its
+// platform (shell, main loop, dialogs, system theme, biometrics, credential store, clock), the
+// managed state of the process and the asynchronous runtime. One instance lives from the building
+// of the application until the process ends. (The build-time description of the application, its
 // window and embedded files, is the separate `AppContext`.)
 //
 // Thread-safety: the members are safe to use from any thread as their own headers say; the
@@ -18,11 +18,15 @@
 #include "net/pending_update.h"
 #include "platform/biometrics.h"
 #include "platform/clock.h"
+#include "platform/credential_store.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop.h"
+#include "platform/name_resolver.h"
+#include "platform/network_inventory.h"
 #include "platform/pdf_printer.h"
 #include "platform/process_tree.h"
 #include "platform/shell.h"
+#include "platform/tcp_connector.h"
 #include "platform/theme.h"
 #include "platform/web_view_data.h"
 
@@ -39,12 +43,17 @@ struct PlatformServices {
   platform::FileDialogs& dialogs;
   platform::ThemeSource& theme;
   platform::Biometrics& biometrics;
+  platform::CredentialStore& credentials;
   platform::Clock& clock;
   platform::ProcessTree& processes;
   platform::Throttler& throttler;
   platform::WebViewData& web_view;
   std::ostream& console;
   platform::PdfPrinter& pdf;
+  // The network-isolation scan's reads, and the connectivity probe's connect and resolve.
+  platform::NetworkInventory& network_inventory;
+  platform::TcpConnector& connector;
+  platform::NameResolver& resolver;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

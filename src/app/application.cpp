@@ -1,9 +1,7 @@
 #include "app/application.h"
 
-#include <asio/post.hpp>
-
 #include "app/commands/registration.h"
-#include "net/network_scan.h"
+#include "app/network_security.h"
 
 namespace kestry::app {
 
@@ -23,9 +21,7 @@ CommandTable build_command_table() {
 
 Application::Application(PlatformServices services)
     : table_(build_command_table()), handle_(services), dispatcher_(handle_, table_) {
-  asio::post(handle_.runtime.blocking_pool(), [network = handle_.state.network]() mutable {
-    net::store_network_status(network, net::scan_network_security());
-  });
+  start_initial_network_scan(handle_);
 }
 
 }  // namespace kestry::app

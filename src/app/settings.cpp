@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/app_handle.h"
+#include "app/network_security.h"
 #include "common/unicode.h"
 #include "config/config_store.h"
-#include "net/network_scan.h"
 #include "workspace/mirroring_mode.h"
 
 namespace kestry::app {
@@ -80,9 +80,7 @@ Result<Json> save_settings(AppHandle& app, const config::AppConfig& request) {
 
   if (request.network_prohibited) {
     // The scan reads the air-gap setting from the snapshot, which now holds the saved value.
-    net::AirGapStatus status = net::scan_network_security();
-    net::store_network_status(app.state.network, status);
-    app.platform.shell.emit("kestry-network-security-status", net::to_json(status));
+    net::rescan_and_announce(app.state.network, network_scanner(app), app.platform.shell);
   }
   return config::to_json(**saved);
 }

@@ -1,6 +1,5 @@
 #include "app/vault_file_sealing.h"
 
-#include <iostream>
 #include <memory>
 
 #include "db/vault_file_sealing.h"
@@ -13,12 +12,21 @@ namespace {
 // The blob store and the op-logs both sit above the database, and neither knows the other.
 class BlobsAndOplogs final : public db::VaultFileSealing {
  public:
-  void seal_workspace_files(const std::string& folder, const SecretBytes& key) override {
-    workspace::encrypt_workspace_blobs(folder, key);
-    if (auto sealed = sync::encrypt_all_oplogs(folder, key.span()); !sealed) {
-      std::clog << "[Kestry Security | Vault] Op-logs not sealed: " << sealed.message()
-                << std::endl;
-    }
+  Status seal_workspace_files(const std::string& folder, const SecretBytes& key) override {
+    return both(workspace::encrypt_workspace_blobs(folder, key),
+                sync::encrypt_all_oplogs(folder, key.span()));
+  }
+  Status unseal_workspace_files(const std::string& folder, const SecretBytes& key) override {
+    return both(workspace::decrypt_workspace_blobs(folder, key),
+                sync::decrypt_all_oplogs(folder, key.span()));
+  }
+
+ private:
+  // Both conversions run whatever the first one's outcome; the failures are joined.
+  static Status both(Status blobs, Status oplogs) {
+    if (blobs && oplogs) return {};
+    if (!blobs && !oplogs) return fail(blobs.message() + "; " + oplogs.message());
+    return blobs ? oplogs : blobs;
   }
 };
 

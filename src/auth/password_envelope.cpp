@@ -57,14 +57,15 @@ Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
 }
 
 Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password,
-                                   const std::optional<WorkspaceMetadata>& metadata) {
+                                   const std::optional<WorkspaceMetadata>& metadata,
+                                   const char* refusal) {
   auto attempt = auth.attempt_lock();
   if (auto remaining = auth.check_lockout()) {
     return fail("Kestry is temporarily locked. Please wait " + std::to_string(*remaining) +
                 " seconds.");
   }
   const std::string_view trimmed = trim_unicode_view(password.view());
-  Result<MasterKey> opened = fail("Incorrect master password");
+  Result<MasterKey> opened = fail(refusal);
   if (trimmed.empty() || trimmed.size() > kMaxPasswordBytes || !metadata ||
       !metadata->password_envelope) {
     run_dummy_kdf();
@@ -80,7 +81,7 @@ Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password
     return fail("Too many failed attempts. Kestry is locked for " +
                 std::to_string(counted.lockout_seconds) + "s.");
   }
-  return fail("Incorrect master password");
+  return fail(refusal);
 }
 
 }  // namespace kestry::auth

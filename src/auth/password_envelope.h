@@ -35,10 +35,13 @@ Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
 
 // One password attempt as the unlock and step verification make it, whole under the attempt
 // lock: refused during a lock-out ("Kestry is temporarily locked. Please wait <n> seconds.", not
-// counted); otherwise any failure is counted and answers "Incorrect master password", or "Too
+// counted); otherwise any failure is counted and answers `refusal`, or "Too
 // many failed attempts. Kestry is locked for <n>s." when the count starts a lock-out; success
-// resets the count. `password` is as the user typed it; it is trimmed here.
+// resets the count. `password` is as the user typed it; it is trimmed here. The password change
+// checks the old password the same way, with its own text for a wrong one (`refusal`).
+inline constexpr const char* kIncorrectPasswordMessage = "Incorrect master password";
 Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password,
-                                   const std::optional<WorkspaceMetadata>& metadata);
+                                   const std::optional<WorkspaceMetadata>& metadata,
+                                   const char* refusal = kIncorrectPasswordMessage);
 
 }  // namespace kestry::auth

@@ -158,10 +158,13 @@ const json::RecordReader<WorkspaceMetadata>& WorkspaceMetadata::json_reader() {
   return reader;
 }
 
-bool is_configured(const WorkspaceMetadata& m) {
-  return m.password_envelope.has_value() ||
-         (m.biometric_envelope && m.biometric_envelope->enabled) ||
+bool has_second_method(const WorkspaceMetadata& m) {
+  return (m.biometric_envelope && m.biometric_envelope->enabled) ||
          (m.passkey_envelope && m.passkey_envelope->enabled);
+}
+
+bool is_configured(const WorkspaceMetadata& m) {
+  return m.password_envelope.has_value() || has_second_method(m);
 }
 
 Json to_json(const WorkspaceMetadata& m) {
@@ -227,6 +230,23 @@ Status save_vault_metadata(const WorkspaceMetadata& metadata,
   if (!workspace || workspace->empty()) return {};
   write_workspace_copy(record, *workspace);
   return {};
+}
+
+Status remove_vault_metadata(const std::optional<std::string>& workspace) {
+  std::error_code ignored;
+  fs::remove(global_metadata_path(), ignored);
+  if (!workspace || workspace->empty()) return {};
+  auto lock = workspace::lock_manifest();
+  auto existing = workspace::read_manifest(*workspace);
+  if (!existing) return existing.error();
+  if (!*existing || !(*existing)->is_object()) return {};
+  Json manifest = std::move(**existing);
+  // "version" is the manifest's own key as well.
+  const Json record_keys = to_json(default_vault_metadata());
+  for (const auto& [key, value] : record_keys.items()) {
+    if (key != "version") manifest.erase(key);
+  }
+  return workspace::write_manifest(*workspace, manifest);
 }
 
 void delete_vault_metadata(const std::optional<std::string>& workspace) {

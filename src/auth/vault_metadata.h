@@ -78,6 +78,10 @@ struct WorkspaceMetadata {
 // vault.
 bool is_configured(const WorkspaceMetadata& metadata);
 
+// An enabled biometric or passkey envelope: a method beside the password that a two-step unlock
+// can take as its second step.
+bool has_second_method(const WorkspaceMetadata& metadata);
+
 // The record in field order, absent values as null.
 Json to_json(const WorkspaceMetadata& metadata);
 Result<WorkspaceMetadata> parse_vault_metadata(std::string_view text);
@@ -102,5 +106,10 @@ Status save_vault_metadata(const WorkspaceMetadata& metadata,
 
 // Removes both copies (the manifest with it); never fails.
 void delete_vault_metadata(const std::optional<std::string>& workspace);
+
+// What switching the vault off leaves: the device copy removed, and in the workspace manifest
+// only the record's own keys removed, so that the workspace's settings (its creation time, the
+// mirroring mode, "version") stay. A manifest that cannot be read is left as it is and reported.
+Status remove_vault_metadata(const std::optional<std::string>& workspace);
 
 }  // namespace kestry::auth

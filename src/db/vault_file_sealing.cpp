@@ -9,7 +9,8 @@ namespace {
 
 class SealNothing final : public VaultFileSealing {
  public:
-  void seal_workspace_files(const std::string&, const SecretBytes&) override {}
+  Status seal_workspace_files(const std::string&, const SecretBytes&) override { return {}; }
+  Status unseal_workspace_files(const std::string&, const SecretBytes&) override { return {}; }
 };
 
 SeamSlot<VaultFileSealing>& slot() {
@@ -19,8 +20,12 @@ SeamSlot<VaultFileSealing>& slot() {
 
 }  // namespace
 
-void seal_workspace_files(const std::string& folder, const SecretBytes& key) {
-  slot().get()->seal_workspace_files(folder, key);
+Status seal_workspace_files(const std::string& folder, const SecretBytes& key) {
+  return slot().get()->seal_workspace_files(folder, key);
+}
+
+Status unseal_workspace_files(const std::string& folder, const SecretBytes& key) {
+  return slot().get()->unseal_workspace_files(folder, key);
 }
 
 void install_vault_file_sealing(std::shared_ptr<VaultFileSealing> implementation) {

@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
+#include "common/secret.h"
 
 namespace kestry::db {
 
@@ -25,6 +27,20 @@ inline constexpr const char* kImageTooShortMessage =
 
 // Starts with "SQLite format 3" and its terminating zero byte.
 bool is_plain_database(std::span<const std::uint8_t> bytes);
+
+// The file at `path` holds something other than a plain database: an image, or bytes that no
+// plain open would read. A missing or empty file does not; one that cannot be read does.
+bool holds_sealed_database(const std::filesystem::path& path);
+
+// The file beside the database file `file` with `extension` in place of its own ("db-wal").
+std::filesystem::path database_sibling(const std::filesystem::path& file,
+                                       const std::string& extension);
+
+// The whole file in a self-wiping buffer; fails with "Failed to read database file: <why>".
+Result<SecretBytes> read_database_file(const std::filesystem::path& path);
+
+// The file at `path` is an image that `key` opens (read whole, opened, wiped).
+bool sealed_image_opens(const std::filesystem::path& path, std::span<const std::uint8_t> key);
 
 // An image written in WAL mode would make SQLite look for a log that a database in memory cannot
 // have: the file format versions (bytes 18 and 19) go from 2 back to the rollback journal's 1.

@@ -298,7 +298,12 @@ Status load_vault_into_memory(const std::optional<std::string>& workspace,
   bool persist = *migrated;
   if (const std::optional<std::string> folder = resolve_workspace(workspace)) {
     pin_workspace_folder(*folder);
-    if (*migrated) seal_workspace_files(*folder, master_key);
+    if (*migrated) {
+      if (auto sealed = seal_workspace_files(*folder, master_key); !sealed) {
+        std::clog << "[Kestry Security | Vault] Not every file beside the database was sealed: "
+                  << sealed.message() << std::endl;
+      }
+    }
     if (take_in_outside_changes(*folder, uri)) persist = true;
   }
   record_db_file_snapshot(file);

@@ -15,6 +15,7 @@
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
 #include "db/replay_lock.h"
+#include "db/serialized_database.h"
 #include "db/vault_holder.h"
 #include "db/vault_image.h"
 #include "db/workspace_db.h"
@@ -27,24 +28,10 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> g_written{0};
 
-// SQLite's serialised copy of the database, wiped before it is freed.
-struct SerializedFree {
-  void operator()(unsigned char* bytes) const {
-    wipe_bytes({bytes, static_cast<std::size_t>(sqlite3_msize(bytes))});
-    sqlite3_free(bytes);
-  }
-};
-using Serialized = std::unique_ptr<unsigned char, SerializedFree>;
-
-fs::path beside(const fs::path& file, const std::string& extension) {
-  fs::path sibling = file;
-  return sibling.replace_extension(extension);
-}
-
 Status write_image(const fs::path& file, std::string_view image) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  const fs::path temp = beside(file, "tmp." + std::to_string(::getpid()));
+  const fs::path temp = database_sibling(file, "tmp." + std::to_string(::getpid()));
   if (auto failed = write_file_synced(temp, image)) {
     const std::string cause = describe_os_error(failed->code);
     switch (failed->step) {
@@ -82,21 +69,19 @@ Status write_vault_snapshot() {
   const std::optional<SecretBytes> key = get_active_master_key();
   if (!key) return fail(kVaultLockedMessage);
 
-  sqlite3_int64 size = 0;
-  Serialized plain(sqlite3_serialize(vault.conn.handle(), "main", &size, 0));
-  if (!plain) {
+  SerializedDatabase plain = serialize_database(vault.conn.handle());
+  if (!plain.bytes) {
     return fail(std::string("Failed to serialize in-memory database: ") +
                 sqlite3_errmsg(vault.conn.handle()));
   }
-  auto image = seal_database_image(
-      key->span(), {reinterpret_cast<const char*>(plain.get()), static_cast<std::size_t>(size)});
-  plain.reset();
+  auto image = seal_database_image(key->span(), plain.view());
+  plain.bytes.reset();
   if (!image) return image.error();
   if (auto written = write_image(vault.db_file, *image); !written) return written;
   record_db_file_snapshot(vault.db_file);
   std::error_code ignored;
-  fs::remove(beside(vault.db_file, "db-wal"), ignored);
-  fs::remove(beside(vault.db_file, "db-shm"), ignored);
+  fs::remove(database_sibling(vault.db_file, "db-wal"), ignored);
+  fs::remove(database_sibling(vault.db_file, "db-shm"), ignored);
   ++g_written;
   return {};
 }

@@ -15,9 +15,17 @@ AirGapStatus NetworkSecurityState::current() const {
   return cell_->status;
 }
 
-void NetworkSecurityState::store(AirGapStatus status) {
+uint64_t NetworkSecurityState::begin_scan() {
   std::unique_lock lock(cell_->mutex);
+  return cell_->next_sequence++;
+}
+
+bool NetworkSecurityState::store(uint64_t sequence, AirGapStatus status) {
+  std::unique_lock lock(cell_->mutex);
+  if (sequence <= cell_->stored_sequence) return false;
+  cell_->stored_sequence = sequence;
   cell_->status = std::move(status);
+  return true;
 }
 
 }  // namespace kestry::net

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <asio/post.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,12 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include <asio/post.hpp>
-
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/browser_switches.h"
 #include "app/main_window.h"
+#include "app/network_security.h"
 #include "app/reminder_loop.h"
 #include "app/startup.h"
 #include "app/subsystem_seams.h"
@@ -25,9 +25,14 @@
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
+#include "platform/linux/fprintd_verifier.h"
+#include "platform/linux/getaddrinfo_resolver.h"
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
+#include "platform/linux/proc_network_inventory.h"
 #include "platform/linux/proc_process_tree.h"
+#include "platform/linux/secret_service_store.h"
+#include "platform/linux/socket_connector.h"
 #include "platform/stack_thread.h"
 #include "shell/bridge.h"
 #include "shell/data_folder.h"
@@ -62,9 +67,13 @@ struct Program {
   GtkShell shell;
   GlibMainLoop main_loop;
   platform::SystemClock clock;
-  platform::NoBiometrics biometrics;
+  platform::linux::FprintdVerifier biometrics;
+  platform::linux::SecretServiceStore credentials;
   platform::linux::ProcProcessTree process_tree;
   platform::linux::NoopThrottler throttler;
+  platform::linux::ProcNetworkInventory network_inventory;
+  platform::linux::SocketConnector connector;
+  platform::linux::GetaddrinfoResolver resolver;
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
   std::unique_ptr<platform::FileDialogs> dialogs;
@@ -213,8 +222,9 @@ void build_main_window(GtkApplication* application) {
 
   app::install_subsystem_seams();
   p.application = std::make_unique<app::Application>(
-      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.clock,
-                            p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf});
+      app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
+                            p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
+                            p.network_inventory, p.connector, p.resolver});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
@@ -250,10 +260,13 @@ void build_main_window(GtkApplication* application) {
   app::SetupContext setup{
       p.shell, handle.shell.shutdown, run_later,
       [&handle](std::function<void()> task) { asio::post(handle.runtime.io(), std::move(task)); },
-      app::BackgroundLoops{{}, [&handle](std::shared_ptr<app::ShutdownToken> token) {
-                             (void)app::start_reminder_loop(handle, program().notifier,
-                                                            std::move(token));
-                           }}};
+      app::BackgroundLoops{
+          [&handle](std::shared_ptr<app::ShutdownToken> token) {
+            (void)app::start_network_security_monitor(handle, std::move(token));
+          },
+          [&handle](std::shared_ptr<app::ShutdownToken> token) {
+            (void)app::start_reminder_loop(handle, program().notifier, std::move(token));
+          }}};
   app::setup_app(setup);
 }
 

@@ -13,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "common/unicode.h"
 #include "common/unique_fd.h"
+#include "sync/oplog_format.h"
 #include "sync/oplog_paths.h"
 #include "sync/oplog_read_positions.h"
 
@@ -41,32 +42,50 @@ fs::path temporary_beside(const fs::path& file) {
          (".rewrite." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
 }
 
-void rewrite_file(const fs::path& file, FrameKey key, RewriteForm form) {
+// Whether any frame of `bytes` is sealed and did not open.
+bool holds_unopened_sealed_frame(std::string_view bytes, const FrameScan& scan) {
+  const std::size_t flag_at = kFrameMagic.size();
+  for (const auto& frame : scan.frames) {
+    if (!frame.entry && frame.size > flag_at &&
+        static_cast<std::uint8_t>(bytes[frame.offset + flag_at]) == kFrameSealed) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// False when the file could not be rewritten, or a frame in it stays sealed after a rewrite to
+// the plain form.
+bool rewrite_file(const fs::path& file, FrameKey key, RewriteForm form) {
   const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return;
+  if (!fd.valid()) return false;
   int locked;
   do {
     locked = ::flock(fd.get(), LOCK_EX);
   } while (locked != 0 && errno == EINTR);
-  if (locked == 0) {
-    if (const auto bytes = read_all(fd.get())) {
-      if (const auto rewritten = rewritten_oplog(*bytes, key, form)) {
-        const fs::path temporary = temporary_beside(file);
-        if (!write_file_synced(temporary, *rewritten) && !rename_replace(temporary, file)) {
-          (void)fsync_directory(file.parent_path());
-        } else {
-          std::error_code ec;
-          fs::remove(temporary, ec);
-        }
-      }
+  if (locked != 0) return false;
+  const auto bytes = read_all(fd.get());
+  if (!bytes) return false;
+  const auto rewritten = rewritten_oplog(*bytes, key, form);
+  if (rewritten) {
+    const fs::path temporary = temporary_beside(file);
+    if (!write_file_synced(temporary, *rewritten) && !rename_replace(temporary, file)) {
+      (void)fsync_directory(file.parent_path());
+    } else {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      return false;
     }
   }
+  if (form == RewriteForm::sealed) return true;
+  const std::string_view now = rewritten ? *rewritten : *bytes;
+  return !holds_unopened_sealed_frame(now, scan_oplog_frames(now, key));
 }
 
-void rewrite_all(const fs::path& workspace, FrameKey key, RewriteForm form) {
+Status rewrite_all(const fs::path& workspace, FrameKey key, RewriteForm form) {
   const fs::path directory = oplog_directory(workspace);
   std::error_code ec;
-  if (!fs::is_directory(directory, ec)) return;
+  if (!fs::is_directory(directory, ec)) return {};
   std::vector<fs::path> files;
   fs::directory_iterator it(directory, ec);
   if (!ec) {
@@ -78,8 +97,16 @@ void rewrite_all(const fs::path& workspace, FrameKey key, RewriteForm form) {
       if (is_valid_utf8(name) && is_oplog_name(name)) files.push_back(it->path());
     }
   }
-  for (const fs::path& file : files) rewrite_file(file, key, form);
+  std::string left;
+  for (const fs::path& file : files) {
+    if (!rewrite_file(file, key, form)) {
+      left += (left.empty() ? "" : ", ") + file.filename().string();
+    }
+  }
   clear_oplog_read_positions();
+  if (left.empty()) return {};
+  return fail("Op-log files not rewritten " +
+              std::string(form == RewriteForm::plain ? "plain" : "sealed") + ": " + left);
 }
 
 }  // namespace
@@ -107,13 +134,11 @@ std::optional<std::string> rewritten_oplog(std::string_view bytes, FrameKey key,
 }
 
 Status encrypt_all_oplogs(const fs::path& workspace, std::span<const std::uint8_t> key) {
-  rewrite_all(workspace, key, RewriteForm::sealed);
-  return {};
+  return rewrite_all(workspace, key, RewriteForm::sealed);
 }
 
 Status decrypt_all_oplogs(const fs::path& workspace, FrameKey key) {
-  rewrite_all(workspace, key, RewriteForm::plain);
-  return {};
+  return rewrite_all(workspace, key, RewriteForm::plain);
 }
 
 }  // namespace kestry::sync

@@ -6,8 +6,10 @@
 // fresh nonce or plain; frames whose payload does not parse, and everything from the frame at
 // which decoding stopped (one sealed under another key, one still being copied in), are carried
 // over byte for byte, so nothing is lost. A file is replaced through a temporary sibling and a
-// rename, under the file's append lock. Failures skip the file. Read positions are cleared at
-// the end, so replay reads every file from its start again.
+// rename, under the file's append lock. A file that cannot be rewritten is skipped, and so is
+// named in the failure once every file has been tried: "Op-log files not rewritten plain|sealed:
+// <names>"; a plain rewrite names a file as well when a sealed frame in it did not open. Read
+// positions are cleared at the end, so replay reads every file from its start again.
 //
 // Thread-safety: callable from any thread; appenders wait for the file's lock.
 #pragma once
@@ -24,7 +26,6 @@ enum class RewriteForm { sealed, plain };
 // The bytes a rewrite puts in place of `bytes`; nothing when no entry decodes under `key`.
 std::optional<std::string> rewritten_oplog(std::string_view bytes, FrameKey key, RewriteForm form);
 
-// Always succeeds.
 Status encrypt_all_oplogs(const std::filesystem::path& workspace,
                           std::span<const std::uint8_t> key);
 Status decrypt_all_oplogs(const std::filesystem::path& workspace, FrameKey key);

@@ -110,7 +110,7 @@ bool keep_existing_file(const fs::path& path, std::string_view digest, const Sec
   return sealed || key == nullptr;
 }
 
-void convert_workspace_blobs(const fs::path& root, const SecretBytes& key, bool seal) {
+Status convert_workspace_blobs(const fs::path& root, const SecretBytes& key, bool seal) {
   const fs::path dir = blob_dir_path(root);
   // Names first, conversions after: files are replaced by renames while the folder is read.
   std::vector<fs::path> files;
@@ -120,24 +120,39 @@ void convert_workspace_blobs(const fs::path& root, const SecretBytes& key, bool 
   }
   const std::uint8_t from = seal ? kBlobFlagPlain : kBlobFlagSealed;
   bool replaced = false;
+  std::vector<std::string> left;
   for (const fs::path& path : files) {
     auto found = read_file_if_present(path);
+    if (!found) left.push_back(path.filename().string());
     if (!found || !*found) continue;
     const FileContents& read = **found;
     if (!has_magic_and_flag(read.bytes, from)) continue;
     auto content = decode_blob_file(read.bytes, &key);
-    if (!content) continue;
     // A torn or foreign file is not converted: sealing it would only seal the damage.
-    if (!verified_blob_form(path, read.identity) && sha256_hex(*content) != path.stem().native())
+    const bool sound = content && (verified_blob_form(path, read.identity) ||
+                                   sha256_hex(*content) == path.stem().native());
+    if (!sound) {
+      if (!seal) left.push_back(path.filename().string());
       continue;
+    }
     auto file = encode_blob_file(*content, seal ? &key : nullptr);
-    if (!file) continue;
+    if (!file) {
+      left.push_back(path.filename().string());
+      continue;
+    }
     auto written = replace_blob_file(path, *file, false);
-    if (!written) continue;
+    if (!written) {
+      left.push_back(path.filename().string());
+      continue;
+    }
     remember_verified_blob(path, *written, seal);
     replaced = true;
   }
   if (replaced) (void)fsync_directory(dir);
+  if (left.empty()) return {};
+  std::string names;
+  for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
+  return fail(std::to_string(left.size()) + " blob file(s) could not be converted: " + names);
 }
 
 }  // namespace
@@ -218,12 +233,12 @@ std::string resolve_blob_refs(const fs::path& root, std::string_view content) {
       content, [&](const RegexMatch& m) { return resolve_blob_ref_match(root, m.text()); });
 }
 
-void encrypt_workspace_blobs(const fs::path& root, const SecretBytes& key) {
-  convert_workspace_blobs(root, key, true);
+Status encrypt_workspace_blobs(const fs::path& root, const SecretBytes& key) {
+  return convert_workspace_blobs(root, key, true);
 }
 
-void decrypt_workspace_blobs(const fs::path& root, const SecretBytes& key) {
-  convert_workspace_blobs(root, key, false);
+Status decrypt_workspace_blobs(const fs::path& root, const SecretBytes& key) {
+  return convert_workspace_blobs(root, key, false);
 }
 
 }  // namespace kestry::workspace

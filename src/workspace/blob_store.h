@@ -64,8 +64,11 @@ std::string store_inline_image_match(const std::filesystem::path& root, std::str
 // Convert every blob file of the workspace to the sealed form under `key` (encrypt) or to the
 // plain form (decrypt; `key` opens the sealed files). One level of root/.kestry/blobs, files
 // named "*.blob" exactly. A file is converted only when it has the magic, the form to convert
-// from, opens, and its content hashes to its name; everything else stays as it is. Never fail.
-void encrypt_workspace_blobs(const std::filesystem::path& root, const SecretBytes& key);
-void decrypt_workspace_blobs(const std::filesystem::path& root, const SecretBytes& key);
+// from, opens, and its content hashes to its name; everything else stays as it is. Sealing
+// fails only when a file could not be rewritten (a torn or foreign plain file is no failure);
+// unsealing also fails for a sealed file that `key` does not open, since it stays sealed:
+// "<n> blob file(s) could not be converted: <names>". Every file is tried either way.
+Status encrypt_workspace_blobs(const std::filesystem::path& root, const SecretBytes& key);
+Status decrypt_workspace_blobs(const std::filesystem::path& root, const SecretBytes& key);
 
 }  // namespace kestry::workspace

@@ -164,7 +164,7 @@ inspect_import_source sync platform:text path:text
 select_import_source sync platform:text
 apply_update async
 check_for_updates async
-check_network_connectivity sync
+check_network_connectivity async
 download_update async
 get_network_security_status sync
 install_update async
@@ -237,7 +237,7 @@ TEST(CommandTable, HoldsExactlyTheHundredAndFiftyTwoCommands) {
   for (const auto& [name, e] : expected) EXPECT_TRUE(seen.count(name)) << "missing " << name;
 }
 
-TEST(CommandTable, TwentyNineCommandsRunAsTasks) {
+TEST(CommandTable, ThirtyCommandsRunAsTasks) {
   const std::set<std::string> async_names = {
       "close_splashscreen", "change_master_password", "disable_biometrics", "disable_passkey",
       "disable_vault_security", "disable_workspace_security", "enable_biometrics",
@@ -247,8 +247,10 @@ TEST(CommandTable, TwentyNineCommandsRunAsTasks) {
       "update_workspace_security_settings", "verify_biometric_prompt", "verify_password_step",
       "cancel_model_download", "delete_model_file", "download_model_file",
       "initialize_ai_model_context", "execute_import", "apply_update", "check_for_updates",
-      "download_update", "install_update", "submit_feedback"};
-  ASSERT_EQ(async_names.size(), 29u);
+      "download_update", "install_update", "submit_feedback",
+      // The probe waits for connections, so it runs on the blocking pool, not the main thread.
+      "check_network_connectivity"};
+  ASSERT_EQ(async_names.size(), 30u);
   const CommandTable table = build_command_table();
   std::set<std::string> actual;
   for (const CommandSpec* signature : table.specs()) {

@@ -125,11 +125,11 @@ TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   EXPECT_EQ(test::answer_text(h.call("inspect_import_source", Json{{"platform", "a"}})),
             "error invalid args `path` for command `inspect_import_source`: command "
             "inspect_import_source missing required key path");
-  EXPECT_EQ(test::answer_text(h.call("unlock_with_password", Json::object())),
-            "error invalid args `password` for command `unlock_with_password`: command "
-            "unlock_with_password missing required key password");
-  EXPECT_EQ(test::answer_text(h.call("unlock_with_password", Json{{"password", "pw"}})),
-            "error Command unlock_with_password is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("delete_model_file", Json::object())),
+            "error invalid args `modelId` for command `delete_model_file`: command "
+            "delete_model_file missing required key modelId");
+  EXPECT_EQ(test::answer_text(h.call("delete_model_file", Json{{"modelId", "toval"}})),
+            "error Command delete_model_file is not available yet");
   EXPECT_EQ(test::answer_text(h.call("get_ai_status")),
             "error Command get_ai_status is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},

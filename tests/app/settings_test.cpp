@@ -183,8 +183,13 @@ TEST_F(SaveSettings, TheAirGapSettingIsFollowedByOneScanAndOneEventEvenWhenUncha
   EXPECT_EQ(status_events(), 1u);
   const auto events = h_.fakes.shell.events();
   EXPECT_EQ(events.back().payload, net::to_json(h_.app.handle().state.network.current()));
+  EXPECT_EQ(events.back().payload["isNetworkCutEnforced"], false);
   ASSERT_TRUE(save(R"({"networkProhibited": true})"));
   EXPECT_EQ(status_events(), 2u);
+  EXPECT_EQ(h_.app.handle().state.network.current().status_level, "sealed")
+      << "the scan read the saved setting, and its status is held";
+  EXPECT_EQ(h_.fakes.shell.events().back().payload,
+            net::to_json(h_.app.handle().state.network.current()));
   ASSERT_TRUE(save(R"({"username": "no scan"})"));
   EXPECT_EQ(status_events(), 2u);
 }

@@ -3,14 +3,9 @@
 // any moment while the commands run.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/subsystem_seams.h"
@@ -18,72 +13,13 @@
 #include "db/master_key_cell.h"
 #include "db/vault_file_sealing.h"
 #include "db/vault_persist.h"
+#include "support/marker_watch.h"
 #include "support/unlocked_vault.h"
 #include "support/workspace_commands.h"
 
 namespace kestry::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::vector<std::string> kMarkers = {
-    "PlantedPageWords",
-    "PlantedCoverLink",
-    "PlantedTaskTitle",
-    "PlantedEventTitle",
-    "PlantedImageBytes",
-    "plantedwordofmine",
-    // The image as the front end sends it: "PlantedImageBytes" in base64.
-    "UGxhbnRlZEltYWdlQnl0ZXM",
-};
-
-// Every file below the folders, read again and again until stopped; what it found, as
-// "marker in file".
-class MarkerWatch {
- public:
-  explicit MarkerWatch(std::vector<fs::path> folders) : folders_(std::move(folders)) {
-    thread_ = std::thread([this] {
-      while (!stop_) scan();
-    });
-  }
-  ~MarkerWatch() { stop(); }
-
-  std::set<std::string> stop() {
-    if (thread_.joinable()) {
-      stop_ = true;
-      thread_.join();
-    }
-    scan();
-    std::lock_guard lock(mutex_);
-    return found_;
-  }
-
- private:
-  void scan() {
-    for (const fs::path& folder : folders_) {
-      std::error_code ec;
-      for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-           it.increment(ec)) {
-        std::error_code type_error;
-        if (!it->is_regular_file(type_error)) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        for (const std::string& marker : kMarkers) {
-          if (bytes.find(marker) == std::string::npos) continue;
-          std::lock_guard lock(mutex_);
-          found_.insert(marker + " in " + it->path().string());
-        }
-      }
-    }
-  }
-
-  std::vector<fs::path> folders_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::set<std::string> found_;
-  std::thread thread_;
-};
 
 class VaultAtRest : public WorkspaceCommands {
  protected:

@@ -338,10 +338,12 @@ TEST_F(VaultHolder, ClosingPersistsAndDropsTheHolder) {
 
 class CountingSealing final : public VaultFileSealing {
  public:
-  void seal_workspace_files(const std::string& folder, const SecretBytes& key) override {
+  Status seal_workspace_files(const std::string& folder, const SecretBytes& key) override {
     folders.push_back(folder);
     key_size = key.size();
+    return {};
   }
+  Status unseal_workspace_files(const std::string&, const SecretBytes&) override { return {}; }
   std::vector<std::string> folders;
   std::size_t key_size = 0;
 };

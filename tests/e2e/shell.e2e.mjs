@@ -167,6 +167,16 @@ async function runChecks(browser) {
   check("save_settings answers", saved.ok, JSON.stringify(saved));
   const status = await waitFor(async () => (await pageEvents(browser, "kestry-network-security-status")).length > 0, 5000);
   check("it announces kestry-network-security-status to the page", status);
+  // Under WebDriver the only socket of our own is WebKit's inspector server on 127.0.0.1 and
+  // the driver's connection to it.
+  const scan = await invoke(browser, "refresh_network_security_status");
+  const sockets = scan.ok ? scan.value.sockets : [];
+  const loopback = (end) => end === null || end.startsWith("127.0.0.1:") || end.startsWith("[::1]:");
+  check(
+    "the scan lists the program's own loopback sockets only",
+    scan.ok && scan.value.listenersCount <= 1 && sockets.every((s) => s.protocol.startsWith("TCP") && loopback(s.localAddress) && loopback(s.remoteAddress)),
+    JSON.stringify(scan),
+  );
 
   // A second launch with the same data folder focuses the first window and exits 0.
   await windowOp(browser, "hide");

@@ -23,8 +23,9 @@ class AppHarness {
   AppHarness()
       : fakes(loop),
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
-                                  fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
-                                  std::cout, fakes.pdf}) {}
+                                  fakes.credentials, fakes.clock, fakes.processes, fakes.throttler,
+                                  fakes.web_view, std::cout, fakes.pdf, fakes.network_inventory,
+                                  fakes.connector, fakes.resolver}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

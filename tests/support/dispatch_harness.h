@@ -26,9 +26,10 @@ class DispatchHarness {
   explicit DispatchHarness(app::CommandTable commands)
       : fakes(loop),
         table(std::move(commands)),
-        handle(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme,
-                                     fakes.biometrics, fakes.clock, fakes.processes,
-                                     fakes.throttler, fakes.web_view, std::cout, fakes.pdf}),
+        handle(app::PlatformServices{
+            fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics, fakes.credentials,
+            fakes.clock, fakes.processes, fakes.throttler, fakes.web_view, std::cout, fakes.pdf,
+            fakes.network_inventory, fakes.connector, fakes.resolver}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

@@ -51,9 +51,19 @@ class LiveHost {
   // The answer line of the command, or an error line when the host gave none in time.
   Json call(const std::string& name, Json args = Json::object(),
             std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return send(name, Json{{"cmd", name}, {"args", std::move(args)}}, limit);
+  }
+
+  // Steers the host's platform fakes (a `{"fake": ...}` line); its answer line.
+  Json script(Json fake) {
+    return send("fake", Json{{"fake", std::move(fake)}}, std::chrono::seconds(10));
+  }
+
+ private:
+  Json send(const std::string& name, Json request, std::chrono::seconds limit) {
     const int id = next_id_++;
-    const std::string line =
-        dump_json(Json{{"cmd", name}, {"args", std::move(args)}, {"id", id}}) + "\n";
+    request["id"] = id;
+    const std::string line = dump_json(request) + "\n";
     for (size_t done = 0; done < line.size();) {
       const ssize_t n = ::write(input_, line.data() + done, line.size() - done);
       if (n <= 0) return Json{{"ok", false}, {"error", "the host's input is closed"}};
@@ -69,6 +79,7 @@ class LiveHost {
     return answer;
   }
 
+ public:
   // How many events of `name` the host has written so far.
   size_t event_count(const std::string& name) {
     std::lock_guard lock(mutex_);

@@ -108,7 +108,8 @@ TEST(InvokeHost, AnAsynchronousCommandAnswersBeforeTheNextLineIsRead) {
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 10u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(run.lines[i]["id"], i);
-  EXPECT_EQ(run.lines[0]["error"], "Command unlock_with_password is not available yet");
+  // Each unlock runs a full derivation on the blocking pool, and no vault is set up.
+  EXPECT_EQ(run.lines[0]["error"], "Incorrect master password");
 }
 
 TEST(InvokeHost, TheStartUpLineGoesToStandardErrorAndOnlyJsonToStandardOutput) {

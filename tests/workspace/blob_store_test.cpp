@@ -279,7 +279,7 @@ TEST_F(BlobStore, BulkSealConvertsOnlySoundPlainFiles) {
   const std::string torn_before = read_bytes(file_for(torn_text));
   const std::string sealed_before = read_bytes(file_for(sealed_text));
 
-  encrypt_workspace_blobs(root(), key);
+  EXPECT_TRUE(encrypt_workspace_blobs(root(), key));
 
   const std::string sealed_now = read_bytes(file_for(kImage));
   EXPECT_EQ(sealed_now[4], '\x01');
@@ -301,7 +301,10 @@ TEST_F(BlobStore, BulkUnsealConvertsOnlyFilesTheKeyOpens) {
   plant(kImage, plain_file(kImage));
   const std::string foreign_before = read_bytes(file_for(foreign));
 
-  decrypt_workspace_blobs(root(), key);
+  // The foreign file stays sealed, and the conversion says so.
+  const Status unsealed = decrypt_workspace_blobs(root(), key);
+  EXPECT_EQ(unsealed.message(),
+            "1 blob file(s) could not be converted: " + file_for(foreign).filename().string());
 
   EXPECT_EQ(read_bytes(file_for(mine)), plain_file(mine));
   EXPECT_EQ(read_bytes(file_for(foreign)), foreign_before);
@@ -311,7 +314,7 @@ TEST_F(BlobStore, BulkUnsealConvertsOnlyFilesTheKeyOpens) {
 
   // A missing blob folder is nothing to do.
   test::TempDir bare;
-  encrypt_workspace_blobs(bare.path(), key);
+  EXPECT_TRUE(encrypt_workspace_blobs(bare.path(), key));
   EXPECT_FALSE(fs::exists(blob_dir_path(bare.path())));
 }
 

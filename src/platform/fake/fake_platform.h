@@ -17,14 +17,19 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "platform/fake/offset_clock.h"
-#include "platform/fake/recording_shell.h"
-#include "platform/fake/scripted_biometrics.h"
-#include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/counting_connector.h"
 #include "platform/fake/fake_process_tree.h"
 #include "platform/fake/fake_theme_source.h"
+#include "platform/fake/fixture_network_inventory.h"
 #include "platform/fake/marked_pdf_printer.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/fake/offset_clock.h"
+#include "platform/fake/recording_shell.h"
 #include "platform/fake/recording_web_view_data.h"
+#include "platform/fake/scripted_biometrics.h"
+#include "platform/fake/scripted_file_dialogs.h"
+#include "platform/fake/table_resolver.h"
+#include "platform/linux/socket_connector.h"
 #include "platform/main_loop.h"
 
 namespace kestry::platform::fake {
@@ -42,11 +47,18 @@ struct FakePlatform {
   ScriptedFileDialogs dialogs;
   FakeThemeSource theme;
   ScriptedBiometrics biometrics;
+  MemoryCredentialStore credentials;
   OffsetClock clock;
   FakeProcessTree processes;
   RecordingThrottler throttler;
   RecordingWebViewData web_view;
   MarkedPdfPrinter pdf;
+  // No socket and no adapter unless a test sets some; connections (to the loopback addresses
+  // a test names) are real and counted; no name resolves.
+  FixtureNetworkInventory network_inventory;
+  linux::SocketConnector socket_connector;
+  CountingConnector connector{socket_connector};
+  TableResolver resolver;
 };
 
 }  // namespace kestry::platform::fake

@@ -18,9 +18,10 @@ namespace {
 app::PlatformServices services_of(platform::fake::FakePlatform& fakes,
                                   platform::MainLoop& loop) {
   // Standard output carries the JSON lines only; the program's own lines go to standard error.
-  return app::PlatformServices{fakes.shell,      loop,        fakes.dialogs,   fakes.theme,
-                               fakes.biometrics, fakes.clock, fakes.processes, fakes.throttler,
-                               fakes.web_view,   std::cerr,   fakes.pdf};
+  return app::PlatformServices{
+      fakes.shell,       loop,        fakes.dialogs,   fakes.theme,     fakes.biometrics,
+      fakes.credentials, fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
+      std::cerr,         fakes.pdf,   fakes.network_inventory, fakes.connector, fakes.resolver};
 }
 
 Json error_line(const std::string& text, const std::optional<Json>& id) {

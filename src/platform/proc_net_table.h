@@ -1,0 +1,35 @@
+// The text of Linux's socket tables (/proc/<pid>/net/tcp, tcp6, udp, udp6) read as rows: the
+// table covers the whole network namespace, so only rows whose inode is in `own_inodes` (the
+// sockets among the process's open descriptors) are kept. Closed sockets still waiting out
+// TIME_WAIT have inode 0 and belong to no one.
+//
+// Address words are the kernel's 32-bit values printed in host order; ports are plain
+// hexadecimal numbers. Linux's states map to the numbering of `OwnSocketRow::tcp_state`.
+//
+// Thread-safety: pure functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/network_inventory.h"
+
+namespace kestry::platform {
+
+// Appends the kept rows of one table's text (its heading line first) to `into`. A line that
+// does not read as a row is passed over.
+void append_own_rows(std::string_view text, SocketTable table,
+                     const std::unordered_set<uint64_t>& own_inodes,
+                     std::vector<OwnSocketRow>& into);
+
+// Linux's TCP state (1 ESTABLISHED ... 12 NEW_SYN_RECV) in the numbering of `OwnSocketRow`;
+// 0 for a number Linux does not use.
+uint32_t tcp_state_from_linux(unsigned linux_state);
+
+// The inode of a descriptor's link text "socket:[N]"; nothing for any other link.
+std::optional<uint64_t> socket_inode_of_link(std::string_view link);
+
+}  // namespace kestry::platform

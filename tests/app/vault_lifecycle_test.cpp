@@ -1,0 +1,215 @@
+// The vault's set-up, password change, settings, second methods and switching off through the
+// dispatcher, at the places where a vault could be made that never opens again, or data sealed
+// under a key nobody holds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/subsystem_seams.h"
+#include "auth/passkey_key.h"
+#include "auth/vault_metadata.h"
+#include "common/atomic_file.h"
+#include "config/app_data_dir.h"
+#include "db/master_key_cell.h"
+#include "db/vault_file_sealing.h"
+#include "db/vault_image.h"
+#include "db/vault_persist.h"
+#include "support/workspace_commands.h"
+
+namespace kestry::test {
+namespace {
+
+class VaultLifecycle : public WorkspaceCommands {
+ protected:
+  void SetUp() override {
+    WorkspaceCommands::SetUp();
+    app::install_subsystem_seams();
+  }
+  void TearDown() override {
+    clear_file_faults_for_tests();
+    db::wait_for_vault_persister();
+    h_.app.handle().state.auth.wipe_master_keys();
+    db::install_master_key_cell(nullptr);
+    db::install_vault_file_sealing(nullptr);
+    WorkspaceCommands::TearDown();
+  }
+  std::string setup(const Json& payload) {
+    return call("setup_vault_advanced", Json{{"payload", payload}});
+  }
+  void write_page(const std::string& text) {
+    ASSERT_EQ(call("create_note", Json{{"relativePath", "Notes"}, {"isFolder", false}}), "ok null");
+    ASSERT_EQ(call("save_note", Json{{"relativePath", "Notes"}, {"content", text}}), "ok null");
+  }
+  std::string page() { return value("read_note", Json{{"relativePath", "Notes"}}).dump(); }
+  std::optional<auth::WorkspaceMetadata> record(const Path& root) {
+    return auth::load_vault_metadata(root.string());
+  }
+};
+
+TEST_F(VaultLifecycle, ASetUpThatCouldNeverOpenIsRefusedBeforeAnythingIsWritten) {
+  const Path root = make_workspace();
+  struct Case {
+    Json payload;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"authMode", "single"}, {"authTypes", Json::array()}},
+       "Please select at least one authentication method"},
+      {{{"authMode", "single"}, {"authTypes", {"password", "face"}}, {"masterPassword", "pw"}},
+       "Unknown authentication method: \"face\""},
+      {{{"authMode", "two_step"},
+        {"authTypes", {"password", "password"}},
+        {"masterPassword", "pw"}},
+       "Two-step authentication requires at least two authentication methods: the master "
+       "password and a second one"},
+      {{{"authMode", "two_step"}, {"authTypes", {"passkey", "biometrics"}}},
+       "Two-step authentication requires at least two authentication methods: the master "
+       "password and a second one"},
+      {{{"authMode", "single"}, {"authTypes", {"password"}}, {"masterPassword", "   "}},
+       "Master password cannot be empty"},
+      {{{"authMode", "single"}, {"authTypes", {"biometrics"}}},
+       "Platform biometrics are not available on this system"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(setup(c.payload), "error " + c.error) << c.payload.dump();
+    EXPECT_FALSE(record(root)) << c.payload.dump();
+  }
+  EXPECT_EQ(value("check_vault_status")["isSetup"], false);
+}
+
+TEST_F(VaultLifecycle, SettingUpAgainKeepsTheKeyThatSealsTheData) {
+  const Path root = make_workspace();
+  ASSERT_EQ(value("setup_vault",
+                  Json{{"masterPassword", "pw"}, {"enableBiometrics", true}})["selectedAuthTypes"],
+            Json({"password"}));
+  write_page("sealed words");
+  value("lock_vault");
+  EXPECT_EQ(setup({{"authMode", "single"}, {"authTypes", {"passkey"}}}),
+            "error The vault is locked: unlock it before setting it up again");
+  ASSERT_EQ(value("unlock_with_password", Json{{"password", "pw"}})["isLocked"], false);
+  const Json again = value("setup_vault_advanced",
+                           Json{{"payload", {{"authMode", "single"}, {"authTypes", {"passkey"}}}}});
+  EXPECT_EQ(again["hasPasskey"], true);
+  EXPECT_EQ(again["hasPassword"], false);
+  value("lock_vault");
+  ASSERT_EQ(value("unlock_with_passkey")["isLocked"], false);
+  EXPECT_NE(page().find("sealed words"), std::string::npos);
+}
+
+TEST_F(VaultLifecycle, ASealedDatabaseWithoutARecordIsNotSealedOver) {
+  const Path root = make_workspace();
+  db::drop_vault_holder();
+  const Path file = root / ".kestry" / "kestry.db";
+  const std::string foreign(64, '\x7f');
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << foreign;
+  EXPECT_EQ(call("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}}),
+            "error The workspace database is sealed, but no vault record opens it: set-up would "
+            "seal over data that no key opens");
+  EXPECT_FALSE(record(root));
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), foreign);
+}
+
+TEST_F(VaultLifecycle, APasswordChangeCountsUnderTheLockOutAndNeverUnlocks) {
+  const Path root = make_workspace();
+  value("setup_vault", Json{{"masterPassword", "old"}, {"enableBiometrics", false}});
+  value("lock_vault");
+  const Json wrong{{"oldPass", "nope"}, {"newPass", "new"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(call("change_master_password", wrong),
+              "error Decryption failed: incorrect credential or corrupted ciphertext");
+  }
+  EXPECT_EQ(call("change_master_password", wrong),
+            "error Too many failed attempts. Kestry is locked for 30s.");
+  const Json right{{"oldPass", "old"}, {"newPass", " new "}};
+  EXPECT_EQ(call("change_master_password", right).rfind("error Kestry is temporarily locked.", 0),
+            0u);
+  h_.fakes.clock.set_offset_ms(31000);
+  const Json changed = value("change_master_password", right);
+  EXPECT_EQ(changed["isLocked"], true);
+  EXPECT_FALSE(db::get_active_master_key());
+  EXPECT_EQ(call("unlock_with_password", Json{{"password", "old"}}),
+            "error Incorrect master password");
+  EXPECT_EQ(value("unlock_with_password", Json{{"password", "new"}})["isLocked"], false);
+}
+
+TEST_F(VaultLifecycle, TwoStepIsOnlyTakenWhenTheEnvelopesCanSatisfyIt) {
+  make_workspace();
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  const Json two_step{{"payload", {{"authMode", "two_step"}}}};
+  EXPECT_EQ(call("update_vault_security_settings", two_step),
+            "error Two-step authentication needs a master password and a second enrolled method "
+            "(biometrics or passkey)");
+  value("register_passkey");
+  EXPECT_EQ(value("update_workspace_security_settings", two_step)["authMode"], "two_step");
+  value("disable_passkey");
+  EXPECT_EQ(call("update_vault_security_settings", Json{{"payload", {{"autoLockMinutes", 5}}}}),
+            "error Two-step authentication needs a master password and a second enrolled method "
+            "(biometrics or passkey)");
+}
+
+TEST_F(VaultLifecycle, ThePasskeySeedStaysWhileAnotherWorkspaceUsesIt) {
+  const Json passkey{{"payload", {{"authMode", "single"}, {"authTypes", {"passkey"}}}}};
+  const Path first = make_workspace("first");
+  ASSERT_EQ(value("setup_vault_advanced", passkey)["hasPasskey"], true);
+  const Path second = make_workspace("second");
+  ASSERT_EQ(value("setup_vault_advanced", passkey)["hasPasskey"], true);
+  const auto seed = [&] { return *h_.fakes.credentials.read("kestry-vault", "gdu-rlvrght"); };
+  ASSERT_TRUE(seed());
+  EXPECT_EQ(value("disable_vault_security")["isSetup"], false);
+  ASSERT_TRUE(seed());
+  EXPECT_TRUE(
+      auth::unlock_with_passkey_key(h_.fakes.credentials, *record(first)->passkey_envelope));
+  // The last workspace that used it takes it along.
+  value("setup_vault_advanced", passkey);
+  EXPECT_EQ(value("disable_passkey")["hasPasskey"], false);
+  EXPECT_TRUE(seed());
+  std::filesystem::remove(config::app_data_dir() / "passkey-users.json");
+  value("register_passkey");
+  value("disable_vault_security");
+  EXPECT_FALSE(seed());
+}
+
+TEST_F(VaultLifecycle, AnotherWorkspacesSharedBiometricKeyIsNotTaken) {
+  const Path root = make_workspace();
+  h_.fakes.biometrics.set_available(true);
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", true}});
+  write_page("mine");
+  value("lock_vault");
+  auto& store = h_.fakes.credentials;
+  const std::string account = record(root)->biometric_envelope->account_name;
+  ASSERT_TRUE(store.remove("kestry-vault", account));
+  ASSERT_TRUE(store.write("kestry-vault", "mek-biometric", SecretString(std::string(64, 'a'))));
+  EXPECT_EQ(call("unlock_with_biometrics"),
+            "error The biometric key found does not belong to this workspace");
+  EXPECT_EQ(value("check_vault_status")["isLocked"], true);
+}
+
+TEST_F(VaultLifecycle, AFailedExportKeepsTheVaultWhole) {
+  const Path root = make_workspace();
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  write_page("kept sealed");
+  db::wait_for_vault_persister();
+  const Path file = root / ".kestry" / "kestry.db";
+
+  // The first rename of the export fails: an op-log's, or the plain database's own.
+  inject_file_fault_for_tests(FileStep::rename, EIO);
+  EXPECT_EQ(call("disable_vault_security")
+                .rfind("error Failed to export vault database to plaintext: ", 0),
+            0u);
+  EXPECT_TRUE(db::holds_sealed_database(file));
+  EXPECT_FALSE(std::filesystem::exists(root / ".kestry" / "kestry.db.plain.tmp"));
+  EXPECT_TRUE(record(root));
+  EXPECT_EQ(value("check_vault_status")["isLocked"], false);
+  EXPECT_NE(page().find("kept sealed"), std::string::npos);
+
+  const Json off = value("disable_workspace_security");
+  EXPECT_EQ(off["isSetup"], false);
+  EXPECT_FALSE(db::holds_sealed_database(file));
+  EXPECT_FALSE(record(root));
+  EXPECT_NE(page().find("kept sealed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestry::test
