@@ -54,6 +54,12 @@ async function fill(browser, placeholder, text) {
   return true;
 }
 
+// The tag form selects its name field 50 ms after it opens; typing starts once it has.
+async function fillTagName(browser, text) {
+  await waitFor(() => browser.execute(() => document.activeElement?.matches('input[placeholder="e.g. cs101, deep-work..."]')), 3000);
+  return fill(browser, "e.g. cs101, deep-work...", text);
+}
+
 async function openSettings(browser, tab) {
   await (await browser.$(titled("Settings"))).click();
   if (!(await waitFor(() => dialogOpen(browser), 8000))) return false;
@@ -83,14 +89,14 @@ async function tagSession(browser) {
 
   const created =
     (await pressButton(browser, "Add Tag")) &&
-    (await fill(browser, "e.g. cs101, deep-work...", "##FieldWork")) &&
+    (await fillTagName(browser, "##FieldWork")) &&
     (await pressButton(browser, "Save Tag")) &&
     (await waitFor(() => rowOf(browser, "fieldwork"), 5000));
   check('"Add Tag" creates #fieldwork, without its "#" and in lower case', Boolean(created), JSON.stringify(await tagRows(browser)));
 
   const nested =
     (await clickSelector(browser, 'button[aria-label="Add child tag under fieldwork"]')) &&
-    (await fill(browser, "e.g. cs101, deep-work...", "samples")) &&
+    (await fillTagName(browser, "samples")) &&
     (await pressButton(browser, "Save Tag")) &&
     (await waitFor(async () => {
       const [parent, child] = [await rowOf(browser, "fieldwork"), await rowOf(browser, "samples")];
@@ -100,7 +106,7 @@ async function tagSession(browser) {
 
   const renamed =
     (await clickSelector(browser, 'button[aria-label="Edit tag fieldwork"]')) &&
-    (await fill(browser, "e.g. cs101, deep-work...", "fieldnotes")) &&
+    (await fillTagName(browser, "fieldnotes")) &&
     (await clickSelector(browser, 'button[aria-label="Select Scholarly Teal"]')) &&
     (await pressButton(browser, "Update Tag")) &&
     (await waitFor(() => rowOf(browser, "fieldnotes"), 5000));
