@@ -11,7 +11,12 @@ const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').tri
 export default defineConfig({
   plugins: [katexWoff2Only(), tailwindcss(), sveltekit()],
   resolve: { alias: { $fontsource: fileURLToPath(new URL('./node_modules/@fontsource', import.meta.url)) } },
-  define: { __KESTRY_VERSION__: JSON.stringify(version) },
+  define: {
+    __KESTRY_VERSION__: JSON.stringify(version),
+    // No address is built in: a build that has a support page or documentation names them.
+    __KESTRY_SUPPORT_URL__: JSON.stringify(process.env.KESTRY_SUPPORT_URL ?? ''),
+    __KESTRY_DOCS_URL__: JSON.stringify(process.env.KESTRY_DOCS_URL ?? ''),
+  },
   // Development only: never part of what is packed.
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
   build: {

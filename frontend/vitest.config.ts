@@ -16,6 +16,8 @@ const shared = {
   },
   define: {
     __KESTRY_VERSION__: JSON.stringify(readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim()),
+    __KESTRY_SUPPORT_URL__: JSON.stringify(''),
+    __KESTRY_DOCS_URL__: JSON.stringify(''),
   },
 };
 

@@ -6,9 +6,12 @@
 #include <array>
 #include <asio/post.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -164,6 +167,21 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_web_view), nullptr);
 }
 
+// Under automation a suite may script the folder pickers' answers, one path a line of
+// KESTRY_E2E_FOLDER_ANSWERS, taken in order; without it every picker answers as if cancelled.
+void script_folder_answers(platform::fake::ScriptedFileDialogs& dialogs) {
+  const char* text = std::getenv("KESTRY_E2E_FOLDER_ANSWERS");
+  if (text == nullptr) return;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (!line.empty()) dialogs.push_folder_answer(std::string(line));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 // Builds the window and its view, the application over them, the bridge between the two, and
 // runs the set-up hook; main thread.
 void build_main_window(GtkApplication* application) {
@@ -176,9 +194,11 @@ void build_main_window(GtkApplication* application) {
   GtkWindow* window = p.window->gtk_window();
   if (p.automation) {
     // Under automation nothing may reach the desktop: links are only written down and a
-    // dialog answers as if cancelled.
+    // dialog answers from the suite's script, or as if cancelled.
     p.opener = std::make_unique<LoggingOpener>();
-    p.dialogs = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
+    auto scripted = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
+    script_folder_answers(*scripted);
+    p.dialogs = std::move(scripted);
   } else {
     p.opener = std::make_unique<DesktopOpener>(p.bus.get());
     p.dialogs = std::make_unique<GtkFileDialogs>(window);

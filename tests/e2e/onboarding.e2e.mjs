@@ -2,7 +2,8 @@
 // data folder, driven by the texts a new user sees. The wizard shows; a theme is chosen and
 // applied; the folder name's checks; the workspace folder made on disk in a documents folder
 // of the run's own; the steps passed and the wizard finished into the main screen with the
-// Welcome page in the tree and the choices stored. Then "Skip Setup" from the first step, and
+// Welcome page in the tree, a vault set up and the choices stored, after the security step
+// refused a short password and kept its place when the vault could not be set up. Then "Skip Setup" from the first step, and
 // the folder prompt of a completed onboarding without a workspace. The window title stays
 // "Kestry" while these fill the window. Screenshots of each step, light and dark, go to
 // build/e2e-artifacts/onboarding-*.png. Prints one line per check and ends with
@@ -18,6 +19,7 @@ import {
   programRun,
   programSession,
   runProgramSuite,
+  titled,
 } from "./program.mjs";
 
 const run = programRun("kestry-onboarding-e2e-", "unused");
@@ -155,8 +157,38 @@ async function throughTheWizard(browser) {
   await screenshots(browser, "4-security");
   check("the window title is Kestry during onboarding", titles.length === 6 && titles.every((t) => t === "Kestry"), JSON.stringify(titles));
 
+  // With encryption ticked: a short password is refused before anything is made; a vault
+  // set-up that fails (the native side refuses a password of more than 1024 bytes, which the
+  // 1024-character field lets through) keeps the wizard on the security step with the reason,
+  // onboarding not done; a good password then launches into a vault.
+  const encryption = "//label[.//*[normalize-space(.)='Enable Workspace Encryption']]";
+  const fill = async (placeholder, text) => (await browser.$(`input[placeholder="${placeholder}"]`)).setValue(text);
+  await (await browser.$(encryption)).click();
+  await fill("Enter password", "abc");
+  await fill("Confirm password", "abc");
+  await press(browser, "Launch Kestry");
+  const short = await shows(browser, "Master password must be at least 4 characters long.");
+  check("a password of three characters is refused on the security step", short && (await bodyText(browser)).includes("Workspace Security"));
+  const tooLong = "é".repeat(600);
+  await fill("Enter password", tooLong);
+  await fill("Confirm password", tooLong);
+  await press(browser, "Launch Kestry");
+  const failed = await waitFor(async () => (await bodyText(browser)).includes("Failed to secure workspace"), 30000);
+  await screenshots(browser, "4-security-failed");
+  check(
+    "a vault set-up that fails stays on the security step with its reason",
+    failed && (await bodyText(browser)).includes("Workspace Security") && (await browser.execute(() => localStorage.getItem("kestry_has_completed_onboarding"))) !== "true",
+    (await bodyText(browser)).slice(-400),
+  );
+  await fill("Enter password", "marble violin tundra");
+  await fill("Confirm password", "marble violin tundra");
+
   await press(browser, "Launch Kestry");
   check('"Launch Kestry" gives the main screen', Boolean(await mainScreen(browser)));
+  await (await browser.$(titled("Settings"))).click();
+  await press(browser, "Privacy & Security");
+  check("onboarding with encryption ticked gives a vault", await shows(browser, "Status: Encrypted", 10000), (await bodyText(browser)).slice(0, 300));
+  await browser.keys("Escape");
   check("with Welcome in the page tree", Boolean(await welcomeRow(browser)));
   check("in the theme chosen", (await browser.execute(() => document.documentElement.classList.contains("dark"))) === true);
   await browser.saveScreenshot(path.join(run.artifacts, "onboarding-finished.png"));

@@ -3,7 +3,7 @@
 // shows the New Tab page; Ctrl+/ opens no tools panel; Ctrl+P and Ctrl+L, whose dialogs are
 // not built, leave the shortcuts working and the window buttons as they were; a selection in
 // the editor copied and pasted through the menu is there twice, in the editor and stored; the
-// menu shows the entries of dialogs that are not built disabled, and is looked at in the light
+// menu shows the entries of dialogs that are not built disabled (and Settings enabled), and is looked at in the light
 // and the dark theme. Prints one line per check and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
@@ -202,8 +202,8 @@ async function menusSession(browser) {
     await rightClickAt(browser, sidebar ?? { x: 60, y: 300 });
     const navigation = await openMenu(browser);
     check(
-      `${theme}: the sidebar's menu shows "Settings" disabled`,
-      navigation?.title === "Navigation" && entryOf(navigation, "Settings")?.disabled === true,
+      `${theme}: the sidebar's menu shows "Settings" enabled`,
+      navigation?.title === "Navigation" && entryOf(navigation, "Settings")?.disabled === false,
       JSON.stringify(navigation),
     );
     await screenshot(browser, `menu-navigation-${theme}.png`);

@@ -7,7 +7,7 @@ import type { ScreenLoader } from './screen-loader';
 export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenLoader | null> = {
   PrintExportModal: null,
   ImageLibraryModal: null,
-  SettingsModal: null,
+  SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
   ImporterModal: null,
   FeedbackModal: null,
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),

@@ -5,7 +5,7 @@
 import type { ScreenLoader } from './screen-loader';
 
 export const TOP_LEVEL_SCREENS: Record<'LockScreen' | 'OnboardingModal' | 'UninitializedWorkspaceModal', ScreenLoader | null> = {
-  LockScreen: null,
+  LockScreen: () => import('$lib/security/LockScreen.svelte'),
   OnboardingModal: () => import('$lib/dialogs/onboarding/OnboardingModal.svelte'),
   UninitializedWorkspaceModal: () => import('$lib/dialogs/UninitializedWorkspaceModal.svelte'),
 };

@@ -59,6 +59,9 @@ export interface OnboardingDeps {
   goHome(): void;
 }
 
+/** A vault set-up that failed during onboarding; its message is the one the wizard shows. */
+export class VaultSetupFailure extends Error {}
+
 export class Onboarding {
   hasCompletedOnboarding = $state(readStored('kestry_has_completed_onboarding') === 'true');
 
@@ -137,9 +140,11 @@ export class Onboarding {
     await kestryAPI.initializeNewWorkspace(path);
     this.settings.markMirroringOff(path);
 
+    // A vault that could not be set up stops the flow: onboarding stays open on its security
+    // step rather than finishing with the workspace unencrypted.
     if (options.security?.masterPassword) {
       const result = await this.security.setupWorkspaceAdvanced(options.security);
-      if (!result.success) console.error('Failed to setup workspace security during onboarding:', result.error);
+      if (!result.success) throw new VaultSetupFailure(result.error || 'Failed to secure workspace');
     }
 
     this.hasCompletedOnboarding = true;

@@ -30,6 +30,31 @@ describe('onboarding', () => {
   });
 });
 
+describe('onboarding with encryption', () => {
+  const SECURITY = { authMode: 'single', authTypes: ['password'], masterPassword: 'long enough', lockOnLaunch: true, autoLockMinutes: 15 };
+  const SECURED = { isSetup: true, isLocked: false, authMode: 'single', selectedAuthTypes: ['password'], hasPassword: true };
+
+  it.each([
+    ['a vault that is set up completes', () => SECURED, true],
+    ['a set-up that fails stays open, with its reason', () => Promise.reject(new Error('Could not derive the key')), false],
+    ['a set-up answering no vault stays open', () => ({ ...SECURED, isSetup: false }), false],
+  ])('%s', async (_case, setup, completes) => {
+    const { store, commands } = await runningStore({
+      settings: { workspacePath: null, hasCompletedOnboarding: false },
+      commands: { initialize_new_workspace: () => null, setup_workspace_advanced: setup, complete_onboarding: () => null },
+    });
+    store.dialogs.showOnboarding = true;
+    const done = store.onboarding.completeOnboardingFlow({ workspacePath: '/home/ann/Documents/Vaulted', security: SECURITY });
+    if (completes) await done;
+    else await expect(done).rejects.toThrow(/Could not derive the key|Failed to secure workspace/);
+    expect([store.onboarding.hasCompletedOnboarding, store.dialogs.showOnboarding, commands().includes('complete_onboarding')]).toEqual([
+      completes,
+      !completes,
+      completes,
+    ]);
+  });
+});
+
 describe("setting up the wizard's folder", () => {
   const BOOKS = '/home/ann/Documents/Books';
   type Status = { exists: boolean; isEmpty: boolean; hasKestry: boolean };

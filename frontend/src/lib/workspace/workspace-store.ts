@@ -26,7 +26,17 @@ export class WorkspaceStore {
   readonly session = new WorkspaceSession();
   readonly layout = new PanelLayout();
   readonly dialogs = new HostedDialogs();
-  readonly security = new VaultSecurity();
+  readonly security: VaultSecurity = new VaultSecurity({
+    // An opened vault shows its workspace: loaded with the loading state shown meanwhile.
+    loadWorkspace: async () => {
+      this.session.isLoading = true;
+      try {
+        await this.lifecycle.loadWorkspaceData();
+      } finally {
+        this.session.isLoading = false;
+      }
+    },
+  });
   readonly models = new LocalModels();
   readonly settings = new AppSettings(this.session);
 

@@ -1,15 +1,17 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
+import type { FakeBridge } from '$lib/client/fake-bridge';
 import { workspace } from '$lib/workspace';
 import { UNLOCKED, fakeWorkspace } from '$lib/workspace/store-fixture';
 import AppContextMenu from './AppContextMenu.svelte';
 
 let menu: ReturnType<typeof mount>;
+let bridge: FakeBridge;
 
 beforeAll(async () => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
-  fakeWorkspace({ pages: { Welcome: '' } });
+  ({ bridge } = fakeWorkspace({ pages: { Welcome: '' } }));
   await workspace.lifecycle.initWorkspace();
   workspace.dialogs.register(['CreateWorkspaceModal']);
   menu = mount(AppContextMenu, { target: document.body });
@@ -83,5 +85,14 @@ describe('the application menu', () => {
     workspace.security.workspaceSecurityStatus = { ...UNLOCKED, isSetup: true, isLocked: true };
     rightClick(area('data-sidebar="left"'));
     expect(shownMenu()).toBeNull();
+  });
+
+  it('with a vault set up and open, "Lock Workspace" locks it', async () => {
+    const locked = { ...UNLOCKED, isSetup: true, isLocked: true };
+    bridge.handle('lock_workspace', () => locked);
+    workspace.security.workspaceSecurityStatus = { ...UNLOCKED, isSetup: true };
+    rightClick(area('data-sidebar="left"'));
+    entry('Lock Workspace')!.click();
+    await vi.waitFor(() => expect(workspace.security.isLocked).toBe(true));
   });
 });
