@@ -36,8 +36,11 @@ Result<PasswordEnvelope> seal_password_envelope(const MasterKey& key, std::strin
                           to_hex(bytes_of(sealed->ciphertext)), params};
 }
 
-Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
-                                         std::string_view password) {
+namespace {
+
+// `open_password_envelope`, with `cost` deciding what a failed opening of the sealed key adds.
+Result<MasterKey> open_envelope(const PasswordEnvelope& envelope, std::string_view password,
+                                WrongPasswordCost cost) {
   auto salt = from_hex(envelope.salt_hex);
   if (!salt) return refuse_after_dummy(salt.error());
   auto nonce = from_hex(envelope.nonce_hex);
@@ -51,14 +54,23 @@ Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
   auto kek = derive_password_kek(password, salt->span(), envelope.kdf_params);
   if (!kek) return refuse_after_dummy(kek.error());
   const auto sealed = ciphertext->span();
-  return decrypt_master_key(
+  auto opened = decrypt_master_key(
       kek->span(), std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()),
       nonce->span());
+  if (!opened && cost == WrongPasswordCost::two_derivations) run_dummy_kdf();
+  return opened;
+}
+
+}  // namespace
+
+Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
+                                         std::string_view password) {
+  return open_envelope(envelope, password, WrongPasswordCost::one_derivation);
 }
 
 Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password,
                                    const std::optional<WorkspaceMetadata>& metadata,
-                                   const char* refusal) {
+                                   const char* refusal, WrongPasswordCost cost) {
   auto attempt = auth.attempt_lock();
   if (auto remaining = auth.check_lockout()) {
     return fail("Kestry is temporarily locked. Please wait " + std::to_string(*remaining) +
@@ -70,7 +82,7 @@ Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password
       !metadata->password_envelope) {
     run_dummy_kdf();
   } else {
-    opened = open_password_envelope(*metadata->password_envelope, trimmed);
+    opened = open_envelope(*metadata->password_envelope, trimmed, cost);
   }
   if (opened) {
     auth.reset_failed_attempts();

@@ -33,6 +33,11 @@ Result<PasswordEnvelope> seal_password_envelope(const MasterKey& key, std::strin
 Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
                                          std::string_view password);
 
+// What a wrong password that reached the envelope costs. The step verification opens nothing
+// and can be asked again and again before a second method is ever tried, so it makes every
+// wrong guess pay a dummy derivation on top of the real one.
+enum class WrongPasswordCost { one_derivation, two_derivations };
+
 // One password attempt as the unlock and step verification make it, whole under the attempt
 // lock: refused during a lock-out ("Kestry is temporarily locked. Please wait <n> seconds.", not
 // counted); otherwise any failure is counted and answers `refusal`, or "Too
@@ -42,6 +47,7 @@ Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
 inline constexpr const char* kIncorrectPasswordMessage = "Incorrect master password";
 Result<MasterKey> attempt_password(AuthState& auth, const SecretString& password,
                                    const std::optional<WorkspaceMetadata>& metadata,
-                                   const char* refusal = kIncorrectPasswordMessage);
+                                   const char* refusal = kIncorrectPasswordMessage,
+                                   WrongPasswordCost cost = WrongPasswordCost::one_derivation);
 
 }  // namespace kestry::auth

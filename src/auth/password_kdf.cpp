@@ -3,6 +3,7 @@
 #include <argon2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <string>
 
@@ -14,6 +15,8 @@ constexpr std::uint32_t kStoredCostFactor = 16;
 // Threads beyond this do not make an unlock faster on the machines we run on; lanes still
 // decide the result.
 constexpr std::uint32_t kMaxThreads = 4;
+
+std::atomic<std::uint64_t> dummy_runs{0};
 
 Error invalid_params(std::string_view why) {
   return fail("Invalid Argon2 parameters: " + std::string(why));
@@ -87,11 +90,14 @@ Status check_stored_kdf_params(const Argon2Params& p) {
 }
 
 void run_dummy_kdf() {
+  dummy_runs.fetch_add(1, std::memory_order_relaxed);
   static constexpr std::string_view kPassword = "corvid_blank_pacer_xseed";
   static constexpr std::string_view kSalt = "KKKKKKKKKKKKKKKK";
   const auto salt = std::span(reinterpret_cast<const std::uint8_t*>(kSalt.data()), kSalt.size());
   // The output is a SecretBytes and wipes itself; only the time spent matters.
   (void)derive_password_kek(kPassword, salt, kDefaultArgon2Params);
 }
+
+std::uint64_t dummy_kdf_runs_for_tests() { return dummy_runs.load(std::memory_order_relaxed); }
 
 }  // namespace kestry::auth

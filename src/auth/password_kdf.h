@@ -47,6 +47,10 @@ Status check_stored_kdf_params(const Argon2Params& params);
 // costs what a real one does.
 void run_dummy_kdf();
 
+// How many dummy derivations this process has run, so that a test can see a refusal paid for
+// without timing it.
+std::uint64_t dummy_kdf_runs_for_tests();
+
 // Argon2id with a secret and associated data as well (RFC 9106 section 3.1), `out_size` bytes.
 Result<SecretBytes> argon2id_with(std::string_view password, std::span<const std::uint8_t> salt,
                                   std::span<const std::uint8_t> secret,

@@ -32,7 +32,8 @@ Result<SecurityStatus> unlock_with_password(VaultContext& vault, const SecretStr
 Result<StepVerificationResult> verify_password_step(VaultContext& vault,
                                                     const SecretString& password) {
   vault.log << "[Kestry Security | Unlock] Verifying Step 1 (master password)..." << std::endl;
-  auto key = attempt_password(vault.auth, password, load_vault_metadata(vault.workspace));
+  auto key = attempt_password(vault.auth, password, load_vault_metadata(vault.workspace),
+                              kIncorrectPasswordMessage, WrongPasswordCost::two_derivations);
   if (!key) return key.error();
   auto token = vault.auth.issue_step_token();
   if (!token) return token.error();

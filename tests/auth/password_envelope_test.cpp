@@ -100,6 +100,53 @@ TEST(PasswordAttempt, ALockoutRefusesWithoutCounting) {
   EXPECT_EQ(auth.lockout_status().failed_attempts, 4u);
 }
 
+TEST(PasswordAttempt, EveryRefusalIsPaidForWithDerivations) {
+  using enum WrongPasswordCost;
+  const WorkspaceMetadata vault = sealed_metadata("right");
+  WorkspaceMetadata damaged = vault;
+  damaged.password_envelope->salt_hex = "zz";
+  struct Case {
+    std::string what;
+    std::string password;
+    std::optional<WorkspaceMetadata> metadata;
+    WrongPasswordCost cost;
+    std::uint64_t dummies;
+    bool opens = false;
+  };
+  // A wrong password has paid for its real derivation; the step verification adds a dummy one.
+  // Every refusal before a real derivation pays exactly one dummy, whatever the cost asked.
+  const Case cases[] = {
+      {"wrong, unlock", "wrong", vault, one_derivation, 0},
+      {"wrong, step", "wrong", vault, two_derivations, 1},
+      {"blank, step", " \t ", vault, two_derivations, 1},
+      {"too long, step", std::string(1025, 'x'), vault, two_derivations, 1},
+      {"no record, step", "right", std::nullopt, two_derivations, 1},
+      {"damaged envelope, step", "right", damaged, two_derivations, 1},
+      {"right, step", " right ", vault, two_derivations, 0, true},
+  };
+  for (const Case& c : cases) {
+    kestry::test::ManualClock clock;
+    AuthState auth(clock);
+    const std::uint64_t before = dummy_kdf_runs_for_tests();
+    const auto answer = attempt_password(auth, SecretString(c.password), c.metadata,
+                                         kIncorrectPasswordMessage, c.cost);
+    EXPECT_EQ(dummy_kdf_runs_for_tests() - before, c.dummies) << c.what;
+    EXPECT_EQ(static_cast<bool>(answer), c.opens) << c.what;
+    EXPECT_EQ(auth.lockout_status().failed_attempts, c.opens ? 0u : 1u) << c.what;
+  }
+
+  // During a lock-out the attempt is refused unheard: nothing is derived.
+  kestry::test::ManualClock clock;
+  AuthState auth(clock);
+  for (int i = 0; i < 4; ++i) (void)auth.record_failed_attempt();
+  const std::uint64_t before = dummy_kdf_runs_for_tests();
+  EXPECT_EQ(attempt_password(auth, SecretString(std::string_view("wrong")), vault,
+                             kIncorrectPasswordMessage, two_derivations)
+                .message(),
+            "Kestry is temporarily locked. Please wait 30 seconds.");
+  EXPECT_EQ(dummy_kdf_runs_for_tests(), before);
+}
+
 TEST(PasswordAttempt, ConcurrentAttemptsCannotAllPassTheLockoutCheck) {
   kestry::test::ManualClock clock;
   AuthState auth(clock);
