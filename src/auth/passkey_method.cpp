@@ -18,6 +18,11 @@ void release_passkey_seed(VaultContext& vault) {
   if (release_passkey_user(vault.workspace)) remove_passkey_seed(vault.credentials);
 }
 
+void switch_off_passkey(WorkspaceMetadata& record) {
+  if (record.passkey_envelope) record.passkey_envelope->enabled = false;
+  std::erase(record.selected_auth_types, "passkey");
+}
+
 Result<SecurityStatus> register_passkey(VaultContext& vault) {
   vault.log << kPrefix << "Registering passkey..." << std::endl;
   const std::optional<MasterKey> key = vault.auth.get_session_master_key(vault.workspace);
@@ -42,8 +47,7 @@ Result<SecurityStatus> disable_passkey(VaultContext& vault) {
   vault.log << kPrefix << "Disabling passkey..." << std::endl;
   release_passkey_seed(vault);
   if (auto record = load_vault_metadata(vault.workspace)) {
-    if (record->passkey_envelope) record->passkey_envelope->enabled = false;
-    std::erase(record->selected_auth_types, "passkey");
+    switch_off_passkey(*record);
     (void)save_vault_metadata(*record, vault.workspace);
   }
   vault.log << kPrefix << "Passkey disabled." << std::endl;

@@ -5,6 +5,7 @@
 
 #include "auth/biometric_key.h"
 #include "auth/passkey_key.h"
+#include "auth/passkey_method.h"
 #include "auth/passkey_users.h"
 #include "auth/password_envelope.h"
 #include "auth/vault_credentials.h"
@@ -89,6 +90,8 @@ Result<MasterKey> write_vault_record(VaultContext& vault, SetupVaultPayload& pay
   std::optional<WorkspaceMetadata> existing = load_vault_metadata(vault.workspace);
   auto key = key_to_wrap(vault, existing);
   if (!key) return key.error();
+  const bool drops_passkey =
+      existing && existing->passkey_envelope && !chosen(payload.auth_types, "passkey");
   WorkspaceMetadata record = existing ? std::move(*existing) : default_vault_metadata();
   record.auth_mode = payload.auth_mode;
   record.selected_auth_types = payload.auth_types;
@@ -139,6 +142,8 @@ Result<MasterKey> write_vault_record(VaultContext& vault, SetupVaultPayload& pay
 
   vault.log << kPrefix << "[Step 5/6] Writing vault metadata to persistent storage..." << std::endl;
   if (auto saved = save_vault_metadata(record, vault.workspace); !saved) return saved.error();
+  // Only once no saved record holds the old passkey envelope may its seed go.
+  if (drops_passkey) release_passkey_seed(vault);
   return key;
 }
 

@@ -5,7 +5,8 @@
 // Set-up never seals over data that no key would open again: over a vault that is set up it
 // re-wraps the unlocked session key (and refuses while the vault is locked), and it refuses when
 // `kestry.db` is sealed but no vault record loads. Every method named must be known, and
-// "two_step" needs "password" and a second, different method.
+// "two_step" needs "password" and a second, different method. A set-up that leaves out the
+// passkey the record had takes the workspace off the passkey seed's users (auth/passkey_method.h).
 //
 // Thread-safety: the caller holds `vault_admin_lock` and runs it on the blocking pool.
 #pragma once

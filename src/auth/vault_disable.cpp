@@ -1,5 +1,6 @@
 #include "auth/vault_disable.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -73,6 +74,16 @@ Result<SecurityStatus> apply_security_settings(VaultContext& vault,
   if (payload.auth_types) record->selected_auth_types = *payload.auth_types;
   if (payload.lock_on_launch) record->lock_on_launch = *payload.lock_on_launch;
   if (payload.auto_lock_minutes) record->auto_lock_minutes = *payload.auto_lock_minutes;
+  const bool drops_passkey = payload.auth_types &&
+                             std::ranges::count(*payload.auth_types, "passkey") == 0 &&
+                             record->passkey_envelope && record->passkey_envelope->enabled;
+  if (drops_passkey) {
+    switch_off_passkey(*record);
+    if (!is_configured(*record)) {
+      return fail(
+          "The passkey is the only method that opens this vault: add another before removing it");
+    }
+  }
   if (record->auth_mode == "two_step" &&
       (!record->password_envelope || !has_second_method(*record))) {
     return fail(
@@ -80,6 +91,7 @@ Result<SecurityStatus> apply_security_settings(VaultContext& vault,
         "(biometrics or passkey)");
   }
   if (auto saved = save_vault_metadata(*record, vault.workspace); !saved) return saved.error();
+  if (drops_passkey) release_passkey_seed(vault);
   vault.log << kPrefix << "Security preferences updated successfully." << std::endl;
   return vault.status();
 }

@@ -5,9 +5,12 @@
 // workspace uses it, and the record's keys in both metadata copies (the rest of the workspace
 // manifest stays). A failed export leaves the vault whole and unlocked.
 //
-// The settings change the mode, the chosen methods and the two lock preferences, never an
-// envelope, and refuse "two_step" unless the record holds a password envelope and an enabled
-// second method: a mode the envelopes cannot satisfy would never open.
+// The settings change the mode, the chosen methods and the two lock preferences, and refuse
+// "two_step" unless the record holds a password envelope and an enabled second method: a mode
+// the envelopes cannot satisfy would never open. The one envelope they touch is the passkey's:
+// methods that leave out an enabled passkey switch it off as disabling the passkey does, seed
+// released included, so that a method the user removed no longer opens the vault; they refuse
+// when it is the only method that opens it.
 //
 // Thread-safety: the caller holds `vault_admin_lock` and runs them on the blocking pool.
 #pragma once

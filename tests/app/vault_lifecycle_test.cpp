@@ -8,13 +8,16 @@
 
 #include "app/subsystem_seams.h"
 #include "auth/passkey_key.h"
+#include "auth/password_kdf.h"
 #include "auth/vault_metadata.h"
 #include "common/atomic_file.h"
+#include "common/json.h"
 #include "config/app_data_dir.h"
 #include "db/master_key_cell.h"
 #include "db/vault_file_sealing.h"
 #include "db/vault_image.h"
 #include "db/vault_persist.h"
+#include "support/file_text.h"
 #include "support/workspace_commands.h"
 
 namespace kestry::test {
@@ -134,6 +137,36 @@ TEST_F(VaultLifecycle, APasswordChangeCountsUnderTheLockOutAndNeverUnlocks) {
   EXPECT_EQ(value("unlock_with_password", Json{{"password", "new"}})["isLocked"], false);
 }
 
+TEST_F(VaultLifecycle, EveryRefusedFirstStepPaysForADerivationUnderTheLockOut) {
+  make_workspace();
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  value("lock_vault");
+  struct Case {
+    const char* command;
+    const char* password;
+    std::uint64_t dummies;
+    std::string error;
+  };
+  // A wrong password at the first step pays a dummy derivation on top of its real one; the
+  // unlock's does not. During the lock-out nothing is derived and nothing counted.
+  const Case cases[] = {
+      {"unlock_with_password", "wrong", 0, "Incorrect master password"},
+      {"verify_password_step", "wrong", 1, "Incorrect master password"},
+      {"verify_password_step", "  ", 1, "Incorrect master password"},
+      {"verify_password_step", "wrong", 1, "Too many failed attempts. Kestry is locked for 30s."},
+      {"verify_password_step", "pw", 0, "Kestry is temporarily locked. Please wait 30 seconds."},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = auth::dummy_kdf_runs_for_tests();
+    EXPECT_EQ(call(c.command, Json{{"password", c.password}}), "error " + c.error) << c.error;
+    EXPECT_EQ(auth::dummy_kdf_runs_for_tests() - before, c.dummies) << c.error;
+  }
+  EXPECT_EQ(value("check_vault_status")["failedAttempts"], 4);
+  h_.fakes.clock.set_offset_ms(31000);
+  EXPECT_EQ(value("verify_password_step", Json{{"password", "pw"}})["success"], true);
+  EXPECT_EQ(value("check_vault_status")["failedAttempts"], 0);
+}
+
 TEST_F(VaultLifecycle, TwoStepIsOnlyTakenWhenTheEnvelopesCanSatisfyIt) {
   make_workspace();
   value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
@@ -169,6 +202,77 @@ TEST_F(VaultLifecycle, ThePasskeySeedStaysWhileAnotherWorkspaceUsesIt) {
   value("register_passkey");
   value("disable_vault_security");
   EXPECT_FALSE(seed());
+}
+
+TEST_F(VaultLifecycle, ASetUpOrSettingsThatLeaveThePasskeyOutReleaseItsSeed) {
+  const auto seed = [&] { return *h_.fakes.credentials.read("kestry-vault", "gdu-rlvrght"); };
+  const auto users = [] {
+    return parse_json(read_file_text(config::app_data_dir() / "passkey-users.json"))
+        .value_or(Json::array());
+  };
+  const Json with_passkey{{"payload",
+                           {{"authMode", "single"},
+                            {"authTypes", {"password", "passkey"}},
+                            {"masterPassword", "pw"}}}};
+  struct Case {
+    std::string what;
+    bool shared;
+    std::string command;
+    Json payload;
+  };
+  const Json password_only{{"authMode", "single"}, {"authTypes", {"password"}},
+                           {"masterPassword", "pw"}};
+  const Json settings{{"authTypes", {"password"}}};
+  const Case cases[] = {
+      {"set-up", false, "setup_vault_advanced", password_only},
+      {"set-up, shared", true, "setup_workspace_advanced", password_only},
+      {"settings", false, "update_vault_security_settings", settings},
+      {"settings, shared", true, "update_workspace_security_settings", settings},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    (void)h_.fakes.credentials.remove("kestry-vault", "gdu-rlvrght");
+    std::filesystem::remove(config::app_data_dir() / "passkey-users.json");
+    std::optional<Path> other;
+    if (c.shared) {
+      other = make_workspace("other" + std::to_string(n));
+      value("setup_vault_advanced", with_passkey);
+    }
+    const Path root = make_workspace("ws" + std::to_string(n++));
+    ASSERT_EQ(value("setup_vault_advanced", with_passkey)["hasPasskey"], true) << c.what;
+    ASSERT_EQ(users().size(), c.shared ? 2u : 1u) << c.what;
+
+    const Json status = value(c.command, Json{{"payload", c.payload}});
+    EXPECT_EQ(status["hasPasskey"], false) << c.what;
+    EXPECT_EQ(status["selectedAuthTypes"], Json({"password"})) << c.what;
+    EXPECT_EQ(users(), c.shared ? Json({other->string()}) : Json::array()) << c.what;
+    EXPECT_EQ(seed().has_value(), c.shared) << c.what;
+    // Set-up writes only the chosen envelopes; the settings keep the passkey's, switched off.
+    EXPECT_EQ(record(root)->passkey_envelope.has_value(), c.what.starts_with("settings"))
+        << c.what;
+    if (other) {
+      EXPECT_TRUE(auth::unlock_with_passkey_key(h_.fakes.credentials,
+                                                *record(*other)->passkey_envelope))
+          << c.what;
+    }
+    value("lock_vault");
+    EXPECT_EQ(value("unlock_with_password", Json{{"password", "pw"}})["isLocked"], false)
+        << c.what;
+  }
+}
+
+TEST_F(VaultLifecycle, TheSettingsKeepAPasskeyThatIsTheOnlyWayIn) {
+  const Path root = make_workspace();
+  value("setup_vault_advanced",
+        Json{{"payload", {{"authMode", "single"}, {"authTypes", {"passkey"}}}}});
+  EXPECT_EQ(call("update_vault_security_settings",
+                 Json{{"payload", {{"authTypes", Json::array()}}}}),
+            "error The passkey is the only method that opens this vault: add another before "
+            "removing it");
+  EXPECT_TRUE(record(root)->passkey_envelope->enabled);
+  EXPECT_EQ(record(root)->selected_auth_types, std::vector<std::string>{"passkey"});
+  value("lock_vault");
+  EXPECT_EQ(value("unlock_with_passkey")["isLocked"], false);
 }
 
 TEST_F(VaultLifecycle, AnotherWorkspacesSharedBiometricKeyIsNotTaken) {
