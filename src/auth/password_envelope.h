@@ -33,9 +33,9 @@ Result<PasswordEnvelope> seal_password_envelope(const MasterKey& key, std::strin
 Result<MasterKey> open_password_envelope(const PasswordEnvelope& envelope,
                                          std::string_view password);
 
-// What a wrong password that reached the envelope costs. The step verification opens nothing
-// and can be asked again and again before a second method is ever tried, so it makes every
-// wrong guess pay a dummy derivation on top of the real one.
+// What a wrong password that reached the envelope costs. The step verification only answers
+// whether the password is right, and makes a wrong guess pay a dummy derivation on top of the
+// real one: guessing through it costs twice what guessing through the unlock does.
 enum class WrongPasswordCost { one_derivation, two_derivations };
 
 // One password attempt as the unlock and step verification make it, whole under the attempt
