@@ -2,9 +2,11 @@
 // Markdown mirroring on: a three-column group typed through with Tab and read back after a
 // reload; a PNG and a large JPEG dropped as files, each placed as a figure with its picture;
 // a figure widened past the pane's edge and captioned, both kept over a reload; formulas made
-// by typing "$$" and "$x^2$ ", one of them with bad LaTeX; the pill of an "In Progress" task
-// with a description renamed and ticked; a typed shortcode task committed once. Prints one
-// line per check and ends with "N passed, N failed".
+// by typing "$$" and "$x^2$ ", one of them with bad LaTeX, then edited in the compact panel
+// and applied by a press outside it; the pill of an "In Progress" task with a description
+// renamed and ticked; a typed shortcode task committed once; the renamed task deleted in the
+// Tracker beside the note, its pill leaving its title as text. Prints one line per check and
+// ends with "N passed, N failed".
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
@@ -209,6 +211,59 @@ async function mathSession(browser) {
   check("both formulas are stored as written", !!stored && stored.includes("$$\n\\frac{1}{\n$$") && stored.includes("Inline $x^2$ here"), JSON.stringify(stored));
   mkdirSync(run.artifacts, { recursive: true });
   await browser.saveScreenshot(path.join(run.artifacts, "editor-nodes-formulas.png"));
+
+  // The compact editor: a panel under the body below the card, which shows what is typed; a
+  // press outside applies the edit.
+  await browser.execute(() => localStorage.setItem("kestry_math_block_size", "small"));
+  await browser.execute(() => document.querySelector(".kestry-math-block .kestry-math-rendered")?.click());
+  await waitFor(() => browser.execute(() => Boolean(document.querySelector(".kestry-math-compact-layer textarea"))), 3000);
+  await sleep(100);
+  await browser.keys([CONTROL, "a"]);
+  await typeKeys(browser, "a^2+b^2");
+  await sleep(100);
+  const compact = await browser.execute(() => {
+    const layer = document.querySelector(".kestry-math-compact-layer");
+    const block = document.querySelector(".kestry-math-block");
+    const gap = layer && block ? Math.round(layer.getBoundingClientRect().top - block.getBoundingClientRect().bottom) : null;
+    return { underBody: layer?.parentElement === document.body, inCard: !!block?.querySelector(".kestry-math-builder"), gap, live: block?.querySelector(".kestry-math-rendered annotation")?.textContent ?? null };
+  });
+  check("the compact editor is a panel under the body, 8 px below the card showing the typed formula", compact.underBody && !compact.inCard && compact.gap === 8 && compact.live === "a^2+b^2", JSON.stringify(compact));
+  await browser.saveScreenshot(path.join(run.artifacts, "editor-nodes-compact-formula.png"));
+  // the page's title is above the card, clear of the panel below it
+  await (await browser.$('input[aria-label="Page title"]')).click();
+  const applied = await storedWith(browser, "Formulas", "$$\na^2+b^2\n$$");
+  const closed = await browser.execute(() => !document.querySelector(".kestry-math-compact-layer"));
+  check("a press outside the panel applies the edit and closes it", !!applied && closed, JSON.stringify({ applied, closed }));
+}
+
+const viewButton = (view) => `[title="${view} (Drag to move or split)"], [data-kestry-title="${view} (Drag to move or split)"]`;
+
+async function pressButton(browser, text) {
+  const button = await browser.$(`//button[normalize-space(.)='${text}']`);
+  if (!(await button.waitForExist({ timeout: 5000 }).catch(() => false))) return false;
+  await button.click();
+  return true;
+}
+
+// The note stays open in one pane while the Tracker, in the other, deletes the pill's task.
+async function trackerDeletionSession(browser) {
+  await (await browser.$('button[aria-label="Split Vertically"]')).click();
+  await waitFor(() => browser.execute(() => document.querySelectorAll("[data-container-id]").length === 2), 5000);
+  await (await browser.$(viewButton("Tracker"))).click();
+  const tracker = await waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-kestry-context="tracker"]'))), 5000);
+  const listed = tracker && (await pressButton(browser, "List"));
+  const row = `tr[data-kestry-task-id="${TASK_ID}"] button[aria-label="Delete task"]`;
+  // the row's delete button is drawn only while the row is hovered
+  const asked = listed && (await waitFor(() => browser.execute((row) => {
+    const button = document.querySelector(row);
+    button?.click();
+    return button ? true : null;
+  }, row), 5000));
+  const confirmed = asked && (await pressButton(browser, "Delete"));
+  check("the Tracker beside the note deletes the task", !!confirmed && !!(await waitFor(() => (taskColumn(TASK_ID, "id") === "" ? true : null), 5000)), JSON.stringify({ tracker, listed, asked, confirmed }));
+  const stored = await storedWith(browser, "Tasks", "Call New title today");
+  check("the note keeps the deleted task's title as text in place of its pill", !!stored && !stored.includes(TASK_ID), JSON.stringify(stored));
+  await browser.saveScreenshot(path.join(run.artifacts, "editor-nodes-deleted-task.png"));
 }
 
 async function entitySession(browser) {
@@ -253,6 +308,7 @@ async function entitySession(browser) {
   await sleep(1500);
   check("a reload adds none", taskCount() === before + 1, String(taskCount()));
   await browser.saveScreenshot(path.join(run.artifacts, "editor-nodes-tasks.png"));
+  await trackerDeletionSession(browser);
   const status = await closeThroughPage(run, browser);
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);
 }

@@ -3,6 +3,8 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { mount, unmount } from 'svelte';
 import { drawFormula, isTypeset, mayDrawAtOnce, typesetLater } from '../schema/math-typesetting';
+import { renderLatex } from '../schema/render-latex';
+import { floatingPanel } from './compact-panel';
 import InlineMathPopup from './InlineMathPopup.svelte';
 import MathEditor from './MathEditor.svelte';
 import { nodeHandle } from './node-handle';
@@ -99,6 +101,9 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
   dom.append(rendered, bar, editorHost);
   const drawer = formulaDrawer(rendered, true, String(node.attrs.latex ?? ''));
   let form: Record<string, unknown> | null = null;
+  // the compact editor's panel under the body, and the text typed in it so far
+  let panel: ReturnType<typeof floatingPanel> | null = null;
+  let typed = '';
   let mode = mathEditorSize();
   const handle = nodeHandle(editor, getPos, () => node);
   const setAttrs = (changes: Record<string, unknown>) => handle.setAttrs(changes, true);
@@ -109,6 +114,18 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
     editorHost.replaceChildren();
     dom.classList.remove('is-editing');
     dom.draggable = true;
+    if (panel) {
+      panel.stop();
+      panel = null;
+      // the card showed the typed text; it shows the stored one until an applied edit arrives
+      drawer.draw(drawer.latex, false);
+    }
+  }
+
+  function apply(value: string, refocus: boolean) {
+    closeForm();
+    setAttrs({ latex: value, isEditing: false });
+    if (refocus) editor.view.focus();
   }
 
   function openForm() {
@@ -116,16 +133,27 @@ export function mathBlockView({ node: first, editor, getPos }: ViewProps) {
     dom.classList.add('is-editing');
     // WebKit gives no focus to a field inside a draggable element
     dom.draggable = false;
+    typed = drawer.latex;
+    if (mode === 'small') {
+      // the card shows the typed text from now on, not a drawing still to come
+      drawer.stop();
+      // a press elsewhere (which takes the focus where it lands) applies the edit
+      panel = floatingPanel(dom, () => apply(typed, false));
+    }
     form = mount(MathEditor, {
-      target: editorHost,
+      target: panel ? panel.layer : editorHost,
       props: {
         latex: drawer.latex,
         mode,
-        onApply: (value: string) => {
-          closeForm();
-          setAttrs({ latex: value, isEditing: false });
-          editor.view.focus();
+        onInput: (value: string) => {
+          typed = value;
+          if (!panel) return;
+          if (value.trim()) rendered.innerHTML = renderLatex(value, true).html;
+          else rendered.textContent = 'Awaiting expression...';
+          // the card's height follows the formula, and the panel below it the card
+          panel.follow();
         },
+        onApply: (value: string) => apply(value, true),
         onCancel: () => {
           closeForm();
           if (node.attrs.isEditing) setAttrs({ isEditing: false });

@@ -63,6 +63,10 @@ describe('typed dollars', () => {
     ['cost $12$', 'text', null],
     ['$ x$', 'text', null],
     ['a$b$', 'text', null],
+    ["$' a + b '$", 'inline', 'a + b'],
+    ["$'12'$", 'inline', '12'],
+    ["$'f'(x)'$", 'inline', "f'(x)"],
+    ["$' '$", 'text', null],
   ])('%j gives %s', (typed, kind, latex) => {
     const e = editorOn('');
     typeAt(e, 1, typed);
@@ -71,7 +75,7 @@ describe('typed dollars', () => {
       if (n.type.name === 'mathInline') found = n.attrs.latex;
     });
     expect(found).toBe(latex);
-    expect(e.state.doc.textContent).toBe(kind === 'text' ? typed : typed.replace('$x^2$', ''));
+    expect(e.state.doc.textContent).toBe(kind === 'text' ? typed : typed.replace(/\$[^$]*\$/, ''));
   });
 
   test('"$$" on an empty line opens a block formula with "E = mc^2"', () => {

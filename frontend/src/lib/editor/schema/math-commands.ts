@@ -1,4 +1,4 @@
-// Placing formulas: the insert commands and the "$$" and "$…$" input rules.
+// Placing formulas: the insert commands and the "$$", "$…$" and "$'…'$" input rules.
 import { InputRule, type CommandProps } from '@tiptap/core';
 import type { NodeType } from '@tiptap/pm/model';
 import { NodeSelection, TextSelection, type Transaction } from '@tiptap/pm/state';
@@ -97,18 +97,23 @@ export const mathInputRules = {
       },
     }),
 
-  /** "$…$" becomes an inline formula, except around a plain amount such as "$1,234.56$". */
+  /**
+   * "$…$" becomes an inline formula, except around a plain amount such as "$1,234.56$";
+   * "$'…'$" always does, with the text between the quotes trimmed.
+   */
   inline: (type: NodeType) =>
     new InputRule({
       find: INLINE_MATH,
       handler: ({ state, range, match }) => {
         const inner = match[1];
-        if (isPlainNumber(inner)) return null;
+        const quoted = /^'(.*)'$/.exec(inner);
+        const latex = (quoted ? quoted[1] : inner).trim();
+        if (!latex || (!quoted && isPlainNumber(inner))) return null;
         // the match may begin with the white space before the opening "$"; the range ends
         // after the closing one
         const start = range.from + match[0].length - inner.length - 2;
         const tr = state.tr;
-        tr.replaceWith(start, range.to, type.create({ latex: inner.trim() }));
+        tr.replaceWith(start, range.to, type.create({ latex }));
         tr.setSelection(TextSelection.create(tr.doc, start + 1));
       },
     }),
