@@ -213,8 +213,15 @@ async function menusSession(browser) {
   // the editor's menu over a selection, in the dark theme the loop ended in
   await clickBelowText(browser, "Alpha");
   await chord(browser, SHIFT, CONTROL, ARROW_LEFT);
-  await rightClickAt(browser, (await selectionSpot(browser)) ?? { x: 0, y: 0 });
-  check("dark: the editor's menu opens over a selection", (await openMenu(browser))?.title === "Selection");
+  // On a loaded machine the selection may show a moment after the keys: the right-click waits
+  // for it, as a user aims at what they see.
+  const darkSelected = await waitFor(async () => {
+    const spot = await selectionSpot(browser);
+    return spot?.text ? spot : null;
+  }, 3000);
+  await rightClickAt(browser, darkSelected ?? { x: 0, y: 0 });
+  const darkMenu = await openMenu(browser);
+  check("dark: the editor's menu opens over a selection", darkMenu?.title === "Selection", JSON.stringify({ darkSelected, darkMenu }));
   await screenshot(browser, "menu-dark.png");
   await browser.keys("Escape");
   await showTheme(browser, "light");
