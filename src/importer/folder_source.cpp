@@ -16,32 +16,50 @@ std::string forward_slashes(std::string text) {
   return text;
 }
 
+namespace {
+
+void visit(const fs::directory_entry& entry, const fs::path& root, const FolderRules& rules,
+           FolderWalk& walk, std::vector<fs::directory_iterator>& open_folders) {
+  const std::string name = path_to_utf8(entry.path().filename());
+  std::error_code ec;
+  const fs::file_status status = entry.symlink_status(ec);
+  if (ec || rules.skip(name) || fs::is_symlink(status)) return;
+  const fs::path relative = entry.path().lexically_relative(root);
+  if (fs::is_directory(status)) {
+    std::string folder = forward_slashes(path_to_utf8(relative));
+    if (!folder.empty()) walk.folders.insert(std::move(folder));
+    fs::directory_iterator inner(entry.path(), fs::directory_options::skip_permission_denied, ec);
+    if (!ec) open_folders.push_back(std::move(inner));
+  } else if (fs::is_regular_file(status)) {
+    switch (rules.classify(name)) {
+      case FileClass::document: walk.documents.push_back({entry.path(), relative}); break;
+      case FileClass::attachment: walk.attachments.push_back({entry.path(), relative}); break;
+      case FileClass::other: break;
+    }
+  }
+}
+
+}  // namespace
+
+// One listing per open folder rather than a recursive iterator, which gives up the whole walk
+// at the first folder it cannot list.
 FolderWalk walk_folder(const fs::path& root, const FolderRules& rules) {
   FolderWalk walk;
+  std::vector<fs::directory_iterator> open_folders;
   std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    const std::string name = path_to_utf8(entry.path().filename());
-    std::error_code status_ec;
-    const fs::file_status status = entry.symlink_status(status_ec);
-    if (status_ec) continue;
-    if (rules.skip(name)) {
-      if (fs::is_directory(status)) it.disable_recursion_pending();
+  fs::directory_iterator top(root, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return walk;
+  open_folders.push_back(std::move(top));
+  while (!open_folders.empty()) {
+    fs::directory_iterator& it = open_folders.back();
+    if (it == fs::directory_iterator()) {
+      open_folders.pop_back();
       continue;
     }
-    if (fs::is_symlink(status)) continue;
-    const fs::path relative = entry.path().lexically_relative(root);
-    if (fs::is_directory(status)) {
-      std::string folder = forward_slashes(path_to_utf8(relative));
-      if (!folder.empty()) walk.folders.insert(std::move(folder));
-    } else if (fs::is_regular_file(status)) {
-      switch (rules.classify(name)) {
-        case FileClass::document: walk.documents.push_back({entry.path(), relative}); break;
-        case FileClass::attachment: walk.attachments.push_back({entry.path(), relative}); break;
-        case FileClass::other: break;
-      }
-    }
+    const fs::directory_entry entry = *it;
+    it.increment(ec);
+    if (ec) it = fs::directory_iterator();  // a listing that fails part-way ends that folder only
+    visit(entry, root, rules, walk, open_folders);
   }
   return walk;
 }
