@@ -8,23 +8,13 @@
 
 #include "importer/logseq_source.h"
 #include "support/file_text.h"
+#include "support/imported_documents.h"
 #include "support/temp_dir.h"
 
 namespace kestry::importer {
 namespace {
 
 namespace fs = std::filesystem;
-
-void put(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  test::write_file_text(path, text);
-}
-
-const ImportedDocument* find_doc(const ParsedSource& parsed, const std::string& relative) {
-  for (const auto& doc : parsed.documents)
-    if (doc.relative_path == relative) return &doc;
-  return nullptr;
-}
 
 TEST(LogseqValues, AreListsBooleansIntegersOrStrings) {
   const struct {
@@ -83,17 +73,17 @@ class LogseqGraph : public testing::Test {
 // the graph itself is not.
 TEST_F(LogseqGraph, ImportsPagesAndJournalsPassingOverLogseqsOwnFolders) {
   const fs::path root = dir_.path() / "Logseq";
-  put(root / "pages/Book.md",
+  test::put_file_text(root / "pages/Book.md",
       "---\ntitle: From Front\n---\ntitle:: From Property\ntype:: book\n- # Not a heading");
-  put(root / "pages/Only Props.md", "alias:: op\nrank:: 3\n");
-  put(root / "pages/Plan.org", "#+TITLE: plan\n* heading");
-  put(root / "journals/2024_01_15.md", "- went out\r\n- came back\r\n");
-  put(root / "assets/pic.png", "png");
-  put(root / "logseq/config.edn", "{}");
-  put(root / "logseq/bak/pages/Book.md", "no");
-  put(root / "logseq/.recycle/x.md", "no");
-  put(root / "pages/bak/old.md", "no");
-  put(root / ".git/HEAD.md", "no");
+  test::put_file_text(root / "pages/Only Props.md", "alias:: op\nrank:: 3\n");
+  test::put_file_text(root / "pages/Plan.org", "#+TITLE: plan\n* heading");
+  test::put_file_text(root / "journals/2024_01_15.md", "- went out\r\n- came back\r\n");
+  test::put_file_text(root / "assets/pic.png", "png");
+  test::put_file_text(root / "logseq/config.edn", "{}");
+  test::put_file_text(root / "logseq/bak/pages/Book.md", "no");
+  test::put_file_text(root / "logseq/.recycle/x.md", "no");
+  test::put_file_text(root / "pages/bak/old.md", "no");
+  test::put_file_text(root / ".git/HEAD.md", "no");
 
   auto summary = LogseqImporter().scan(root.string());
   ASSERT_TRUE(summary) << summary.message();
@@ -107,27 +97,27 @@ TEST_F(LogseqGraph, ImportsPagesAndJournalsPassingOverLogseqsOwnFolders) {
   ASSERT_EQ(parsed->documents[0].attachments.size(), 1u);
   EXPECT_EQ(parsed->documents[0].attachments[0].name, "assets/pic.png");
 
-  const ImportedDocument* book = find_doc(*parsed, "pages/Book.md");
+  const ImportedDocument* book = test::find_document(*parsed, "pages/Book.md");
   ASSERT_NE(book, nullptr);
   EXPECT_EQ(book->title, "From Front");
   EXPECT_EQ(book->content, "- # Not a heading");
   EXPECT_EQ(book->metadata.at("title"), "From Front");
   EXPECT_EQ(book->metadata.at("type"), "book");
-  const ImportedDocument* props = find_doc(*parsed, "pages/Only Props.md");
+  const ImportedDocument* props = test::find_document(*parsed, "pages/Only Props.md");
   ASSERT_NE(props, nullptr);
   EXPECT_EQ(props->content, "");
   EXPECT_EQ(props->title, "Only Props");
   EXPECT_EQ(props->metadata.at("alias"), (Json{"op"}));
   EXPECT_EQ(props->metadata.at("rank"), 3);
-  const ImportedDocument* journal = find_doc(*parsed, "journals/2024_01_15.md");
+  const ImportedDocument* journal = test::find_document(*parsed, "journals/2024_01_15.md");
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(journal->title, "2024_01_15");
   EXPECT_EQ(journal->content, "- went out\n- came back");
-  ASSERT_NE(find_doc(*parsed, "pages/Plan.org"), nullptr);
+  ASSERT_NE(test::find_document(*parsed, "pages/Plan.org"), nullptr);
 }
 
 TEST_F(LogseqGraph, AcceptsOnlyAFolder) {
-  put(dir_.path() / "graph.md", "x");
+  test::put_file_text(dir_.path() / "graph.md", "x");
   for (const fs::path& path : {dir_.path() / "graph.md", dir_.path() / "missing"}) {
     auto summary = LogseqImporter().scan(path.string());
     ASSERT_FALSE(summary);
@@ -145,7 +135,7 @@ TEST(LogseqRealGraph, ImportsPagesAndJournalsWithoutBackups) {
   auto parsed = LogseqImporter().parse(root.string(), [](ImportProgress) {});
   ASSERT_TRUE(parsed) << parsed.message();
   ASSERT_EQ(parsed->documents.size(), 334u);
-  const ImportedDocument* queries = find_doc(*parsed, "pages/Advanced Queries.md");
+  const ImportedDocument* queries = test::find_document(*parsed, "pages/Advanced Queries.md");
   ASSERT_NE(queries, nullptr);
   EXPECT_EQ(queries->title, "Advanced Queries");
   EXPECT_EQ(queries->metadata.at("type"), "[[Feature]]");

@@ -10,6 +10,7 @@
 
 #include "importer/obsidian_source.h"
 #include "support/file_text.h"
+#include "support/imported_documents.h"
 #include "support/temp_dir.h"
 
 namespace kestry::importer {
@@ -18,17 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNotAVault = "Selected Obsidian vault path does not exist or is not a directory";
-
-void put(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  test::write_file_text(path, text);
-}
-
-const ImportedDocument* find_doc(const ParsedSource& parsed, const std::string& relative) {
-  for (const auto& doc : parsed.documents)
-    if (doc.relative_path == relative) return &doc;
-  return nullptr;
-}
 
 TEST(ObsidianEmbeds, BecomeImageLinksOrPlainWikiLinks) {
   const struct {
@@ -58,14 +48,14 @@ class ObsidianVault : public testing::Test {
 // filtered.
 TEST_F(ObsidianVault, PassesOverSettingsTrashModulesTextAndSpecialFiles) {
   const fs::path root = dir_.path() / ".hidden" / "vault";
-  put(root / "Home.md", "---\ntitle: Start\ntags: [a, b]\n---\nSee ![[pics/cat.png|200]]");
-  put(root / "Sub/Heading.markdown", "\n# Look ![[cat.png]]\ntext");
-  put(root / "pics/cat.png", "png");
-  put(root / "notes.txt", "not a note");
-  put(root / ".obsidian/workspace.md", "no");
-  put(root / ".trash/old.md", "no");
-  put(root / "Node_Modules/pkg/README.md", "no");
-  put(root / "Sub/.hidden.png", "no");
+  test::put_file_text(root / "Home.md", "---\ntitle: Start\ntags: [a, b]\n---\nSee ![[pics/cat.png|200]]");
+  test::put_file_text(root / "Sub/Heading.markdown", "\n# Look ![[cat.png]]\ntext");
+  test::put_file_text(root / "pics/cat.png", "png");
+  test::put_file_text(root / "notes.txt", "not a note");
+  test::put_file_text(root / ".obsidian/workspace.md", "no");
+  test::put_file_text(root / ".trash/old.md", "no");
+  test::put_file_text(root / "Node_Modules/pkg/README.md", "no");
+  test::put_file_text(root / "Sub/.hidden.png", "no");
   fs::create_symlink(root / "Home.md", root / "link.md");
   ASSERT_EQ(mkfifo((root / "x.md").c_str(), 0600), 0);  // would block the read if opened
 
@@ -84,18 +74,18 @@ TEST_F(ObsidianVault, PassesOverSettingsTrashModulesTextAndSpecialFiles) {
   EXPECT_EQ(parsed->documents[0].attachments.size(), 1u);
   EXPECT_TRUE(parsed->documents[1].attachments.empty());
 
-  const ImportedDocument* home = find_doc(*parsed, "Home.md");
+  const ImportedDocument* home = test::find_document(*parsed, "Home.md");
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(home->title, "Start");
   EXPECT_EQ(home->content, "See ![pics/cat.png](assets/pics/cat.png)");
   EXPECT_EQ(home->metadata.at("tags"), (Json{"a", "b"}));
-  const ImportedDocument* heading = find_doc(*parsed, "Sub/Heading.markdown");
+  const ImportedDocument* heading = test::find_document(*parsed, "Sub/Heading.markdown");
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->title, "Look ![cat.png](assets/cat.png)");
 }
 
 TEST_F(ObsidianVault, AcceptsOnlyAFolder) {
-  put(dir_.path() / "vault.zip", "PK");
+  test::put_file_text(dir_.path() / "vault.zip", "PK");
   for (const fs::path& path : {dir_.path() / "vault.zip", dir_.path() / "missing"}) {
     auto summary = ObsidianImporter().scan(path.string());
     ASSERT_FALSE(summary);
@@ -120,7 +110,7 @@ TEST(ObsidianRealVault, ImportsEveryNoteOutsideItsSettings) {
   ASSERT_EQ(parsed->documents.size(), 103u);
   ASSERT_EQ(parsed->documents[0].attachments.size(), 1u);
   EXPECT_EQ(parsed->documents[0].attachments[0].name, "Attachments/out-of-control.jpg");
-  const ImportedDocument* genre = find_doc(*parsed, "Templates/Genre Template.md");
+  const ImportedDocument* genre = test::find_document(*parsed, "Templates/Genre Template.md");
   ASSERT_NE(genre, nullptr);
   EXPECT_EQ(genre->content, "[[Genre.base]]");
   EXPECT_EQ(genre->title, "Genre Template");
