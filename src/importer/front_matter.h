@@ -10,7 +10,9 @@
 // Thread-safety: pure functions.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,10 @@ FrontMatter parse_frontmatter(std::string_view text);
 
 // The typed value of one scalar front-matter text (already trimmed).
 Json front_matter_scalar(std::string_view value);
+
+// `word` is lower-case ASCII.
+bool equals_ascii_nocase(std::string_view text, std::string_view word);
+// An optional sign and decimal digits only (leading zeros allowed) that fit 64 bits.
+std::optional<int64_t> integer_of(std::string_view text);
 
 }  // namespace kestry::importer

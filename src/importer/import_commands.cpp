@@ -8,7 +8,9 @@
 #include "common/unicode.h"
 #include "importer/import_cancel.h"
 #include "importer/import_writer.h"
+#include "importer/logseq_source.h"
 #include "importer/markdown_source.h"
+#include "importer/obsidian_source.h"
 
 namespace kestry::importer {
 namespace {
@@ -82,11 +84,11 @@ std::string normalize_platform(std::string_view platform) {
 Result<std::unique_ptr<ImportSource>> create_importer(const std::string& platform) {
   switch (entry_for(platform).reader) {
     case Reader::markdown: return std::unique_ptr<ImportSource>(std::make_unique<MarkdownImporter>());
+    case Reader::obsidian: return std::unique_ptr<ImportSource>(std::make_unique<ObsidianImporter>());
+    case Reader::logseq: return std::unique_ptr<ImportSource>(std::make_unique<LogseqImporter>());
     case Reader::none: break;
     case Reader::bear_joplin:
     case Reader::notion:
-    case Reader::logseq:
-    case Reader::obsidian:
       return fail("The importer for '" + platform + "' is not available yet");
   }
   return fail("Unsupported import platform: '" + platform + "'");

@@ -1,6 +1,5 @@
 #include "importer/markdown_source.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -10,8 +9,8 @@
 #include "common/unicode.h"
 #include "importer/archive_reader.h"
 #include "importer/attachment_types.h"
-#include "importer/capped_read.h"
 #include "importer/entry_names.h"
+#include "importer/folder_source.h"
 #include "importer/front_matter.h"
 #include "importer/note_text.h"
 #include "importer/path_parts.h"
@@ -24,18 +23,11 @@ namespace {
 
 constexpr const char* kZipLabel = "zip";
 
-enum class FileClass { document, attachment, other };
-
 FileClass classify(std::string_view name) {
   const std::string extension = to_lower_full(extension_of(name));
   if (extension == "md" || extension == "markdown" || extension == "txt")
     return FileClass::document;
   return is_attachment_path(name) ? FileClass::attachment : FileClass::other;
-}
-
-std::string slashes(std::string text) {
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return text;
 }
 
 ImportedDocument document_from(std::string_view bytes, std::string relative_path,
@@ -53,86 +45,9 @@ std::vector<std::string> sorted(const std::set<std::string>& folders) {
   return {folders.begin(), folders.end()};  // std::set<std::string> orders by bytes
 }
 
-// --- folders ---------------------------------------------------------------------------------
-
-struct FolderFile {
-  fs::path path;
-  fs::path relative;
-};
-
-struct FolderWalk {
-  std::vector<FolderFile> documents;
-  std::vector<FolderFile> attachments;
-  std::set<std::string> folders;
-};
-
-FolderWalk walk_folder(const fs::path& root) {
-  FolderWalk walk;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    const std::string name = entry.path().filename().string();
-    std::error_code status_ec;
-    const fs::file_status status = entry.symlink_status(status_ec);
-    if (status_ec) continue;
-    if (name.starts_with(".") || name == "node_modules") {
-      if (fs::is_directory(status)) it.disable_recursion_pending();
-      continue;
-    }
-    if (fs::is_symlink(status)) continue;
-    const fs::path relative = entry.path().lexically_relative(root);
-    if (fs::is_directory(status)) {
-      std::string folder = slashes(path_to_utf8(relative));
-      if (!folder.empty()) walk.folders.insert(std::move(folder));
-    } else if (fs::is_regular_file(status)) {
-      switch (classify(name)) {
-        case FileClass::document: walk.documents.push_back({entry.path(), relative}); break;
-        case FileClass::attachment: walk.attachments.push_back({entry.path(), relative}); break;
-        case FileClass::other: break;
-      }
-    }
-  }
-  return walk;
-}
-
-ParsedSource parse_folder(const fs::path& root, const ReadCaps& caps,
-                          const ProgressSink& progress) {
-  FolderWalk walk = walk_folder(root);
-  ParsedSource parsed;
-  ReadBudget budget(caps, parsed.notices);
-  const uint64_t total = walk.attachments.size() + walk.documents.size();
-  std::vector<ImportedAttachment> attachments;
-  uint64_t index = 0;
-  for (const FolderFile& file : walk.attachments) {
-    std::string name = slashes(path_to_utf8(file.relative));
-    if (budget.open()) {
-      auto data = read_file_capped(file.path.string(), budget.cap_for(ItemKind::attachment));
-      if (data && budget.take(ItemKind::attachment, name, *data))
-        attachments.push_back({name, std::move(data->bytes)});
-    }
-    progress(progress_at(++index, total, std::move(name)));
-  }
-  for (const FolderFile& file : walk.documents) {
-    const std::string shown = path_to_utf8(file.relative);
-    bool keep = budget.open();
-    std::string bytes;
-    if (keep) {
-      auto data = read_file_capped(file.path.string(), budget.cap_for(ItemKind::note));
-      // An unreadable note is still a document, with no text.
-      if (data) {
-        keep = budget.take(ItemKind::note, shown, *data);
-        bytes = std::move(data->bytes);
-      }
-    }
-    progress(progress_at(++index, total, shown));
-    if (!keep) continue;
-    ImportedDocument doc =
-        document_from(bytes, file.relative.string(), file.relative.filename().string());
-    if (parsed.documents.empty()) doc.attachments = std::move(attachments);
-    parsed.documents.push_back(std::move(doc));
-  }
-  return parsed;
+FolderRules markdown_rules() {
+  return {[](std::string_view name) { return name.starts_with(".") || name == "node_modules"; },
+          classify};
 }
 
 // --- archives --------------------------------------------------------------------------------
@@ -166,12 +81,12 @@ Result<ImportScanSummary> scan_archive(const std::string& path) {
     if (is_directory_entry(entry)) {
       std::string folder = name;
       while (!folder.empty() && folder.back() == '/') folder.pop_back();
-      folder = slashes(std::move(folder));
+      folder = forward_slashes(std::move(folder));
       if (!folder.empty()) folders.insert(std::move(folder));
       return {};
     }
     if (const std::string_view parent = parent_part(name); !parent.empty())
-      folders.insert(slashes(std::string(parent)));
+      folders.insert(forward_slashes(std::string(parent)));
     switch (classify(name)) {
       case FileClass::document: ++summary.total_documents; break;
       case FileClass::attachment: ++summary.total_attachments; break;
@@ -247,12 +162,7 @@ Result<ImportScanSummary> MarkdownImporter::scan(const std::string& path) const 
   auto kind = classify_source(path);
   if (!kind) return kind.error();
   if (*kind == SourceKind::archive) return scan_archive(path);
-  FolderWalk walk = walk_folder(path);
-  ImportScanSummary summary;
-  summary.total_documents = walk.documents.size();
-  summary.total_attachments = walk.attachments.size();
-  summary.detected_folders = sorted(walk.folders);
-  return summary;
+  return summary_of(walk_folder(path, markdown_rules()));
 }
 
 Result<ParsedSource> MarkdownImporter::parse(const std::string& path,
@@ -260,7 +170,11 @@ Result<ParsedSource> MarkdownImporter::parse(const std::string& path,
   auto kind = classify_source(path);
   if (!kind) return kind.error();
   if (*kind == SourceKind::archive) return parse_archive(path, caps_, progress);
-  return parse_folder(path, caps_, progress);
+  return parse_folder(walk_folder(path, markdown_rules()), caps_, progress,
+                      [](std::string_view bytes, const FolderFile& file) {
+                        return document_from(bytes, file.relative.string(),
+                                             file.relative.filename().string());
+                      });
 }
 
 }  // namespace kestry::importer

@@ -17,4 +17,10 @@ inline void write_file_text(const std::filesystem::path& path, const std::string
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Makes the folders above `path` first.
+inline void put_file_text(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  write_file_text(path, text);
+}
+
 }  // namespace kestry::test

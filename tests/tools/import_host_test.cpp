@@ -129,5 +129,51 @@ TEST_F(ImportThroughTheHost, FolderAndZipBecomePagesImagesAndMirrors) {
   EXPECT_TRUE(fs::exists(root / ".kestry/assets/flat.webp"));
 }
 
+// The vault and graph readers through the host: what inspect counts is what execute writes.
+TEST(ImportAppExportsThroughTheHost, VaultAndGraphPagesMatchTheirCounts) {
+  const fs::path fixtures = fs::path(KESTRY_FIXTURES_DIR) / "importers";
+  const struct {
+    const char* platform;
+    const char* folder;
+    uint64_t documents;
+    uint64_t attachments;
+    const char* page;
+    const char* title;
+    Json warnings;
+  } cases[] = {
+      {"Obsidian", "kepano-obsidian", 103, 1, "Templates/Genre Template", "Genre Template",
+       Json::array()},
+      // The writer takes any ".." in a path for a climb, an ellipsis in a page name too.
+      {"logseq", "logseq-docs", 334, 0, "pages/Advanced Queries", "Advanced Queries",
+       {"Skipping note with invalid traversal path: pages/Tweet___This 1 Tiny Time Managem...___.md"}},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir("kestry-import-app");
+    const fs::path root = dir.path() / "ws";
+    const std::string source = (fixtures / c.folder).string();
+    test::HostScript s;
+    s.cmd("initialize_new_workspace", {{"workspacePath", root.string()}});
+    const int inspected = s.cmd("inspect_import_source", {{"platform", c.platform}, {"path", source}});
+    const int executed = s.cmd("execute_import", {{"platform", c.platform}, {"path", source}});
+    s.run(dir.path() / "data");
+
+    const Json summary = s.value(inspected);
+    EXPECT_EQ(summary["total_documents"], c.documents) << c.platform;
+    EXPECT_EQ(summary["total_attachments"], c.attachments) << c.platform;
+    const Json result = s.value(executed);
+    EXPECT_EQ(result["total_documents"], summary["total_documents"]) << c.platform;
+    EXPECT_EQ(result["total_attachments"], summary["total_attachments"]) << c.platform;
+    EXPECT_EQ(result["warnings"], c.warnings) << c.platform;
+    const auto titles = table(root, "SELECT id, title FROM pages WHERE id != 'Welcome'");
+    EXPECT_EQ(titles.size(), c.documents - c.warnings.size()) << c.platform;
+    ASSERT_TRUE(titles.contains(c.page)) << c.platform;
+    EXPECT_EQ(titles.at(c.page), c.title);
+    for (const auto& [id, title] : titles) {
+      EXPECT_FALSE(id.starts_with("./") || id.starts_with(".obsidian") || id.starts_with("logseq/"))
+          << id;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestry
