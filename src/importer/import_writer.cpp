@@ -82,7 +82,7 @@ void store_attachments(ImportRun& run, const db::Connection& conn,
     for (ImportedAttachment& attachment : doc.attachments) {
       ++run.attachments_seen;
       const std::string file_name = sanitize_utf8(last_component(attachment.name));
-      if (file_name.empty() || file_name.find("..") != std::string::npos) continue;
+      if (file_name.empty() || file_name == "." || file_name == "..") continue;
       PreparedAttachment prepared = prepare_attachment(file_name, std::move(attachment.data));
       const std::string stored = names.claim(prepared.file_name, prepared.data);
       if (run.plain_files && !names.already_there(stored))

@@ -31,11 +31,11 @@ Result<std::string> imported_page_base(std::string_view relative_path,
   std::string text = sanitize_utf8(relative_path);
   for (char& c : text)
     if (c == '\\') c = '/';
-  if (text.find("..") != std::string::npos)
+  if (has_parent_component(text))
     return fail("Skipping note with invalid traversal path: " + text);
   std::string id = without_md(text);
   if (target_subfolder) {
-    if (target_subfolder->find("..") != std::string::npos)
+    if (has_parent_component(*target_subfolder))
       return fail("Skipping note due to invalid target subfolder traversal");
     const std::string folder = normalized_source_path(sanitize_utf8(*target_subfolder));
     if (!folder.empty()) id = id.empty() ? folder : folder + "/" + id;

@@ -26,6 +26,12 @@ std::string_view parent_part(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
+bool has_parent_component(std::string_view path) {
+  for (const std::string_view part : path_components(path))
+    if (part == "..") return true;
+  return false;
+}
+
 std::string normalized_source_path(std::string_view path) {
   std::vector<std::string_view> kept;
   for (const std::string_view part : path_components(path)) {

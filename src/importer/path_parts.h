@@ -18,6 +18,9 @@ std::string_view last_component(std::string_view path);
 // Before the last separator; empty without one.
 std::string_view parent_part(std::string_view path);
 
+// Whether a component is "..": a name with dots in it ("Wait... what.md") climbs nowhere.
+bool has_parent_component(std::string_view path);
+
 // "a/./b/../c.png" as "a/c.png", empty and "." components dropped; empty when it climbs above
 // the root.
 std::string normalized_source_path(std::string_view path);

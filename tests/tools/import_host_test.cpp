@@ -143,9 +143,9 @@ TEST(ImportAppExportsThroughTheHost, VaultAndGraphPagesMatchTheirCounts) {
   } cases[] = {
       {"Obsidian", "kepano-obsidian", 103, 1, "Templates/Genre Template", "Genre Template",
        Json::array()},
-      // The writer takes any ".." in a path for a climb, an ellipsis in a page name too.
-      {"logseq", "logseq-docs", 334, 0, "pages/Advanced Queries", "Advanced Queries",
-       {"Skipping note with invalid traversal path: pages/Tweet___This 1 Tiny Time Managem...___.md"}},
+      // Among them a page whose name holds an ellipsis, which climbs nowhere.
+      {"logseq", "logseq-docs", 334, 0, "pages/Tweet___This 1 Tiny Time Managem...___",
+       "Tweet/This 1 Tiny Time Managem...", Json::array()},
   };
   for (const auto& c : cases) {
     test::TempDir dir("kestry-import-app");
