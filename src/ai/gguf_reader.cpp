@@ -100,15 +100,16 @@ class Parser {
     return fail("GGUF file ends inside " + where + " at byte " + std::to_string(in_.offset()));
   }
 
-  // A length-prefixed name (key or tensor name), capped by the format's limit.
-  Result<std::string_view> name(const char* what) {
+  // A key's length must pass both the format's limit and the bytes left, so the whole key fits
+  // one view of the buffer.
+  Result<std::string_view> key_name() {
     uint64_t length = 0;
-    if (!number(8, length)) return cut(what);
+    if (!number(8, length)) return cut("a key");
     if (length > kGgufMaxNameBytes || length > in_.remaining())
-      return fail(std::string("GGUF ") + what + " of " + std::to_string(length) +
-                  " bytes at byte " + std::to_string(in_.offset() - 8) + " is too long");
+      return fail("GGUF key of " + std::to_string(length) + " bytes at byte " +
+                  std::to_string(in_.offset() - 8) + " is too long");
     std::string_view text;
-    if (!in_.view(static_cast<std::size_t>(length), text)) return cut(what);
+    if (!in_.view(static_cast<std::size_t>(length), text)) return cut("a key");
     return text;
   }
 
@@ -122,7 +123,7 @@ class Parser {
   }
 
   Result<void> key_value(GgufLayout& layout) {
-    auto key = name("a key");
+    auto key = key_name();
     if (!key) return key.error();
     const bool is_alignment = *key == "general.alignment";
     visitor_.key(*key);
