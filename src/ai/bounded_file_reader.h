@@ -29,7 +29,7 @@ class BoundedFileReader {
   // Copies the next `n` bytes; false (position unchanged) when fewer remain or the read fails.
   bool read(void* out, std::size_t n);
   // The next `n` bytes as one view into the buffer, valid until the next call; `n` at most
-  // `capacity()`. Nothing when fewer remain or the read fails.
+  // `capacity()`. False (position unchanged) when fewer remain or the read fails.
   bool view(std::size_t n, std::string_view& out);
   // Like `view`, but the position stays where it is.
   bool peek(std::size_t n, std::string_view& out);
