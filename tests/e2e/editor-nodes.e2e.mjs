@@ -165,7 +165,13 @@ async function imagesSession(browser) {
   // With no figure selected, no toolbar covers the caption above it.
   await onEditor(browser, "cursorAtEnd");
   const caption = await browser.$(".kestry-image-view .kestry-image-caption-input");
+  // Typing waits for the caret in the field, as a user's does: on a loaded machine the focus
+  // the drag's end hands back to the editor can land after the click.
+  const inCaption = () =>
+    browser.execute(() => document.activeElement?.classList.contains("kestry-image-caption-input") ?? false);
   await caption.click();
+  if (!(await waitFor(inCaption, 2000))) await caption.click();
+  await waitFor(inCaption, 2000);
   await typeKeys(browser, "Figure one");
   const focused = await browser.execute(() => document.activeElement?.className ?? "");
   check("the caption field keeps the focus while typing", focused.includes("kestry-image-caption-input"), focused);
