@@ -64,6 +64,12 @@ TEST(OplogCrash, KilledAppendsLoseNothingAcknowledged) {
       append_until_killed(root, static_cast<std::uint64_t>(trial) * 1'000'000 + 1, ack[1]);
     }
     ::close(ack[1]);
+    // On a loaded machine a child may not finish one append within the random wait: every other
+    // trial waits for its first acknowledgement, so the run always has some to check.
+    if (trial % 2 == 0) {
+      std::uint64_t first = 0;
+      if (::read(ack[0], &first, sizeof first) == sizeof first) acknowledged.insert(first);
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 800));
     ::kill(child, SIGKILL);
     int status = 0;
