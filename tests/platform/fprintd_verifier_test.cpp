@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ constexpr const char* kDevicePath = "/net/reactivated/Fprint/Device/0";
 struct Script {
   std::vector<std::string> fingers{"right-index-finger"};
   std::string result = "verify-match";
+  bool answers = true;  // false: VerifyStart is taken and no status ever follows
   std::vector<std::string> calls;
 };
 
@@ -60,7 +62,7 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, con
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &list));
   } else {
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (name == "VerifyStart") {
+    if (name == "VerifyStart" && script->answers) {
       g_dbus_connection_emit_signal(bus, nullptr, kDevicePath, "net.reactivated.Fprint.Device",
                                     "VerifyStatus",
                                     g_variant_new("(sb)", script->result.c_str(), TRUE), nullptr);
@@ -165,6 +167,23 @@ TEST(FprintdVerifier, AsksTheReaderAndReleasesIt) {
   fprintd.script.fingers.clear();
   FprintdVerifier without_fingers;
   EXPECT_FALSE(without_fingers.wait_for_probe());
+  ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+TEST(FprintdVerifier, AReaderThatNeverAnswersEndsAtTheLimitAndIsReleased) {
+  FakeFprintd fprintd;
+  if (!fprintd.running()) GTEST_SKIP() << "dbus-daemon cannot run here";
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", fprintd.address().c_str(), 1);
+  fprintd.script.answers = false;
+
+  FprintdVerifier verifier(std::chrono::milliseconds(300));
+  ASSERT_TRUE(verifier.wait_for_probe());
+  const auto unanswered = verifier.verify("Unlock Kestry Vault");
+  EXPECT_FALSE(unanswered);
+  EXPECT_EQ(unanswered.message(), "Biometric authentication failed");
+  ASSERT_GE(fprintd.script.calls.size(), 2u);
+  EXPECT_EQ(fprintd.script.calls.back(), "Release");
+  EXPECT_EQ(fprintd.script.calls.end()[-2], "VerifyStop");
   ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 

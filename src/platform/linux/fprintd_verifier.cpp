@@ -14,7 +14,6 @@ constexpr const char* kManagerPath = "/net/reactivated/Fprint/Manager";
 constexpr const char* kManagerInterface = "net.reactivated.Fprint.Manager";
 constexpr const char* kDeviceInterface = "net.reactivated.Fprint.Device";
 constexpr int kCallTimeoutMs = 5000;
-constexpr auto kVerifyTimeout = std::chrono::minutes(2);
 
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -86,7 +85,13 @@ bool probe_fprintd() {
 struct VerifyWait {
   GMainContext* context = nullptr;
   std::optional<std::string> result;  // the last status that ended the verification
+  bool timed_out = false;
 };
+
+gboolean on_verify_timeout(gpointer data) {
+  static_cast<VerifyWait*>(data)->timed_out = true;
+  return G_SOURCE_REMOVE;
+}
 
 void on_verify_status(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                       GVariant* parameters, gpointer data) {
@@ -114,12 +119,13 @@ Result<std::string> fprintd_owner(GDBusConnection* bus) {
 }
 
 // The user's answer to one verification on `reader`, claimed for it.
-Result<bool> verify_on(GDBusConnection* bus, const std::string& reader) {
+Result<bool> verify_on(GDBusConnection* bus, const std::string& reader,
+                       std::chrono::milliseconds limit) {
   auto owner = fprintd_owner(bus);
   if (!owner) return fail("Biometric hardware not found.");
   std::unique_ptr<GMainContext, ContextUnref> context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
-  VerifyWait wait{context.get(), std::nullopt};
+  VerifyWait wait{context.get(), std::nullopt, false};
   const guint subscription = g_dbus_connection_signal_subscribe(
       bus, owner->c_str(), kDeviceInterface, "VerifyStatus", reader.c_str(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_verify_status, &wait, nullptr);
@@ -134,10 +140,15 @@ Result<bool> verify_on(GDBusConnection* bus, const std::string& reader) {
         !started) {
       outcome = fail("Biometric authentication failed");
     } else {
-      const auto deadline = std::chrono::steady_clock::now() + kVerifyTimeout;
-      while (!wait.result && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(context.get(), TRUE);
-      }
+      // The limit is a source on this context: without it a reader that never answers (the
+      // user walked away, the daemon stalled) would block the iteration, and with it every vault
+      // command waiting behind this one, for ever.
+      GSource* timeout = g_timeout_source_new(static_cast<guint>(limit.count()));
+      g_source_set_callback(timeout, on_verify_timeout, &wait, nullptr);
+      g_source_attach(timeout, context.get());
+      while (!wait.result && !wait.timed_out) g_main_context_iteration(context.get(), TRUE);
+      g_source_destroy(timeout);
+      g_source_unref(timeout);
       (void)call(bus, reader.c_str(), kDeviceInterface, "VerifyStop", nullptr, nullptr);
       if (!wait.result) {
         outcome = fail("Biometric authentication failed");
@@ -158,7 +169,8 @@ Result<bool> verify_on(GDBusConnection* bus, const std::string& reader) {
 
 }  // namespace
 
-FprintdVerifier::FprintdVerifier() : probe_(std::make_shared<std::atomic<int>>(running)) {
+FprintdVerifier::FprintdVerifier(std::chrono::milliseconds verify_limit)
+    : verify_limit_(verify_limit), probe_(std::make_shared<std::atomic<int>>(running)) {
   std::thread([probe = probe_] {
     probe->store(probe_fprintd() ? present : absent);
     probe->notify_all();
@@ -177,7 +189,7 @@ Result<bool> FprintdVerifier::verify(const std::string&) {
   if (!bus) return fail("Biometric hardware not found.");
   auto reader = enrolled_reader(bus->get());
   if (!reader) return fail("Biometric hardware not found.");
-  return verify_on(bus->get(), *reader);
+  return verify_on(bus->get(), *reader, verify_limit_);
 }
 
 }  // namespace kestry::platform::linux

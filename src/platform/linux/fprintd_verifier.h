@@ -8,10 +8,12 @@
 // Each verification opens a connection of its own and waits on a main context of its own.
 //
 // Thread-safety: every member may be called from any thread; `verify` blocks until the user has
-// touched the reader (or two minutes have passed), so it belongs on the blocking pool.
+// touched the reader (or its limit, two minutes by default, has passed), so it belongs on the
+// blocking pool.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,7 +23,8 @@ namespace kestry::platform::linux {
 
 class FprintdVerifier final : public Biometrics {
  public:
-  FprintdVerifier();
+  // `verify_limit`: how long a verification waits for the reader's answer.
+  explicit FprintdVerifier(std::chrono::milliseconds verify_limit = std::chrono::minutes(2));
   bool available() override;
   Result<bool> verify(const std::string& reason) override;
 
@@ -30,6 +33,7 @@ class FprintdVerifier final : public Biometrics {
 
  private:
   enum Probe : int { running, present, absent };
+  std::chrono::milliseconds verify_limit_;
   // Shared with the probe thread, which may outlive the verifier.
   std::shared_ptr<std::atomic<int>> probe_;
 };
