@@ -2,6 +2,7 @@
 // created; an item the planner already has gets only the fields that changed, so what the
 // note does not show (description, recurrence, reminders, location, "In Progress") is kept.
 import type { Editor } from '@tiptap/core';
+import { addLocalDays, parseDateTime, readLocalDay, toDateKey, toLocalDateKey } from '$lib/stores/dates';
 import type { EntityAttrs, EntityType } from '../format/entity-elements';
 import type { EntityHost } from './entity-host';
 
@@ -19,18 +20,55 @@ const isDone = (status: unknown) => ['done', 'completed'].includes(text(status).
 /** An entity with no planner item of its own yet. */
 export const isShell = (a: Pick<EntityAttrs, 'id' | 'isForwardShell'>) => a.isForwardShell || !a.id || a.id.startsWith('draft_');
 
-/** true when the caches or the planner know an item with this id. */
-async function plannerKnows(host: EntityHost, id: string, type: EntityType): Promise<boolean> {
+/** The item the caches or the planner hold under this id, or null. */
+async function storedItem(host: EntityHost, id: string, type: EntityType): Promise<PlannerItem | null> {
   const cached = type === 'task' ? host.store.scopedTasks : host.store.scopedEvents;
-  if (cached.some((item) => item.id === id)) return true;
-  const found = type === 'task' ? await host.api.getTaskById(id) : await host.api.getEventById(id);
-  return !!found;
+  const known = cached.find((item) => item.id === id);
+  if (known) return known;
+  return (type === 'task' ? await host.api.getTaskById(id) : await host.api.getEventById(id)) ?? null;
 }
 
-/** An event's date as the planner takes it: all day when there is no time of day. */
-function eventTimes(date: string): PlannerItem {
+const DAY_MS = 86_400_000;
+const CLOCK = /^\d{1,2}:\d{2}$/;
+
+/** A stored start or end as a moment; a bare clock time is read on the given day. */
+function storedMoment(value: unknown, day: string): Date | null {
+  const t = text(value).trim();
+  if (CLOCK.test(t)) return day ? parseDateTime(`${day}T${t}`) : null;
+  return parseDateTime(t);
+}
+
+/** How long a stored event lasts, in milliseconds; 0 when its start or end cannot be read. */
+function storedLength(event: PlannerItem | null): number {
+  if (!event) return 0;
+  const start = storedMoment(event.startTime, text(event.date));
+  const end = storedMoment(event.endTime, text(event.endDate) || text(event.date));
+  if (!start || !end) return 0;
+  const length = end.getTime() - start.getTime();
+  // clock times with no end day of their own: an end before the start is on the next day
+  if (length < 0 && CLOCK.test(text(event.endTime).trim()) && !text(event.endDate)) return length + DAY_MS;
+  return Math.max(0, length);
+}
+
+/** The end of an event that starts at `start` and lasts `length`, in the start's form. */
+function endAfter(start: string, length: number): string {
+  if (length <= 0) return start;
+  if (start.includes('T')) {
+    const at = parseDateTime(start);
+    return at ? new Date(at.getTime() + length).toISOString() : start;
+  }
+  const day = readLocalDay(start);
+  return day ? toLocalDateKey(addLocalDays(day, Math.round(length / DAY_MS))) : start;
+}
+
+/**
+ * An event's date as the planner takes it: all day when there is no time of day, lasting
+ * `length`. The day goes along, since the planner otherwise keeps the old one (or, on
+ * creation, takes the text before "T", which is the UTC day of an instant).
+ */
+function eventTimes(date: string, length = 0): PlannerItem {
   const start = date || new Date().toISOString();
-  return { startTime: start, endTime: start, isAllDay: !date || !start.includes('T') };
+  return { date: toDateKey(start), startTime: start, endTime: endAfter(start, length), isAllDay: !date || !start.includes('T') };
 }
 
 function taskCreation(a: EntityAttrs, nodeId: string | null): PlannerItem {
@@ -80,8 +118,11 @@ async function createItem(host: EntityHost, a: EntityAttrs, nodeId: string | nul
   return created;
 }
 
-/** The fields of `next` that differ from `before`, in the planner's terms. */
-export function changedFields(before: EntityAttrs, next: EntityAttrs): PlannerItem {
+/**
+ * The fields of `next` that differ from `before`, in the planner's terms. A moved event keeps
+ * the length of the `stored` one.
+ */
+export function changedFields(before: EntityAttrs, next: EntityAttrs, stored: PlannerItem | null = null): PlannerItem {
   const out: PlannerItem = {};
   if (titleOf(before) !== titleOf(next)) out.title = titleOf(next);
   if ((before.description ?? '').trim() !== (next.description ?? '').trim()) {
@@ -89,7 +130,10 @@ export function changedFields(before: EntityAttrs, next: EntityAttrs): PlannerIt
   }
   if (before.date !== next.date) {
     if (next.entityType === 'task') out.dueDate = next.date || null;
-    else Object.assign(out, eventTimes(next.date));
+    else {
+      Object.assign(out, eventTimes(next.date, storedLength(stored)));
+      if (text(stored?.endDate)) out.endDate = toDateKey(text(out.endTime));
+    }
   }
   if (next.entityType === 'task') {
     if (before.completed !== next.completed) out.status = statusWord(next.completed);
@@ -112,11 +156,12 @@ export async function syncEntity(host: EntityHost, before: EntityAttrs, next: En
       const id = text(created?.id);
       return id ? { adoptedId: id } : null;
     }
-    if (!(await plannerKnows(host, next.id, next.entityType))) {
+    const stored = await storedItem(host, next.id, next.entityType);
+    if (!stored) {
       await createItem(host, next, page, true);
       return null;
     }
-    const changes = changedFields(before, next);
+    const changes = changedFields(before, next, stored);
     if (Object.keys(changes).length === 0) return null;
     if (next.entityType === 'task') {
       if (!(await host.api.updateScopedTask({ id: next.id, ...changes }))) throw new Error('the task was not stored');
