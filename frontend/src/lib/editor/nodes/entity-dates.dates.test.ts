@@ -63,3 +63,25 @@ describe('a pill', () => {
     expect(committedAttrs(entity(), { entityType: 'task', title: '  ', date: '', time: '', description: '', dateEdited: false }, false).title).toBe('Untitled Task');
   });
 });
+
+describe('a card committed as it was opened', () => {
+  it.each([
+    ['an instant without milliseconds', '2024-04-02T15:00:00Z'],
+    ['an instant with seconds, which the form does not show', '2024-04-02T15:00:30.000Z'],
+    ['an instant with an offset', '2024-04-02T15:00:00+02:00'],
+    ['a local date and time', '2024-04-02T17:30'],
+    ['a bare date', '2024-04-02'],
+  ])('keeps %s as stored', (_name, date) => {
+    const before = entity({ date });
+    const { dayText, timeText } = formDates(date);
+    const next = committedAttrs(before, { entityType: 'task', title: 'Plan', date: dayText, time: timeText, description: '', dateEdited: true }, true);
+    expect(next.date).toBe(date);
+  });
+
+  it('a changed time is a new moment', () => {
+    const before = entity({ date: '2024-04-02T15:00:00Z' });
+    const { dayText } = formDates(before.date);
+    const next = committedAttrs(before, { entityType: 'task', title: 'Plan', date: dayText, time: '10:45', description: '', dateEdited: true }, true);
+    expect(new Date(next.date).getTime()).toBe(new Date(`${dayText}T10:45`).getTime());
+  });
+});

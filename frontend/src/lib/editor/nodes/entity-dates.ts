@@ -34,8 +34,14 @@ function pillDate(values: EntityFormValues, stored: string, now: Date): string {
   return parseQuickAddDate(typed, now, values.entityType);
 }
 
-/** The card's date: none, the bare day, or the local day and time as an ISO instant. */
-function cardDate(values: EntityFormValues): string {
+/**
+ * The card's date: none, the bare day, or the local day and time as an ISO instant. Fields
+ * left as they were opened keep the stored text, which they show without its seconds and
+ * which may be written in another form.
+ */
+function cardDate(values: EntityFormValues, stored: string): string {
+  const shown = formDates(stored);
+  if (values.date.trim() === shown.dayText && values.time.trim() === shown.timeText) return stored;
   const day = values.date.trim();
   if (!day) return '';
   const time = values.time.trim();
@@ -50,7 +56,7 @@ export function committedAttrs(before: EntityAttrs, values: EntityFormValues, bl
     ...before,
     entityType: values.entityType,
     title: values.title.trim() || DEFAULT_TITLE[values.entityType],
-    date: block ? cardDate(values) : pillDate(values, before.date, now),
+    date: block ? cardDate(values, before.date) : pillDate(values, before.date, now),
   };
   if (block) next.description = values.description.trim();
   return next;

@@ -52,3 +52,21 @@ describe('an event whose date is changed', () => {
     expect(calls).toEqual([['getEventById', 'ev_1_abcde'], ['updateScopedEvent', { id: 'ev_1_abcde', ...sent }]]);
   });
 });
+
+describe('a commit whose date names the same moment in another text', () => {
+  test.each([
+    ['a task due at an instant, now with milliseconds', 'task', '2024-04-02T15:00:00Z', '2024-04-02T15:00:00.000Z'],
+    ['a task due at a local time, now as an instant', 'task', '2024-04-02T17:30', instant(2024, 4, 2, 17, 30)],
+    ['an event at an offset, now in UTC', 'event', '2024-04-02T15:00:00+02:00', '2024-04-02T13:00:00.000Z'],
+  ] as const)('%s sends nothing', async (_name, entityType, stored, committed) => {
+    const { host, calls } = recordingHost({ ev_1_abcde: { id: 'ev_1_abcde', title: 'Review' } });
+    await syncEntity(host, event({ entityType, date: stored }), event({ entityType, date: committed }));
+    expect(calls.filter(([name]) => name.startsWith('update'))).toEqual([]);
+  });
+
+  test('a bare day and the same day at midnight differ: the event stops being all day', async () => {
+    const { host, calls } = recordingHost({ ev_1_abcde: { id: 'ev_1_abcde', title: 'Review' } });
+    await syncEntity(host, event({ date: '2024-04-02' }), event({ date: instant(2024, 4, 2) }));
+    expect(calls.at(-1)).toEqual(['updateScopedEvent', expect.objectContaining({ startTime: instant(2024, 4, 2), isAllDay: false })]);
+  });
+});

@@ -2,7 +2,7 @@
 // created; an item the planner already has gets only the fields that changed, so what the
 // note does not show (description, recurrence, reminders, location, "In Progress") is kept.
 import type { Editor } from '@tiptap/core';
-import { addLocalDays, parseDateTime, readLocalDay, toDateKey, toLocalDateKey } from '$lib/stores/dates';
+import { addLocalDays, hasTimeComponent, parseDateTime, readLocalDay, toDateKey, toLocalDateKey } from '$lib/stores/dates';
 import type { EntityAttrs, EntityType } from '../format/entity-elements';
 import type { EntityHost } from './entity-host';
 
@@ -118,6 +118,17 @@ async function createItem(host: EntityHost, a: EntityAttrs, nodeId: string | nul
   return created;
 }
 
+/** Whether two entity dates name the same day, or the same moment, in whatever text. */
+function sameEntityDate(a: string, b: string): boolean {
+  if (a === b) return true;
+  if (!a || !b) return false;
+  const timed = hasTimeComponent(a);
+  if (timed !== hasTimeComponent(b)) return false;
+  const x = timed ? parseDateTime(a) : readLocalDay(a);
+  const y = timed ? parseDateTime(b) : readLocalDay(b);
+  return !!x && !!y && x.getTime() === y.getTime();
+}
+
 /**
  * The fields of `next` that differ from `before`, in the planner's terms. A moved event keeps
  * the length of the `stored` one.
@@ -128,7 +139,7 @@ export function changedFields(before: EntityAttrs, next: EntityAttrs, stored: Pl
   if ((before.description ?? '').trim() !== (next.description ?? '').trim()) {
     out[next.entityType === 'task' ? 'description' : 'notes'] = (next.description ?? '').trim();
   }
-  if (before.date !== next.date) {
+  if (!sameEntityDate(before.date, next.date)) {
     if (next.entityType === 'task') out.dueDate = next.date || null;
     else {
       Object.assign(out, eventTimes(next.date, storedLength(stored)));
