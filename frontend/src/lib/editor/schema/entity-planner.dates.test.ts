@@ -1,8 +1,13 @@
 // @vitest-environment jsdom
-import { describe, expect, test } from 'vitest';
-import type { EntityAttrs } from '../format/entity-elements';
+import { Editor } from '@tiptap/core';
+import { afterAll, afterEach, describe, expect, test } from 'vitest';
+import { entityMarkdownHtml, type EntityAttrs } from '../format/entity-elements';
+import { NOTE_PARSE_OPTIONS } from '../format/note-markdown';
+import { noteEditorExtensions } from '../extensions/editor-extensions';
 import { recordingHost } from './entity-planner.fake';
-import { syncEntity } from './entity-planner';
+import { materializeEntityShells, syncEntity } from './entity-planner';
+
+const zone = process.env.TZ as 'Pacific/Kiritimati' | 'America/Adak';
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 const instant = (y: number, m: number, d: number, h = 0, min = 0) => local(y, m, d, h, min).toISOString();
@@ -68,5 +73,45 @@ describe('a commit whose date names the same moment in another text', () => {
     const { host, calls } = recordingHost({ ev_1_abcde: { id: 'ev_1_abcde', title: 'Review' } });
     await syncEntity(host, event({ date: '2024-04-02' }), event({ date: instant(2024, 4, 2) }));
     expect(calls.at(-1)).toEqual(['updateScopedEvent', expect.objectContaining({ startTime: instant(2024, 4, 2), isAllDay: false })]);
+  });
+});
+
+describe('a materialised event', () => {
+  const editors: Editor[] = [];
+  afterEach(() => {
+    for (const e of editors.splice(0)) e.destroy();
+  });
+  // a destroyed view reads its selection once more 20 ms later
+  afterAll(() => new Promise((resolve) => setTimeout(resolve, 30)));
+
+  test.each<[string, string, Record<string, unknown>]>([
+    [
+      // 15:00 UTC is 05:00 the next day in Kiritimati and 06:00 the same day in Adak (summer time)
+      'at an instant starts on its local day and clock',
+      '2024-04-02T15:00:00.000Z',
+      {
+        'Pacific/Kiritimati': { date: '2024-04-03', startTime: '05:00', endTime: '06:00', isAllDay: false },
+        'America/Adak': { date: '2024-04-02', startTime: '06:00', endTime: '07:00', isAllDay: false },
+      }[zone],
+    ],
+    ['at 23:30 ends at 00:30 on the next day', '2024-04-02T23:30', { date: '2024-04-02', startTime: '23:30', endTime: '00:30', endDate: '2024-04-03', isAllDay: false }],
+    [
+      // Adak moves its clocks from 02:00 to 03:00 that night
+      'at 01:30 on the night the clocks move ends an hour later in time',
+      '2024-03-10T01:30',
+      {
+        'Pacific/Kiritimati': { date: '2024-03-10', startTime: '01:30', endTime: '02:30', isAllDay: false },
+        'America/Adak': { date: '2024-03-10', startTime: '01:30', endTime: '03:30', isAllDay: false },
+      }[zone],
+    ],
+    ['on a bare day is all day from 09:00', '2024-04-02', { date: '2024-04-02', startTime: '09:00', endTime: '10:00', isAllDay: true }],
+  ])('%s', async (_name, date, sent) => {
+    const { host, calls } = recordingHost();
+    const editor = new Editor({ extensions: noteEditorExtensions({ planner: host }), parseOptions: NOTE_PARSE_OPTIONS });
+    editors.push(editor);
+    const shell = event({ id: 'draft_ev_1', date, isForwardShell: true });
+    editor.commands.setNoteText(`Meet ${entityMarkdownHtml(shell, false)} soon`, { emitUpdate: false });
+    expect(await materializeEntityShells(editor, 'inbox/Plan.md', host)).toBe(1);
+    expect(calls).toEqual([['createScopedEvent', { title: 'Review', ...sent, nodeId: 'inbox/Plan.md', pageId: 'inbox/Plan.md' }]]);
   });
 });

@@ -2,7 +2,7 @@
 // created; an item the planner already has gets only the fields that changed, so what the
 // note does not show (description, recurrence, reminders, location, "In Progress") is kept.
 import type { Editor } from '@tiptap/core';
-import { addLocalDays, hasTimeComponent, parseDateTime, readLocalDay, toDateKey, toLocalDateKey } from '$lib/stores/dates';
+import { addLocalDays, extractTimeOfDay, hasTimeComponent, parseDateTime, readLocalDay, toDateKey, toLocalDateKey } from '$lib/stores/dates';
 import type { EntityAttrs, EntityType } from '../format/entity-elements';
 import type { EntityHost } from './entity-host';
 
@@ -222,20 +222,29 @@ export async function linkEntityToPage(host: EntityHost, id: string, type: Entit
 }
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
+const HOUR_MS = 3_600_000;
 
-/** The date part and clock time of a stored entity date; an untimed date starts at 09:00. */
+/**
+ * The local day and clock time an entity date starts at: an instant's own here, not its UTC
+ * text, which is a day off far from UTC. An untimed date starts at 09:00.
+ */
 export function eventStartOf(date: string): { day: string; start: string } {
-  const bare = /^(\d{4}-\d{2}-\d{2})/.exec(date);
-  const t = date.indexOf('T');
-  const day = bare ? bare[1] : t >= 0 ? date.slice(0, t) : date;
-  const timed = /T(\d{2}):(\d{2})/.exec(date);
-  return { day, start: timed ? `${timed[1]}:${timed[2]}` : '09:00' };
+  return { day: toDateKey(date), start: hasTimeComponent(date) ? extractTimeOfDay(date) : '09:00' };
 }
 
-/** One hour after a clock time, on the clock (23:30 gives 00:30). */
-export function hourAfter(start: string): string {
+/** One hour after a clock time, on the clock; for a start whose day cannot be read. */
+function hourAfter(start: string): string {
   const [h, m] = start.split(':').map(Number);
   return `${pad2(((Number.isFinite(h) ? h : 9) + 1) % 24)}:${pad2(Number.isFinite(m) ? m : 0)}`;
+}
+
+/** The end an hour after the start, in time: its clock, and its day when that is a later one. */
+function hourLater(day: string, start: string): { endTime: string; endDate?: string } {
+  const at = parseDateTime(`${day}T${start}`);
+  if (!at) return { endTime: hourAfter(start) };
+  const end = new Date(at.getTime() + HOUR_MS);
+  const endDay = toLocalDateKey(end);
+  return { endTime: extractTimeOfDay(end), ...(endDay !== day ? { endDate: endDay } : {}) };
 }
 
 interface ShellAt {
@@ -266,12 +275,12 @@ async function materialize(host: EntityHost, a: EntityAttrs, page: string): Prom
     return created;
   }
   const { day, start } = eventStartOf(a.date);
-  const timed = /T\d{2}:\d{2}/.test(a.date) && start !== '00:00';
+  const timed = hasTimeComponent(a.date) && start !== '00:00';
   const event: PlannerItem = {
     title: titleOf(a),
     date: day,
     startTime: start,
-    endTime: hourAfter(start),
+    ...hourLater(day, start),
     isAllDay: !timed,
     nodeId: page,
     pageId: page,
