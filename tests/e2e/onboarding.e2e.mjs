@@ -189,6 +189,8 @@ async function throughTheWizard(browser) {
   await press(browser, "Privacy & Security");
   check("onboarding with encryption ticked gives a vault", await shows(browser, "Status: Encrypted", 10000), (await bodyText(browser)).slice(0, 300));
   await browser.keys("Escape");
+  const closed = await waitFor(() => browser.execute(() => !document.querySelector('[aria-label="Kestry Settings"]')), 5000);
+  check("Escape closes the settings dialog", closed);
   check("with Welcome in the page tree", Boolean(await welcomeRow(browser)));
   check("in the theme chosen", (await browser.execute(() => document.documentElement.classList.contains("dark"))) === true);
   await browser.saveScreenshot(path.join(run.artifacts, "onboarding-finished.png"));
