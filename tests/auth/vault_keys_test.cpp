@@ -78,7 +78,10 @@ TEST(PasskeyKey, EnvelopesThatDoNotOpen) {
        "Invalid Passkey salt in metadata: Odd number of digits"},
       {"other seed", [](PasskeyEnvelope& e) { e.credential_id_hex = std::string(64, 'a'); },
        "Passkey credential ID does not match enrolled device credential"},
-      {"changed ciphertext", [](PasskeyEnvelope& e) { e.ciphertext_hex[0] ^= 1; },
+      {"changed ciphertext", [](PasskeyEnvelope& e) {
+         // another hexadecimal digit, so the text still reads and only the tag check refuses it
+         e.ciphertext_hex[0] = e.ciphertext_hex[0] == '0' ? '1' : '0';
+       },
        "Decryption failed: incorrect credential or corrupted ciphertext"},
   };
   for (const Case& c : cases) {
