@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/subsystem_seams.h"
@@ -288,6 +290,44 @@ TEST_F(VaultLifecycle, AnotherWorkspacesSharedBiometricKeyIsNotTaken) {
   EXPECT_EQ(call("unlock_with_biometrics"),
             "error The biometric key found does not belong to this workspace");
   EXPECT_EQ(value("check_vault_status")["isLocked"], true);
+}
+
+// Keeps what is written to `std::clog` while it lives.
+class ClogCapture {
+ public:
+  ClogCapture() : previous_(std::clog.rdbuf(text_.rdbuf())) {}
+  ~ClogCapture() { std::clog.rdbuf(previous_); }
+  ClogCapture(const ClogCapture&) = delete;
+  ClogCapture& operator=(const ClogCapture&) = delete;
+  std::string text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* previous_;
+};
+
+TEST_F(VaultLifecycle, AnOlderPasskeyEnvelopeNamingTheSeedIsRewrittenWithItsHashOnUnlock) {
+  const Path root = make_workspace();
+  value("setup_vault_advanced",
+        Json{{"payload", {{"authMode", "single"}, {"authTypes", {"passkey"}}}}});
+  value("lock_vault");
+  const std::optional<std::string> hashed = record(root)->passkey_envelope->credential_id_hex;
+  auto seed = h_.fakes.credentials.read("kestry-vault", "gdu-rlvrght");
+  ASSERT_TRUE(seed && *seed);
+  // The older form: the synced file names the device secret itself.
+  auth::WorkspaceMetadata older = *record(root);
+  older.passkey_envelope->credential_id_hex = std::string((*seed)->view());
+  ASSERT_TRUE(auth::save_vault_metadata(older, root.string()));
+
+  ClogCapture log;
+  EXPECT_EQ(value("unlock_with_passkey")["isLocked"], false);
+  EXPECT_EQ(record(root)->passkey_envelope->credential_id_hex, hashed);
+  EXPECT_NE(log.text().find("the passkey envelope named the device secret itself"),
+            std::string::npos)
+      << log.text();
+  // The rest of the envelope is as it was: the rewritten record still opens the vault.
+  value("lock_vault");
+  EXPECT_EQ(value("unlock_with_passkey")["isLocked"], false);
 }
 
 TEST_F(VaultLifecycle, AFailedExportKeepsTheVaultWhole) {
