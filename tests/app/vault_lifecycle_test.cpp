@@ -330,6 +330,42 @@ TEST_F(VaultLifecycle, AnOlderPasskeyEnvelopeNamingTheSeedIsRewrittenWithItsHash
   EXPECT_EQ(value("unlock_with_passkey")["isLocked"], false);
 }
 
+TEST_F(VaultLifecycle, ADatabaseThatDoesNotLoadAfterAnUnlockOrASetUpIsReported) {
+  const Path root = make_workspace();
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  write_page("sealed words");
+  value("lock_vault");
+  db::wait_for_vault_persister();
+  const Path file = root / ".kestry" / "kestry.db";
+  const std::string image = read_file_text(file);
+  ASSERT_GT(image.size(), 32u);
+  std::string damaged = image;
+  damaged.back() = static_cast<char>(damaged.back() ^ 0x01);
+  write_file_text(file, damaged);
+
+  EXPECT_EQ(call("unlock_with_password", Json{{"password", "pw"}})
+                .rfind("error The workspace database could not be opened: ", 0),
+            0u);
+  EXPECT_EQ(value("check_vault_status")["isLocked"], true);
+  EXPECT_FALSE(db::get_active_master_key());
+  write_file_text(file, image);
+  EXPECT_EQ(value("unlock_with_password", Json{{"password", "pw"}})["isLocked"], false);
+  EXPECT_NE(page().find("sealed words"), std::string::npos);
+
+  // A set-up over a plain database that SQLite will not read says so instead of reporting a
+  // vault: the header is SQLite's, so the set-up takes it for a plain file to seal.
+  const Path other = make_workspace("other");
+  db::drop_vault_holder();
+  const Path other_file = other / ".kestry" / "kestry.db";
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(other_file.string() + suffix);
+  write_file_text(other_file, std::string("SQLite format 3\0", 16) + std::string(4080, '\xff'));
+  const std::string answer =
+      call("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  EXPECT_EQ(answer.rfind("error Vault set up, but the workspace database could not be loaded: ", 0),
+            0u)
+      << answer;
+}
+
 TEST_F(VaultLifecycle, AFailedExportKeepsTheVaultWhole) {
   const Path root = make_workspace();
   value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
