@@ -5,13 +5,18 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/subsystem_seams.h"
+#include "auth/master_key.h"
 #include "auth/passkey_key.h"
 #include "auth/password_kdf.h"
 #include "auth/vault_metadata.h"
+#include "auth/vault_seams.h"
 #include "common/atomic_file.h"
 #include "common/json.h"
 #include "config/app_data_dir.h"
@@ -19,6 +24,7 @@
 #include "db/vault_file_sealing.h"
 #include "db/vault_image.h"
 #include "db/vault_persist.h"
+#include "db/write_lock.h"
 #include "support/file_text.h"
 #include "support/workspace_commands.h"
 
@@ -364,6 +370,76 @@ TEST_F(VaultLifecycle, ADatabaseThatDoesNotLoadAfterAnUnlockOrASetUpIsReported) 
   EXPECT_EQ(answer.rfind("error Vault set up, but the workspace database could not be loaded: ", 0),
             0u)
       << answer;
+}
+
+// Whether the workspace write lock was held by the thread that asked, at each question.
+class LockWitness {
+ public:
+  void ask() {
+    std::lock_guard lock(mutex_);
+    held_.push_back(db::write_lock_token() == db::WriteLockToken::held);
+  }
+  std::vector<bool> seen() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<bool> held_;
+};
+
+// The vault's key, handed out as the vault's own cell does, with the witness asked first: the
+// image a lock writes is sealed under it.
+class WitnessedKeyCell final : public db::MasterKeyCell {
+ public:
+  explicit WitnessedKeyCell(std::shared_ptr<LockWitness> witness) : witness_(std::move(witness)) {}
+  std::optional<SecretBytes> active_key() override {
+    witness_->ask();
+    auto key = auth::get_active_master_key();
+    if (!key) return std::nullopt;
+    return SecretBytes(key->bytes());
+  }
+  void clear() override { auth::empty_active_master_key(); }
+
+ private:
+  std::shared_ptr<LockWitness> witness_;
+};
+
+// Unseals nothing, so that a disable gets past its files and on to the database.
+class WitnessedSealing final : public db::VaultFileSealing {
+ public:
+  explicit WitnessedSealing(std::shared_ptr<LockWitness> witness) : witness_(std::move(witness)) {}
+  Status seal_workspace_files(const std::string&, const SecretBytes&) override { return {}; }
+  Status unseal_workspace_files(const std::string&, const SecretBytes&) override {
+    witness_->ask();
+    return {};
+  }
+
+ private:
+  std::shared_ptr<LockWitness> witness_;
+};
+
+TEST_F(VaultLifecycle, LockingAndSwitchingOffWriteTheDatabaseUnderTheWriteLock) {
+  const Path root = make_workspace();
+  value("setup_vault", Json{{"masterPassword", "pw"}, {"enableBiometrics", false}});
+  write_page("held words");
+  db::wait_for_vault_persister();
+
+  auto locking = std::make_shared<LockWitness>();
+  db::install_master_key_cell(std::make_shared<WitnessedKeyCell>(locking));
+  EXPECT_EQ(value("lock_vault")["isLocked"], true);
+  auth::install_vault_seams();
+  const std::vector<bool> asked = locking->seen();
+  EXPECT_FALSE(asked.empty()) << "the lock wrote no image";
+  EXPECT_EQ(asked, std::vector<bool>(asked.size(), true));
+
+  ASSERT_EQ(value("unlock_with_password", Json{{"password", "pw"}})["isLocked"], false);
+  auto switching_off = std::make_shared<LockWitness>();
+  db::install_vault_file_sealing(std::make_shared<WitnessedSealing>(switching_off));
+  EXPECT_EQ(value("disable_vault_security")["isSetup"], false);
+  EXPECT_EQ(switching_off->seen(), std::vector<bool>{true});
+  EXPECT_FALSE(db::holds_sealed_database(root / ".kestry" / "kestry.db"));
 }
 
 TEST_F(VaultLifecycle, AFailedExportKeepsTheVaultWhole) {
