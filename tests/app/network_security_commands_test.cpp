@@ -8,6 +8,7 @@
 
 #include "support/app_harness.h"
 #include "support/loopback_sockets.h"
+#include "support/manual_clock.h"
 #include "support/private_network.h"
 #include "support/scripted_monitor_timer.h"
 
@@ -44,6 +45,23 @@ class NetworkSecurityCommands : public testing::Test {
   bool private_network_;
   std::optional<test::AppHarness> h_;
 };
+
+// The state as the application makes it, before its first scan has stored anything.
+TEST(NetworkSecurityState, BeforeTheFirstScanTheHeldStatusIsTheFailClosedOne) {
+  test::ManualClock clock(1'800'000'000);
+  const ManagedState state(clock);
+  // Cut, sealed and safe for decryption, whatever the configuration and the adapters say:
+  // nothing has been looked at yet.
+  EXPECT_EQ(net::to_json(net::current_network_status(state.network)), Json::parse(R"json({
+    "isAirGapped": true, "isNetworkCutEnforced": true,
+    "hasListeners": false, "hasActiveConnections": false,
+    "totalSocketsCount": 0, "listenersCount": 0, "activeConnectionsCount": 0,
+    "sockets": [], "activeAdaptersCount": 0,
+    "adapterSummary": "Air-gapped (sealed default)", "statusLevel": "sealed",
+    "verdictTitle": "Air-Gapped & Sealed",
+    "verdictDescription": "Initial fail-closed state. Background security scan in progress.",
+    "safeForDecryption": true, "lastScannedTimestamp": 1800000000000})json"));
+}
 
 TEST_F(NetworkSecurityCommands, RefreshScansStoresAndAnnouncesEachTime) {
   auto first = h_->call("refresh_network_security_status");
