@@ -4,6 +4,9 @@
 
 #include <poll.h>
 
+#include <future>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/counting_connector.h"
@@ -121,6 +124,33 @@ TEST(GetaddrinfoResolver, ANumericHostComesBackAsItsAddress) {
   ASSERT_TRUE(endpoint);
   EXPECT_FALSE(endpoint->ipv6);
   EXPECT_EQ(endpoint->address, (std::array<uint8_t, 16>{127, 0, 0, 1}));
+  EXPECT_EQ(endpoint->port, 8443);
+}
+
+TEST(GetaddrinfoResolver, ALookupThatOutlastsTheLimitGivesNothing) {
+  struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::promise<std::string> answered;
+  };
+  auto gate = std::make_shared<Gate>();
+  std::future<std::string> answered = gate->answered.get_future();
+  platform::linux::GetaddrinfoResolver resolver(
+      [gate](const std::string& host, uint16_t port) -> std::optional<platform::IpEndpoint> {
+        gate->opened.wait();
+        gate->answered.set_value(host + ":" + std::to_string(port));
+        return platform::parse_ip_endpoint("127.0.0.1", port);
+      });
+  // The lookup answers only once the call has given up, so nothing but the limit ends the wait.
+  EXPECT_FALSE(resolver.resolve_first("slow.test", 8443, std::chrono::milliseconds(50)));
+  gate->open.set_value();
+  EXPECT_EQ(answered.get(), "slow.test:8443");
+
+  platform::linux::GetaddrinfoResolver answering(
+      [](const std::string&, uint16_t port) { return platform::parse_ip_endpoint("::1", port); });
+  auto endpoint = answering.resolve_first("fast.test", 8443, kHostResolveLimit);
+  ASSERT_TRUE(endpoint);
+  EXPECT_TRUE(endpoint->ipv6);
   EXPECT_EQ(endpoint->port, 8443);
 }
 

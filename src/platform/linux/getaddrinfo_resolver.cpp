@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kestry::platform::linux {
 namespace {
@@ -50,12 +51,16 @@ struct Pending {
 
 }  // namespace
 
+GetaddrinfoResolver::GetaddrinfoResolver() : lookup_(first_address) {}
+
+GetaddrinfoResolver::GetaddrinfoResolver(Lookup lookup) : lookup_(std::move(lookup)) {}
+
 std::optional<IpEndpoint> GetaddrinfoResolver::resolve_first(const std::string& host,
                                                              uint16_t port,
                                                              std::chrono::milliseconds limit) {
   auto pending = std::make_shared<Pending>();
-  std::thread([pending, host, port] {
-    auto answer = first_address(host, port);
+  std::thread([pending, lookup = lookup_, host, port] {
+    auto answer = lookup(host, port);
     std::lock_guard lock(pending->mutex);
     pending->answer = answer;
     pending->finished = true;
