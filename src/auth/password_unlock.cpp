@@ -21,9 +21,13 @@ Result<SecurityStatus> unlock_with_password(VaultContext& vault, const SecretStr
       !vault.auth.check_lockout()) {
     return fail(kTwoStepRefusal);
   }
+  // The database's memory is filled while the password is derived, which needs none of it.
+  auto prepared = db::PreparedVaultMemory::start(vault.workspace);
   auto key = attempt_password(vault.auth, password, record);
   if (!key) return key.error();
-  if (auto opened = open_unlocked_vault(vault, std::move(*key)); !opened) return opened.error();
+  if (auto opened = open_unlocked_vault(vault, std::move(*key), std::move(prepared)); !opened) {
+    return opened.error();
+  }
   vault.log << "[Kestry Security | Unlock] Master password correct! Workspace unlocked."
             << std::endl;
   return vault.status();

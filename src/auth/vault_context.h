@@ -17,6 +17,7 @@
 
 #include "auth/auth_state.h"
 #include "auth/security_status.h"
+#include "db/prepared_vault_memory.h"
 #include "platform/biometrics.h"
 #include "platform/credential_store.h"
 
@@ -38,7 +39,9 @@ struct VaultContext {
 
 // Makes `key` active for the workspace and loads its database into memory; then the step token
 // goes and failed attempts are reset. A database that does not load leaves the vault locked (the
-// key is wiped again): "The workspace database could not be opened: <why>".
-Status open_unlocked_vault(VaultContext& vault, MasterKey key);
+// key is wiped again): "The workspace database could not be opened: <why>". `prepared` is the
+// database's memory made ready while the key was derived.
+Status open_unlocked_vault(VaultContext& vault, MasterKey key,
+                           db::PreparedVaultMemory prepared = {});
 
 }  // namespace kestry::auth

@@ -11,7 +11,6 @@
 #include <functional>
 #include <future>
 #include <iostream>
-#include <limits>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -23,11 +22,13 @@
 #include "common/unique_fd.h"
 #include "db/db_file_snapshots.h"
 #include "db/outside_changes.h"
+#include "db/prepared_vault_memory.h"
 #include "db/replay_lock.h"
 #include "db/schema.h"
 #include "db/vault_file_sealing.h"
 #include "db/vault_holder.h"
 #include "db/vault_image.h"
+#include "db/vault_memory_file.h"
 #include "db/vault_persist.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_db.h"
@@ -39,7 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kWriteChunk = std::size_t{64} << 20;
 // Pieces of a sealed image: small enough to stay in the processor's cache between the read, the
 // opening and the write into the memory database.
 constexpr std::size_t kStreamChunk = std::size_t{1} << 20;
@@ -100,60 +100,6 @@ void fold_legacy_file(const fs::path& file) {
   if (!conn) return;
   (void)conn->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);");
   (void)conn->execute_batch("PRAGMA journal_mode = DELETE;");
-}
-
-// The plain image becomes the new memory database's file through writes to its VFS, the way
-// SQLite's own copy would put it there page by page, without the pages' round trip through a
-// second database. Nothing has read the new database yet: its connection is fresh, and no other
-// connection knows its name before the holder is installed.
-class MemoryFile {
- public:
-  static Result<MemoryFile> of(const Connection& keeper) {
-    sqlite3_file* file = nullptr;
-    const int found =
-        sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
-    if (found != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
-      return fail(std::string("Failed to initialize in-memory backup to shared cache: ") +
-                  sqlite3_errstr(found == SQLITE_OK ? SQLITE_CANTOPEN : found));
-    }
-    return MemoryFile(keeper, file);
-  }
-
-  Status write(std::span<const std::uint8_t> bytes, std::size_t offset) const {
-    for (std::size_t done = 0; done < bytes.size();) {
-      const std::size_t chunk = std::min(kWriteChunk, bytes.size() - done);
-      const int rc = file_->pMethods->xWrite(file_, bytes.data() + done, static_cast<int>(chunk),
-                                             static_cast<sqlite3_int64>(offset + done));
-      if (rc != SQLITE_OK) {
-        return fail(std::string("Failed to complete in-memory backup to shared cache: ") +
-                    sqlite3_errstr(rc));
-      }
-      done += chunk;
-    }
-    return {};
-  }
-
-  // Overwrites what was written: bytes whose tag did not match never stay behind in memory.
-  void wipe() const {
-    sqlite3_int64 size = 0;
-    if (unsigned char* data =
-            sqlite3_serialize(keeper_.handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY)) {
-      wipe_bytes({data, static_cast<std::size_t>(size)});
-    }
-  }
-
- private:
-  MemoryFile(const Connection& keeper, sqlite3_file* file) : keeper_(keeper), file_(file) {}
-  const Connection& keeper_;
-  sqlite3_file* file_;
-};
-
-// A memory database stops growing at 1 GiB unless told otherwise: a workspace of a hundred
-// thousand pages comes near that, and past it the vault could no longer be opened, nor written
-// to once open. Its bound is the memory the process can have.
-void lift_memory_size_limit(const Connection& keeper) {
-  sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max() / 4;
-  (void)sqlite3_file_control(keeper.handle(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
 }
 
 // A sealed image, opened piece by piece straight into the keeper's database: neither the sealed
@@ -229,7 +175,11 @@ Status stream_sealed_image(const OpenedFile& opened, const SecretBytes& key,
 Result<bool> load_file(const fs::path& file, const SecretBytes& key, const Connection& keeper) {
   auto opened = open_image_file(file);
   if (!opened) return opened.error();
-  if (!*opened || (*opened)->size == 0) return false;
+  if (!*opened || (*opened)->size == 0) {
+    // A database prepared for an image that has gone starts empty all the same.
+    if (auto memory = MemoryFile::of(keeper)) memory->end_at(0);
+    return false;
+  }
   if ((*opened)->size < 16) return fail(kImageTooShortMessage);
   auto memory = MemoryFile::of(keeper);
   if (!memory) return memory.error();
@@ -240,6 +190,8 @@ Result<bool> load_file(const fs::path& file, const SecretBytes& key, const Conne
     if (auto streamed = stream_sealed_image(**opened, key, *memory); !streamed) {
       return streamed.error();
     }
+    // A database prepared for a longer image keeps none of its zeros.
+    memory->end_at((*opened)->size - kSealedFrame);
     std::clog << "[Kestry Security | Vault] In-memory database loaded successfully." << std::endl;
     return false;
   }
@@ -258,6 +210,7 @@ Result<bool> load_file(const fs::path& file, const SecretBytes& key, const Conne
   if (!plain) return plain.error();
   use_rollback_journal(plain->span());
   if (auto copied = memory->write(plain->span(), 0); !copied) return copied.error();
+  memory->end_at(plain->size());
   std::clog << "[Kestry Security | Vault] In-memory database loaded successfully." << std::endl;
   return true;
 }
@@ -275,26 +228,29 @@ bool take_in_outside_changes(const std::string& folder, const std::string& uri) 
 }  // namespace
 
 Status load_vault_into_memory(const std::optional<std::string>& workspace,
-                              const SecretBytes& master_key) {
+                              const SecretBytes& master_key, PreparedVaultMemory prepared) {
   WriteLockUnlessHeld one_load_at_a_time(write_lock_token());
   const fs::path file = workspace_db_path(workspace);
   if (vault_holder_serves(file)) return {};
 
   std::clog << "[Kestry Security | Vault] Opening in-memory vault holder connection..."
             << std::endl;
-  const std::string uri = next_vault_memory_uri();
   // The settings come after the image: they read the schema of what is there.
-  auto keeper = Connection::open(uri);
-  if (!keeper) return fail(keeper.message());
-  lift_memory_size_limit(*keeper);
-  auto migrated = load_file(file, master_key, *keeper);
+  std::optional<PreparedMemory> ready = prepared.take();
+  if (ready && ready->file != file) ready.reset();
+  Result<VaultMemory> memory =
+      ready ? Result<VaultMemory>(std::move(ready->memory)) : open_vault_memory_database();
+  if (!memory) return memory.error();
+  const std::string& uri = memory->uri;
+  const Connection& keeper = memory->keeper;
+  auto migrated = load_file(file, master_key, keeper);
   if (!migrated) return migrated.error();
-  if (auto set = apply_vault_memory_settings(*keeper); !set) return fail(set.message());
-  if (auto schema = ensure_workspace_schema(*keeper); !schema) return fail(schema.message());
+  if (auto set = apply_vault_memory_settings(keeper); !set) return fail(set.message());
+  if (auto schema = ensure_workspace_schema(keeper); !schema) return fail(schema.message());
 
   // Installed before the follow-up work, which opens connections of its own: they must find
   // the holder rather than start a second load. No other writer runs meanwhile.
-  install_vault_holder(workspace, file, uri, std::move(*keeper));
+  install_vault_holder(workspace, file, uri, std::move(memory->keeper));
   bool persist = *migrated;
   if (const std::optional<std::string> folder = resolve_workspace(workspace)) {
     pin_workspace_folder(*folder);

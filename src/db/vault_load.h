@@ -23,12 +23,15 @@
 
 #include "common/result.h"
 #include "common/secret.h"
+#include "db/prepared_vault_memory.h"
 
 namespace kestry::db {
 
 // Succeeds at once when the holder already serves the workspace's database file, whatever the
-// key.
+// key. `prepared`, started before the key was derived, spares the load the filling of its memory
+// (db/prepared_vault_memory.h); the outcome is the same without it.
 Status load_vault_into_memory(const std::optional<std::string>& workspace,
-                              const SecretBytes& master_key);
+                              const SecretBytes& master_key,
+                              PreparedVaultMemory prepared = {});
 
 }  // namespace kestry::db

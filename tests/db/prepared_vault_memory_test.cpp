@@ -1,0 +1,119 @@
+#include "db/prepared_vault_memory.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "db/schema.h"
+#include "db/vault_load.h"
+#include "db/vault_test_support.h"
+#include "support/temp_dir.h"
+
+namespace kestry::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreparedVaultMemoryTest : public test::UnlockedVault {
+ protected:
+  // The sealed image of a workspace database of `pages` pages of 4 KB each.
+  std::string sealed_with(int pages) {
+    kestry::test::TempDir scratch("kestry-prepared");
+    const fs::path file = scratch.path() / "plain.db";
+    {
+      auto conn = Connection::open(file.string());
+      EXPECT_TRUE(conn);
+      EXPECT_TRUE(ensure_workspace_schema(*conn));
+      EXPECT_TRUE(conn->execute(
+          "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?1)"
+          " INSERT INTO pages (id, title, content) SELECT 'p' || k, 'p' || k,"
+          " hex(zeroblob(2048)) FROM n",
+          {static_cast<int64_t>(pages)}));
+    }
+    return *seal_database_image(key().span(), kestry::test::read_file_text(file));
+  }
+
+  // The bytes of the loaded database as SQLite holds them.
+  std::string loaded_bytes() {
+    Connection conn = open();
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(conn.handle(), "main", &size, 0);
+    std::string bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+    sqlite3_free(data);
+    return bytes;
+  }
+
+  // Loads `then` from disk after the memory was prepared for `first`.
+  std::string load_prepared_for(const std::optional<std::string>& first,
+                                const std::optional<std::string>& then) {
+    put(first);
+    auto prepared = PreparedVaultMemory::start(ws.path());
+    prepared.wait();
+    put(then);
+    EXPECT_TRUE(load_vault_into_memory(ws.path(), key(), std::move(prepared)));
+    std::string bytes = loaded_bytes();
+    drop_vault_holder();
+    return bytes;
+  }
+  std::string load_plain(const std::optional<std::string>& image) {
+    put(image);
+    EXPECT_TRUE(load_vault_into_memory(ws.path(), key()));
+    std::string bytes = loaded_bytes();
+    drop_vault_holder();
+    return bytes;
+  }
+  void put(const std::optional<std::string>& image) {
+    if (image) {
+      kestry::test::write_file_text(ws.db_file(), *image);
+    } else {
+      fs::remove(ws.db_file());
+    }
+  }
+};
+
+TEST_F(PreparedVaultMemoryTest, APreparedLoadHoldsWhatAPlainLoadHolds) {
+  // Over 4 MB, so that the fill takes more than one step.
+  const std::string large = sealed_with(1200);
+  const std::string small = sealed_with(3);
+  struct Case {
+    const char* name;
+    std::optional<std::string> prepared_for;
+    std::optional<std::string> loaded;
+  } cases[] = {
+      {"the image prepared for", large, large},
+      {"a shorter image", large, small},
+      {"a longer image", small, large},
+      {"the file gone", large, std::nullopt},
+      {"an empty frame", large, *seal_database_image(key().span(), "")},
+      {"nothing prepared for a missing file", std::nullopt, small},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = load_plain(c.loaded);
+    EXPECT_EQ(load_prepared_for(c.prepared_for, c.loaded), expected) << c.name;
+  }
+}
+
+TEST_F(PreparedVaultMemoryTest, NothingIsPreparedForAMissingEmptyOrPlainFile) {
+  EXPECT_FALSE(PreparedVaultMemory::start(ws.path()).take());
+  kestry::test::write_file_text(ws.db_file(), "");
+  EXPECT_FALSE(PreparedVaultMemory::start(ws.path()).take());
+  kestry::test::write_file_text(ws.db_file(), std::string("SQLite format 3\0", 16) +
+                                                  std::string(4080, '\0'));
+  EXPECT_FALSE(PreparedVaultMemory::start(ws.path()).take());
+  kestry::test::write_file_text(ws.db_file(), sealed_with(1));
+  auto prepared = PreparedVaultMemory::start(ws.path()).take();
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(prepared->sealed_size, fs::file_size(ws.db_file()));
+}
+
+TEST_F(PreparedVaultMemoryTest, ADroppedPreparationStops) {
+  kestry::test::write_file_text(ws.db_file(), sealed_with(1200));
+  { auto prepared = PreparedVaultMemory::start(ws.path()); }
+  EXPECT_TRUE(load_vault_into_memory(ws.path(), key()));
+}
+
+}  // namespace
+}  // namespace kestry::db
