@@ -1,15 +1,17 @@
 // Unlocking and persisting a vault's 100 MB database, each beside its floor: the unlock (open
-// the password envelope, read and decrypt the image, load it into memory, the schema pass)
-// beside one Argon2id derivation with the costs the vault writes; the persist (serialise, seal,
-// write, flush, rename) beside AES-256-GCM of 100 MB and one flushed write of the result.
+// the password envelope while the database's memory is prepared, as the password unlock does,
+// then read and decrypt the image, load it into memory, the schema pass) beside one Argon2id
+// derivation with the costs the vault writes; the persist (serialise, seal, write, flush,
+// rename) beside AES-256-GCM of 100 MB and one flushed write of the result. The workspace made
+// for the run is removed at its end.
 //
 //   build/bench/vault_unlock_bench --benchmark_repetitions=5 \
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "db/vault_load.h"
 #include "db/vault_persist.h"
 #include "db/vault_setup.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ class VaultSetUp final : public db::VaultSetup {
 // pages of 2 KB of text, each with its merge base and its index text), and its password
 // envelope; made once for the run.
 struct SealedWorkspace {
+  std::unique_ptr<test::TempDir> base;
   fs::path root;
   auth::PasswordEnvelope envelope;
 };
@@ -51,8 +55,8 @@ struct SealedWorkspace {
 const SealedWorkspace& sealed_workspace() {
   static std::optional<SealedWorkspace> made;
   if (made) return *made;
-  const fs::path base =
-      fs::temp_directory_path() / ("kestry-vault-bench-" + std::to_string(::getpid()));
+  auto folder = std::make_unique<test::TempDir>("kestry-vault-bench");
+  const fs::path base = folder->path();
   ::setenv("LOCALAPPDATA", (base / "data").c_str(), 1);
   const fs::path root = base / "ws";
   fs::create_directories(root / ".kestry");
@@ -75,7 +79,8 @@ const SealedWorkspace& sealed_workspace() {
   auto image = db::seal_database_image(key->bytes(), plain);
   (void)write_file_synced(root / ".kestry" / "kestry.db", *image);
   fs::remove(plain_file);
-  made.emplace(SealedWorkspace{root, *auth::seal_password_envelope(*key, "a master password")});
+  made.emplace(SealedWorkspace{std::move(folder), root,
+                               *auth::seal_password_envelope(*key, "a master password")});
   auth::install_vault_seams();
   db::install_vault_setup(std::make_shared<VaultSetUp>());
   auth::fill_active_master_key(*key);
@@ -87,8 +92,10 @@ void BM_UnlockAndLoad100MB(benchmark::State& state) {
   state.counters["image_MB"] =
       static_cast<double>(fs::file_size(ws.root / ".kestry" / "kestry.db")) / 1e6;
   for (auto _ : state) {
+    auto prepared = db::PreparedVaultMemory::start(ws.root.string());
     auto key = auth::open_password_envelope(ws.envelope, "a master password");
-    auto loaded = db::load_vault_into_memory(ws.root.string(), SecretBytes(key->bytes()));
+    auto loaded = db::load_vault_into_memory(ws.root.string(), SecretBytes(key->bytes()),
+                                             std::move(prepared));
     if (!loaded) state.SkipWithError(loaded.message().c_str());
     state.PauseTiming();
     db::drop_vault_holder();
