@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "workspace/markdown_mirror.h"
 #include "workspace/mirroring_mode.h"
 #include "workspace/path_guard.h"
+#include "workspace/remembered_tree_reads.h"
 #include "workspace/storage_optimization.h"
 
 namespace kestry::importer {
@@ -71,6 +73,11 @@ struct ImportRun {
   uint64_t total = 0;
   uint64_t written = 0;
   std::vector<std::string> warnings;
+  // The workspace's files as the page-id checks found them; the import changes them only by
+  // the plain mirror files and folders it makes, except where a first mirror write into a
+  // folder sweeps away what dead processes left there.
+  workspace::RememberedTreeReads tree;
+  std::unordered_set<std::string> mirrored_folders;
 };
 
 void store_attachments(ImportRun& run, const db::Connection& conn,
@@ -116,7 +123,7 @@ bool write_document(ImportRun& run, db::StatementCache& cache, const ImportedDoc
     return true;
   }
   const db::Connection& conn = cache.conn();
-  auto unique = unique_page_id(cache, run.workspace, *base);
+  auto unique = unique_page_id(cache, run.workspace, *base, run.tree);
   if (!unique) {
     run.warnings.push_back("Failed to write note '" + *base + "': " + unique.message());
     return true;
@@ -124,7 +131,7 @@ bool write_document(ImportRun& run, db::StatementCache& cache, const ImportedDoc
   const std::string& id = *unique;
   // What no page command could open again is not made: a drive or root component, a name the
   // file system cannot hold.
-  auto checked = workspace::checked_page_id(run.workspace, id);
+  auto checked = workspace::checked_page_id(run.workspace, id, run.tree);
   const Status usable = checked ? workspace::check_new_page_name(id) : Status(checked.error());
   if (!usable) {
     run.warnings.push_back("Failed to write note '" + id + "': " + usable.message());
@@ -154,6 +161,8 @@ bool write_document(ImportRun& run, db::StatementCache& cache, const ImportedDoc
   if (run.mirroring) {
     auto mirror = workspace::PendingMirror::write(
         run.workspace, id, format::build_cover_front_matter(content, cover_image, cover_width));
+    if (run.mirrored_folders.insert(db::page_parent_of(id).value_or("")).second)
+      run.tree.forget();
     if (mirror) {
       (void)db::touch_page_row(conn, id);
       mirrors.push_back(std::move(*mirror));

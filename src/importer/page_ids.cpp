@@ -1,8 +1,5 @@
 #include "importer/page_ids.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/unicode.h"
 #include "db/page_id.h"
 #include "db/import_rows.h"
@@ -16,12 +13,12 @@ std::string without_md(std::string_view path) {
   return normalized_source_path(db::strip_md_suffixes(normalized_source_path(path)));
 }
 
-bool has_markdown_file(const std::string& root, const std::string& id) {
+bool has_markdown_file(const std::string& root, const std::string& id,
+                       workspace::TreeReads& reads) {
   if (root.empty()) return false;
-  auto path = workspace::resolve_vault_path(root, id + ".md");
+  auto path = workspace::resolve_vault_path(root, id + ".md", reads);
   if (!path) return false;
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
+  return reads.presence(*path) == workspace::TreeReads::Presence::kPresent;
 }
 
 }  // namespace
@@ -47,11 +44,18 @@ Result<std::string> imported_page_base(std::string_view relative_path,
 
 db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
                                          std::string_view base_text) {
+  workspace::FreshTreeReads reads;
+  return unique_page_id(cache, root, base_text, reads);
+}
+
+db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
+                                         std::string_view base_text,
+                                         workspace::TreeReads& reads) {
   const std::string base = without_md(base_text);
   auto taken = [&](const std::string& id) -> db::DbResult<bool> {
     auto row = db::imported_page_exists(cache, id);
     if (!row) return row.error();
-    return *row || has_markdown_file(root, id);
+    return *row || has_markdown_file(root, id, reads);
   };
   auto first = taken(base);
   if (!first) return first.error();

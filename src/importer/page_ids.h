@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/statement_cache.h"
+#include "workspace/path_guard.h"
 
 namespace kestry::importer {
 
@@ -28,5 +29,8 @@ Result<std::string> imported_page_base(std::string_view relative_path,
 // looked up, so that a failed look-up never overwrites a page.
 db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
                                          std::string_view base);
+// The same, reading the workspace's files through `reads`.
+db::DbResult<std::string> unique_page_id(db::StatementCache& cache, const std::string& root,
+                                         std::string_view base, workspace::TreeReads& reads);
 
 }  // namespace kestry::importer

@@ -45,17 +45,7 @@ bool starts_with_components(const fs::path& path, const fs::path& prefix) {
   return true;
 }
 
-enum class Presence { kPresent, kAbsent, kUnreadable };
-
-// Whether the entry itself exists, without following a final link.
-Presence presence(const fs::path& p) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(p, ec);
-  if (status.type() == fs::file_type::not_found) return Presence::kAbsent;
-  if (!ec) return Presence::kPresent;
-  if (ec.value() == ENOENT || ec.value() == ENOTDIR) return Presence::kAbsent;
-  return Presence::kUnreadable;  // a loop on the way, no permission, ...
-}
+using Presence = TreeReads::Presence;
 
 // Steps 1 and 2 of the guard: the components alone, no file system.
 Status check_components(const std::vector<std::string_view>& parts) {
@@ -80,7 +70,29 @@ std::string joined_real_components(std::string_view id) {
 
 }  // namespace
 
+TreeReads::Presence FreshTreeReads::presence(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (status.type() == fs::file_type::not_found) return Presence::kAbsent;
+  if (!ec) return Presence::kPresent;
+  if (ec.value() == ENOENT || ec.value() == ENOTDIR) return Presence::kAbsent;
+  return Presence::kUnreadable;  // a loop on the way, no permission, ...
+}
+
+std::optional<fs::path> FreshTreeReads::canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return canonical;
+}
+
 Result<fs::path> resolve_vault_path(const std::string& root, const std::string& relative) {
+  FreshTreeReads reads;
+  return resolve_vault_path(root, relative, reads);
+}
+
+Result<fs::path> resolve_vault_path(const std::string& root, const std::string& relative,
+                                    TreeReads& reads) {
   if (relative.find('\0') != std::string::npos) return fail(kNul);
   std::string_view rel(relative);
   while (!rel.empty() && is_separator(rel.front())) rel.remove_prefix(1);
@@ -93,25 +105,24 @@ Result<fs::path> resolve_vault_path(const std::string& root, const std::string& 
   }
   const fs::path joined = joined_rel.empty() ? fs::path(root) : fs::path(root) / joined_rel;
 
-  std::error_code ec;
-  const fs::path canonical_root = fs::canonical(root, ec);
-  if (ec) return joined;
+  const std::optional<fs::path> canonical_root = reads.canonical(root);
+  if (!canonical_root) return joined;
 
   // The deepest existing part of the joined path decides; nothing below the root's own
   // components is left out of the check.
   fs::path probe = joined.lexically_normal();
   const fs::path normal_root = fs::path(root).lexically_normal();
   for (;;) {
-    const Presence found = presence(probe);
+    const Presence found = reads.presence(probe);
     if (found == Presence::kUnreadable) return fail(kEscape);
     if (found == Presence::kPresent) break;
     if (probe == normal_root || !probe.has_relative_path() || probe.parent_path() == probe)
       return joined;
     probe = probe.parent_path();
   }
-  const fs::path canonical = fs::canonical(probe, ec);
-  if (ec) return fail(kEscape);  // a dangling link or a loop
-  if (!starts_with_components(canonical, canonical_root)) return fail(kEscape);
+  const std::optional<fs::path> canonical = reads.canonical(probe);
+  if (!canonical) return fail(kEscape);  // a dangling link or a loop
+  if (!starts_with_components(*canonical, *canonical_root)) return fail(kEscape);
   return joined;
 }
 
@@ -132,6 +143,12 @@ bool has_no_file_path(std::string_view id) {
 }
 
 Result<std::string> checked_page_id(const std::string& root, std::string_view relative) {
+  FreshTreeReads reads;
+  return checked_page_id(root, relative, reads);
+}
+
+Result<std::string> checked_page_id(const std::string& root, std::string_view relative,
+                                    TreeReads& reads) {
   // Until nothing changes: removing ".md" can leave a last component that is empty or "."
   // ("a/.md"), or one that is ".md" itself ("a/.md/.md"), and one page must have one id.
   std::string id = joined_real_components(relative);
@@ -143,7 +160,8 @@ Result<std::string> checked_page_id(const std::string& root, std::string_view re
   if (auto lexical = check_components(split_components(id)); !lexical) return lexical.error();
   if (has_no_file_path(id)) return id;
   for (const std::string& entry : {id, id + ".md"}) {
-    if (auto guarded = resolve_vault_path(root, entry); !guarded) return guarded.error();
+    if (auto guarded = resolve_vault_path(root, entry, reads); !guarded)
+      return guarded.error();
   }
   return id;
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,30 @@
 
 namespace kestry::workspace {
 
+// What the guard reads of the file system. The functions below without one ask afresh each
+// time (`FreshTreeReads`); a run of many checks in one workspace can answer from what it read
+// before (remembered_tree_reads.h).
+class TreeReads {
+ public:
+  enum class Presence { kPresent, kAbsent, kUnreadable };
+  virtual ~TreeReads() = default;
+  // Whether the entry itself exists, without following a final link; kUnreadable for a loop
+  // on the way, no permission and the like.
+  virtual Presence presence(const std::filesystem::path& path) = 0;
+  // The canonical form; nothing for a missing entry, a dangling link or a loop.
+  virtual std::optional<std::filesystem::path> canonical(const std::filesystem::path& path) = 0;
+};
+
+class FreshTreeReads final : public TreeReads {
+ public:
+  Presence presence(const std::filesystem::path& path) override;
+  std::optional<std::filesystem::path> canonical(const std::filesystem::path& path) override;
+};
+
 Result<std::filesystem::path> resolve_vault_path(const std::string& root,
                                                  const std::string& relative);
+Result<std::filesystem::path> resolve_vault_path(const std::string& root,
+                                                 const std::string& relative, TreeReads& reads);
 
 // The one check of the page id a page command is given, before it touches a row or a file:
 // "\" and "/" both separate (the guard's own reading), and the id is its components that are
@@ -41,6 +64,8 @@ Result<std::filesystem::path> resolve_vault_path(const std::string& root,
 // NUL (a row made before such ids were refused) passes the lexical checks only: its rows can
 // still be read, renamed and deleted, while no path is built from it.
 Result<std::string> checked_page_id(const std::string& root, std::string_view relative);
+Result<std::string> checked_page_id(const std::string& root, std::string_view relative,
+                                    TreeReads& reads);
 
 // What a new name (a page or folder made, a page's first save, a rename's target) must also
 // be: free of NUL and the other C0 control characters ("Page names cannot contain control

@@ -18,6 +18,7 @@
 #include "importer/import_writer.h"
 #include "importer/markdown_source.h"
 #include "support/png_bytes.h"
+#include "support/temp_dir.h"
 #include "support/unlocked_vault.h"
 #include "support/workspace_commands.h"
 
@@ -135,6 +136,31 @@ TEST_F(ImportWriter, TakenIdsAndUnsafePathsNeverOverwriteOrEscape) {
                 "Failed to write note 'C:/x': Absolute path components are not permitted in vault "
                 "paths"}));
   EXPECT_EQ(test::read_file_text(root_ / "a.md"), "a stray file without its row");
+}
+
+// Over the thousands of notes of an import the workspace's files are examined once each; ids
+// still follow what the folders hold, and a folder linked out of the workspace refuses every
+// note in it.
+TEST_F(ImportWriter, TheWorkspaceFilesDecideEveryIdOfTheImport) {
+  test::TempDir outside{"kestry-outside"};
+  fs::create_directory_symlink(outside.path(), root_ / "out");
+  put(root_ / "dir/c.md", "a stray file without its row");
+  std::vector<ImportedDocument> docs(5);
+  docs[0].relative_path = "out/x.md";
+  docs[1].relative_path = "out/y.md";
+  docs[2].relative_path = "dir/c.md";
+  docs[3].relative_path = "dir/c.md";
+  docs[4].relative_path = "fresh/c.md";
+  for (auto& d : docs) d.content = "imported";
+  auto result = run(ListedSource(docs));
+  ASSERT_TRUE(result) << result.message();
+  EXPECT_EQ(page_ids(), (std::vector<std::string>{"dir/c (1)", "dir/c (2)", "fresh/c"}));
+  const std::string escape = "': Resolved path escapes workspace directory";
+  EXPECT_EQ(result->warnings, (std::vector<std::string>{"Failed to write note 'out/x" + escape,
+                                                        "Failed to write note 'out/y" + escape}));
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_EQ(test::read_file_text(root_ / "dir/c.md"), "a stray file without its row");
+  EXPECT_TRUE(fs::exists(root_ / "dir/c (2).md"));
 }
 
 TEST_F(ImportWriter, SameNamedPicturesInTwoPageFoldersKeepTheirOwn) {
