@@ -12,4 +12,10 @@ namespace kestry::db {
 // Every step is tried; failures are ignored.
 void compact_database(const Connection& conn);
 
+// As `compact_database`, but the file is rebuilt only when `rebuild` asks for it or the free
+// pages cannot all be given back without it: some are left after the incremental vacuum, or
+// the file is not in incremental mode yet (only a rebuild switches an older file's mode).
+// Answers whether it rebuilt.
+bool compact_database_if_needed(const Connection& conn, bool rebuild);
+
 }  // namespace kestry::db

@@ -250,7 +250,9 @@ Result<ImportResult> write_import_bundle(const ImportSource& importer,
   }
 
   db::mark_vault_dirty();
-  (void)workspace::migrate_inline_images_and_vacuum(run.workspace);
+  // The import only added pages: their free pages go back to the file system, and the file is
+  // rebuilt only where that leaves space behind (pictures moved out of the rows).
+  (void)workspace::migrate_inline_images_and_reclaim(run.workspace, *conn);
   progress(progress_at(run.total, run.total, "Import completed"));
 
   ImportResult result;

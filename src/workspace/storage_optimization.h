@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "db/connection.h"
 
 namespace kestry::workspace {
 
@@ -31,5 +32,12 @@ Json to_json(const StorageOptimizationReport& report);
 // it cannot be examined), measured after the write-ahead log has been folded back into it.
 Result<StorageOptimizationReport> migrate_inline_images_and_vacuum(
     const std::optional<std::string>& workspace);
+
+// The same for a writer that has just added to the database (an import), on its connection
+// (outside any transaction), whose cache still holds what it wrote: the free pages are given
+// back and the log folded in as above, while the file is rebuilt only when a picture moved out
+// or free pages are left without it (db::compact_database_if_needed); `vacuumed` tells which.
+StorageOptimizationReport migrate_inline_images_and_reclaim(
+    const std::optional<std::string>& workspace, const db::Connection& conn);
 
 }  // namespace kestry::workspace

@@ -163,6 +163,17 @@ TEST_F(ImportWriter, TheWorkspaceFilesDecideEveryIdOfTheImport) {
   EXPECT_TRUE(fs::exists(root_ / "dir/c (2).md"));
 }
 
+TEST_F(ImportWriter, AnInlinePictureEndsInTheBlobStore) {
+  ImportedDocument doc;
+  doc.relative_path = "inline.md";
+  doc.content = "![](data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB)";
+  auto result = run(ListedSource({doc}));
+  ASSERT_TRUE(result) << result.message();
+  const auto content = rows(root_, "SELECT content FROM pages WHERE id = 'inline'");
+  ASSERT_EQ(content.size(), 1u);
+  EXPECT_TRUE(content[0].starts_with("![](blob_ref:")) << content[0];
+}
+
 TEST_F(ImportWriter, SameNamedPicturesInTwoPageFoldersKeepTheirOwn) {
   const fs::path source = dir() / "export";
   put(source / "One/page.md", "# One\n![](image.png) ![](assets/image.png)");

@@ -63,6 +63,30 @@ TEST_F(StorageOptimization, APictureThatCannotBeStoredStays) {
   EXPECT_EQ(text("SELECT content FROM pages WHERE id = 'a'"), kImage);
 }
 
+// After an import: on the writer's connection, rebuilt only when a picture moved out.
+TEST_F(StorageOptimization, AfterAWriterTheFileIsRebuiltOnlyWhenAPictureMovedOut) {
+  ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title, content) VALUES ('b', 'b', 'plain')"));
+  StorageOptimizationReport plain = migrate_inline_images_and_reclaim(ws.path(), *conn);
+  EXPECT_EQ(plain.migrated_pages_count, 0u);
+  EXPECT_FALSE(plain.vacuumed);
+
+  ASSERT_TRUE(conn->execute(
+      "INSERT INTO images (id, filename, mime_type, data) VALUES ('i', 'f.png', 'image/png', ?)",
+      {kImage}));
+  StorageOptimizationReport row = migrate_inline_images_and_reclaim(ws.path(), *conn);
+  EXPECT_EQ(row.migrated_pages_count, 0u);
+  EXPECT_TRUE(row.vacuumed) << "an image row's picture moved out";
+
+  ASSERT_TRUE(conn->execute("INSERT INTO pages (id, title, content) VALUES ('a', 'a', ?)",
+                            {"x " + kImage}));
+  StorageOptimizationReport page = migrate_inline_images_and_reclaim(ws.path(), *conn);
+  EXPECT_EQ(page.migrated_pages_count, 1u);
+  EXPECT_TRUE(page.vacuumed);
+  const std::string ref = "blob_ref:" + sha256_hex(kImage);
+  EXPECT_EQ(text("SELECT content FROM pages WHERE id = 'a'"), "x " + ref);
+  EXPECT_EQ(text("SELECT data FROM images WHERE id = 'i'"), ref);
+}
+
 TEST_F(StorageOptimization, OnlyAMissingDatabaseFails) {
   EXPECT_EQ(migrate_inline_images_and_vacuum(ws.path() + "/nowhere").message(),
             db::kMissingWorkspaceMessage);
