@@ -42,3 +42,24 @@ export function readTag(value: unknown): WorkspaceTag | null {
   };
 }
 
+/**
+ * The tags in an order where each comes after its parent, so that creating them one by one
+ * never names a parent that is not stored yet (the database refuses that link). Tags whose
+ * parents form a cycle keep their order at the end.
+ */
+export function parentsFirst<T extends { id: string; parentId?: string | null }>(tags: T[]): T[] {
+  const known = new Set(tags.map((tag) => tag.id));
+  const placed = new Set<string>();
+  const ordered: T[] = [];
+  let waiting = tags;
+  while (waiting.length > 0) {
+    const next = waiting.filter((tag) => !(tag.parentId && known.has(tag.parentId) && !placed.has(tag.parentId)));
+    if (next.length === 0) break;
+    for (const tag of next) {
+      ordered.push(tag);
+      placed.add(tag.id);
+    }
+    waiting = waiting.filter((tag) => !placed.has(tag.id));
+  }
+  return [...ordered, ...waiting];
+}

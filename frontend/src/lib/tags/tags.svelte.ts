@@ -7,7 +7,7 @@ import { readStoredJson, writeStoredJson } from '$lib/stores/storage';
 import type { AssistantScope } from '$lib/scope/scope.svelte';
 import type { TreeView } from '$lib/tree/tree-view.svelte';
 import { withoutMd } from '$lib/tree/tree-rules';
-import { hashedTagColor, normalizeTagName, randomTagId, readTag, tagNamesInText, type WorkspaceTag } from './tag-records';
+import { hashedTagColor, normalizeTagName, parentsFirst, randomTagId, readTag, tagNamesInText, type WorkspaceTag } from './tag-records';
 
 export class Tags {
   workspaceTags = $state<WorkspaceTag[]>(DEFAULT_TAG_ITEMS.map((tag) => ({ ...tag })));
@@ -57,7 +57,7 @@ export class Tags {
       const seeds = (Array.isArray(local) && local.length > 0 ? local : DEFAULT_TAG_ITEMS)
         .map(readTag)
         .filter((t): t is WorkspaceTag => t !== null);
-      for (const tag of seeds) {
+      for (const tag of parentsFirst(seeds)) {
         await kestryAPI.createTag({
           id: tag.id,
           name: tag.name,

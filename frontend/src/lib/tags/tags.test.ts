@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PRESET_LIGHT_COLORS } from '$lib/stores/presets';
 import { quietStoreTests, runningStore } from '$lib/workspace/store-fixture';
-import { hashedTagColor } from './tag-records';
+import { hashedTagColor, parentsFirst } from './tag-records';
 
 quietStoreTests();
 
@@ -26,6 +26,30 @@ describe('tags and the tag filter', () => {
     await vi.waitFor(() => expect(store.planner.isScopedDataLoaded).toBe(true));
     expect(store.tags.workspaceTags).toEqual([]);
     expect(argsOf('create_tag').length).toBeGreaterThan(0);
+  });
+
+  it.each([
+    ['a child listed before its parent', [['notes', 'work'], ['work', null]], ['work', 'notes']],
+    ['three levels in reverse', [['c', 'b'], ['b', 'a'], ['a', null]], ['a', 'b', 'c']],
+    ['a parent that is not among them', [['x', 'gone'], ['y', null]], ['x', 'y']],
+    ['a cycle keeps its order at the end', [['p', 'q'], ['q', 'p'], ['r', null]], ['r', 'p', 'q']],
+  ])('puts each tag after its parent: %s', (_, pairs, order) => {
+    const tags = (pairs as [string, string | null][]).map(([id, parentId]) => ({ id, parentId }));
+    expect(parentsFirst(tags).map((tag) => tag.id)).toEqual(order);
+  });
+
+  it('seeds stored tags with each parent before its children', async () => {
+    localStorage.setItem(
+      'kestry_workspace_tags',
+      JSON.stringify([
+        { id: 'fieldnotes', name: 'fieldnotes', parentId: 'fieldwork' },
+        { id: 'fieldwork', name: 'fieldwork', parentId: null },
+      ]),
+    );
+    const { argsOf } = await runningStore({ commands: { get_tags: () => [] } });
+    await vi.waitFor(() => expect(argsOf('create_tag').length).toBe(2));
+    expect(argsOf('create_tag').map((args) => (args.payload as { id: string }).id)).toEqual(['fieldwork', 'fieldnotes']);
+    localStorage.removeItem('kestry_workspace_tags');
   });
 
   it('matches pages tagged with the filter tag or any of its descendants, and opens their folders', async () => {
