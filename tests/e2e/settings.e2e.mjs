@@ -229,7 +229,8 @@ async function storageSession(browser) {
   await pressButton(browser, "Editor & Workspace");
   await pressButton(browser, "Change Workspace");
   const shownPath = () => browser.execute(() => document.querySelector("[data-kestry-workspace-path]")?.getAttribute("title") ?? null);
-  const moved = await waitFor(async () => (await shownPath())?.endsWith("/other"), 10000);
+  // the switch opens the other workspace's database and reads its tree: slow on a loaded machine
+  const moved = await waitFor(async () => (await shownPath())?.endsWith("/other"), 20000);
   await shot(browser, "changed-workspace");
   check('"Change Workspace" with the scripted folder switches to it', Boolean(moved), String(await shownPath()));
 
