@@ -49,8 +49,9 @@ std::optional<PreparedMemory> prepare(const fs::path& file, const std::atomic<bo
   // Each write past the end makes SQLite fill the gap before it with zeros.
   const std::size_t plain = *sealed - kSealedFrame;
   static constexpr std::array<std::uint8_t, 1> kZero{};
-  for (std::size_t end = std::min(kFillStep, plain);; end = std::min(end + kFillStep, plain)) {
-    if (stopped.load(std::memory_order_relaxed)) return std::nullopt;
+  // Stopped part way, what is filled still serves: the load fills the rest as it writes.
+  for (std::size_t end = std::min(kFillStep, plain);
+       !stopped.load(std::memory_order_relaxed); end = std::min(end + kFillStep, plain)) {
     if (!written->write(kZero, end - 1)) return std::nullopt;
     if (end == plain) break;
   }
@@ -95,6 +96,8 @@ void PreparedVaultMemory::wait() const {
 
 std::optional<PreparedMemory> PreparedVaultMemory::take() {
   if (!ready_.valid()) return std::nullopt;
+  // What is left to fill costs no more in the load, where it overlaps the opening of the pieces.
+  stopped_->store(true, std::memory_order_relaxed);
   return ready_.get();
 }
 

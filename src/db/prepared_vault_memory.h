@@ -2,9 +2,10 @@
 //
 // The first write to each page of a new memory database is most of what a load costs beyond
 // the key's derivation (on some machines several milliseconds a megabyte), and it needs no key:
-// it is done beforehand, on a thread of its own, by filling the database file with zeros to the
-// size of the image's plain text. The load then writes into memory that is already there, and
-// takes the prepared database only when the sealed file it opens is of the size prepared for.
+// it is done beforehand, on a thread of its own, by filling the database file with zeros up to
+// the size of the image's plain text. The load then writes into memory that is already there
+// (as far as the filling came before the key was ready), and ends the file where the image it
+// opens ends, whatever it was prepared for.
 //
 //   auto prepared = PreparedVaultMemory::start(workspace);
 //   auto key = derive(...);
@@ -45,7 +46,7 @@ class PreparedVaultMemory {
 
   // Waits until the preparation has ended.
   void wait() const;
-  // Waits for the preparation; what it made, if anything.
+  // Stops the preparation at its next step; what it made, if anything.
   std::optional<PreparedMemory> take();
 
  private:
