@@ -88,10 +88,10 @@ std::optional<ModelSpec> builtin_model_spec(std::string_view model_id) {
 }
 
 std::optional<ModelSpec> model_spec_for(std::string_view model_id) {
-  auto spec = builtin_model_spec(model_id);
-  if (!spec) return spec;
-  if (auto sources = load_model_sources()) apply_model_source(*sources, *spec);
-  return spec;
+  auto model = builtin_model_spec(model_id);
+  if (!model) return model;
+  if (auto sources = load_model_sources()) apply_model_source(*sources, *model);
+  return model;
 }
 
 }  // namespace kestry::ai

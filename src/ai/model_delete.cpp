@@ -29,9 +29,9 @@ Status delete_model_file(std::string_view model_id) {
   if (auto found = resolve_model_path(*persona); found && is_in_models_dir(*found)) {
     remove_if_present(*found);
   }
-  if (auto spec = model_spec_for(*persona)) {
-    remove_if_present(models_dir() / spec->filename);
-    remove_if_present(models_dir() / (spec->filename + ".part"));
+  if (auto model = model_spec_for(*persona)) {
+    remove_if_present(models_dir() / model->filename);
+    remove_if_present(models_dir() / (model->filename + ".part"));
   }
   (void)config::update_app_config([&](config::AppConfig& config) {
     if (config.model_checksums) config.model_checksums->erase(*persona);

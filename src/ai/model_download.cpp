@@ -76,16 +76,16 @@ using AttemptEnd = std::optional<Result<std::string>>;
 
 class ModelDownload {
  public:
-  ModelDownload(const DownloadEnvironment& env, std::string persona, ModelSpec spec,
+  ModelDownload(const DownloadEnvironment& env, std::string persona, ModelSpec model,
                 ModelSources sources, HttpsClient client)
       : env_(env),
         persona_(std::move(persona)),
-        spec_(std::move(spec)),
+        model_(std::move(model)),
         sources_(std::move(sources)),
         client_(std::move(client)),
         cancel_(download_flags(persona_).cancel_requested),
-        final_path_(models_dir() / spec_.filename),
-        part_path_(models_dir() / (spec_.filename + ".part")) {}
+        final_path_(models_dir() / model_.filename),
+        part_path_(models_dir() / (model_.filename + ".part")) {}
 
   // The addresses in order, each tried until one ends the download.
   Result<std::string> run(const std::vector<std::string>& addresses) {
@@ -100,7 +100,7 @@ class ModelDownload {
  private:
   void emit(uint64_t downloaded, double percent, uint64_t speed, uint64_t eta,
             const char* stage) const {
-    emit_progress(env_, persona_, spec_.size_bytes, downloaded, percent, speed, eta, stage);
+    emit_progress(env_, persona_, model_.size_bytes, downloaded, percent, speed, eta, stage);
   }
 
   AttemptEnd attempt(const std::string& address) {
@@ -108,11 +108,11 @@ class ModelDownload {
     while (true) {
       if (cancel_.load()) return Result<std::string>(fail(kCancelled));
       uint64_t offset = length_or_zero(part_path_);
-      if (offset > spec_.size_bytes) {
+      if (offset > model_.size_bytes) {
         remove_quietly(part_path_);
         offset = 0;
       }
-      if (offset < spec_.size_bytes) {
+      if (offset < model_.size_bytes) {
         const auto outcome = transfer(address, offset);
         if (outcome == Outcome::restart && !restarted) {
           remove_quietly(part_path_);
@@ -194,12 +194,12 @@ class ModelDownload {
         last_error_ = stream.error;
       } else if (!response) {
         last_error_ = "Network stream interrupted: " + response.message();
-      } else if (stream.downloaded == spec_.size_bytes) {
+      } else if (stream.downloaded == model_.size_bytes) {
         if (stream.hash) streamed_digest_ = stream.hash->finish_hex();
         return Outcome::complete;
       } else {
         last_error_ = fmt::format("Incomplete download from {}: received {} of {} bytes.", address,
-                                  stream.downloaded, spec_.size_bytes);
+                                  stream.downloaded, model_.size_bytes);
       }
       return Outcome::next;
     }
@@ -251,10 +251,10 @@ class ModelDownload {
     const uint64_t total = stream.downloaded > std::numeric_limits<uint64_t>::max() - chunk.size()
                                ? std::numeric_limits<uint64_t>::max()
                                : stream.downloaded + chunk.size();
-    if (total > spec_.size_bytes) {
+    if (total > model_.size_bytes) {
       stream.error =
           fmt::format("Download stream from {} exceeded expected model size ({} > {} bytes).",
-                      address, total, spec_.size_bytes);
+                      address, total, model_.size_bytes);
       stream.oversize = true;
       return false;
     }
@@ -271,14 +271,14 @@ class ModelDownload {
     stream.downloaded = total;
     const auto now = env_.now();
     if (now - stream.last_event >= std::chrono::milliseconds(100) ||
-        stream.downloaded == spec_.size_bytes) {
+        stream.downloaded == model_.size_bytes) {
       const double elapsed =
           std::max(0.001, std::chrono::duration<double>(now - stream.started).count());
       const double rate = static_cast<double>(stream.downloaded - stream.start_bytes) / elapsed;
       const uint64_t speed = rate <= 0        ? 0
                              : rate >= 1.8e19 ? std::numeric_limits<uint64_t>::max()
                                               : static_cast<uint64_t>(rate);
-      const uint64_t eta = speed > 0 ? (spec_.size_bytes - stream.downloaded) / speed : 0;
+      const uint64_t eta = speed > 0 ? (model_.size_bytes - stream.downloaded) / speed : 0;
       emit(stream.downloaded, percent_of(stream.downloaded), speed, eta, "downloading");
       stream.last_event = now;
     }
@@ -293,9 +293,9 @@ class ModelDownload {
   }
 
   AttemptEnd verify() {
-    emit(spec_.size_bytes, 99.9, 0, 0, "verifying");
-    auto digest = streamed_digest_ ? match_model_digest(*streamed_digest_, spec_.sha256)
-                                   : verify_model_sha256(part_path_, spec_.sha256, cancel_);
+    emit(model_.size_bytes, 99.9, 0, 0, "verifying");
+    auto digest = streamed_digest_ ? match_model_digest(*streamed_digest_, model_.sha256)
+                                   : verify_model_sha256(part_path_, model_.sha256, cancel_);
     streamed_digest_.reset();
     if (!digest) {
       if (cancel_.load()) return Result<std::string>(digest.error());
@@ -309,19 +309,19 @@ class ModelDownload {
           fail("Failed to finalize verified model file: " + describe_os_error(renamed)));
     }
     (void)fsync_directory(models_dir());
-    emit(spec_.size_bytes, 100.0, 0, 0, "complete");
+    emit(model_.size_bytes, 100.0, 0, 0, "complete");
     return digest;
   }
 
   double percent_of(uint64_t downloaded) const {
-    if (spec_.size_bytes == 0) return 99.9;
+    if (model_.size_bytes == 0) return 99.9;
     return std::min(
-        99.9, static_cast<double>(downloaded) / static_cast<double>(spec_.size_bytes) * 100.0);
+        99.9, static_cast<double>(downloaded) / static_cast<double>(model_.size_bytes) * 100.0);
   }
 
   const DownloadEnvironment& env_;
   std::string persona_;
-  ModelSpec spec_;
+  ModelSpec model_;
   ModelSources sources_;
   HttpsClient client_;
   std::atomic<bool>& cancel_;
@@ -333,11 +333,11 @@ class ModelDownload {
 };
 
 // An already complete final file: the stored digest, else a fresh check.
-Result<bool> final_file_complete(const fs::path& final_path, const ModelSpec& spec,
+Result<bool> final_file_complete(const fs::path& final_path, const ModelSpec& model,
                                  const std::string& persona, const std::atomic<bool>& cancel) {
   std::error_code ec;
   const auto size = fs::file_size(final_path, ec);
-  if (ec || size != spec.size_bytes) return false;
+  if (ec || size != model.size_bytes) return false;
   const auto config = config::app_config_snapshot();
   std::optional<std::string> stored;
   if (config->model_checksums) {
@@ -346,8 +346,8 @@ Result<bool> final_file_complete(const fs::path& final_path, const ModelSpec& sp
       stored = found->second;
     }
   }
-  if (stored_checksum_matches(stored, spec)) return true;
-  auto digest = verify_model_sha256(final_path, spec.sha256, cancel);
+  if (stored_checksum_matches(stored, model)) return true;
+  auto digest = verify_model_sha256(final_path, model.sha256, cancel);
   if (!digest && cancel.load()) return digest.error();
   return digest.ok();
 }
@@ -372,8 +372,8 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
                                            bool allow_onboarding_override) {
   const auto persona = parse_persona(model_id);
   if (!persona) return fail("Invalid model identifier. Expected 'oskel' or 'toval'.");
-  auto spec = builtin_model_spec(*persona);
-  if (!spec) return fail("Model '" + *persona + "' not found in models.json manifest.");
+  auto model = builtin_model_spec(*persona);
+  if (!model) return fail("Model '" + *persona + "' not found in models.json manifest.");
 
   // The override exists for the first-run set-up only; once onboarding is done the air-gap
   // setting holds without exception.
@@ -387,8 +387,8 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
   auto sources = load_model_sources();
   if (!sources)
     return fail("Model download is unavailable: model-sources.json: " + sources.message());
-  apply_model_source(*sources, *spec);
-  if (spec->download_url.empty() || spec->sha256.empty()) {
+  apply_model_source(*sources, *model);
+  if (model->download_url.empty() || model->sha256.empty()) {
     return fail("Model download is unavailable: no model source is configured.");
   }
 
@@ -403,33 +403,33 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return fail("Failed to create models directory: " + describe_os_error(ec));
-  const fs::path final_path = folder / spec->filename;
-  const fs::path part_path = folder / (spec->filename + ".part");
-  (void)is_gguf_file(final_path, spec->size_bytes);
+  const fs::path final_path = folder / model->filename;
+  const fs::path part_path = folder / (model->filename + ".part");
+  (void)is_gguf_file(final_path, model->size_bytes);
 
-  auto complete = final_file_complete(final_path, *spec, *persona, cancel);
+  auto complete = final_file_complete(final_path, *model, *persona, cancel);
   if (!complete) return complete.error();  // cancelled while re-checking: the file stays
   if (*complete) {
-    emit_progress(env, *persona, spec->size_bytes, spec->size_bytes, 100.0, 0, 0, "complete");
+    emit_progress(env, *persona, model->size_bytes, model->size_bytes, 100.0, 0, 0, "complete");
     if (!allow_onboarding_override && env.initialize_model) env.initialize_model(*persona, false);
     return path_to_utf8(final_path);
   }
   remove_quietly(final_path);
 
   uint64_t partial = length_or_zero(part_path);
-  if (partial > spec->size_bytes) {
+  if (partial > model->size_bytes) {
     remove_quietly(part_path);
     partial = 0;
   }
   if (auto space =
-          check_disk_space(spec->size_bytes - partial, platform::free_bytes_for_user(folder));
+          check_disk_space(model->size_bytes - partial, platform::free_bytes_for_user(folder));
       !space) {
     return space.error();
   }
 
-  std::vector<std::string> addresses = {spec->download_url};
+  std::vector<std::string> addresses = {model->download_url};
   if (sources->maker_model_base_url) {
-    std::string second = *sources->maker_model_base_url + spec->filename;
+    std::string second = *sources->maker_model_base_url + model->filename;
     if (second != addresses.front()) addresses.push_back(std::move(second));
   }
   for (const auto& address : addresses) {
@@ -440,7 +440,7 @@ Result<std::string> download_model_weights(const DownloadEnvironment& env,
   auto client = HttpsClient::create();
   if (!client) return fail("Failed to initialize HTTPS client: " + client.message());
 
-  auto digest = ModelDownload(env, *persona, *spec, *sources, std::move(*client)).run(addresses);
+  auto digest = ModelDownload(env, *persona, *model, *sources, std::move(*client)).run(addresses);
   if (!digest) return digest.error();
   (void)config::update_app_config([&](config::AppConfig& c) {
     if (!c.model_checksums) c.model_checksums.emplace();

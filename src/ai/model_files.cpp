@@ -66,7 +66,7 @@ bool is_gguf_file(const fs::path& path, std::optional<uint64_t> expected_size) {
 
 std::optional<fs::path> resolve_model_path(std::string_view model_id) {
   std::optional<uint64_t> expected;
-  if (auto spec = model_spec_for(model_id)) expected = spec->size_bytes;
+  if (auto model = model_spec_for(model_id)) expected = model->size_bytes;
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   const fs::path data = config::app_data_dir();

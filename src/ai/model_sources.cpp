@@ -33,14 +33,14 @@ Result<ModelSources> load_model_sources() {
   return ModelSources::json_reader().parse((*contents)->bytes);
 }
 
-void apply_model_source(const ModelSources& sources, ModelSpec& spec) {
+void apply_model_source(const ModelSources& sources, ModelSpec& model) {
   if (!sources.models) return;
-  const auto entry = sources.models->find(spec.id);
+  const auto entry = sources.models->find(model.id);
   if (entry == sources.models->end()) return;
   const ModelSource& source = entry->second;
-  if (source.sha256) spec.sha256 = *source.sha256;
-  if (source.download_url) spec.download_url = *source.download_url;
-  if (source.size_bytes) spec.size_bytes = *source.size_bytes;
+  if (source.sha256) model.sha256 = *source.sha256;
+  if (source.download_url) model.download_url = *source.download_url;
+  if (source.size_bytes) model.size_bytes = *source.size_bytes;
 }
 
 }  // namespace kestry::ai

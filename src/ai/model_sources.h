@@ -54,7 +54,7 @@ std::filesystem::path model_sources_path();
 // system's message when it cannot be read.
 Result<ModelSources> load_model_sources();
 
-// Fills the spec's digest, address and size from the persona's entry, where given.
-void apply_model_source(const ModelSources& sources, ModelSpec& spec);
+// Fills the model's digest, address and size from the persona's entry, where given.
+void apply_model_source(const ModelSources& sources, ModelSpec& model);
 
 }  // namespace kestry::ai

@@ -27,7 +27,7 @@ inline void put_png_chunk(std::string& out, const std::string& type, const std::
                     crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
-struct PngSpec {
+struct PngShape {
   uint32_t width = 64;
   uint32_t height = 64;
   int bit_depth = 8;
@@ -37,22 +37,22 @@ struct PngSpec {
 };
 
 // RGB (colour type 2).
-inline std::string png_bytes(const PngSpec& spec) {
+inline std::string png_bytes(const PngShape& shape) {
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string header;
-  put_be32(header, spec.width);
-  put_be32(header, spec.height);
-  header += static_cast<char>(spec.bit_depth);
+  put_be32(header, shape.width);
+  put_be32(header, shape.height);
+  header += static_cast<char>(shape.bit_depth);
   header += '\x02';
   header += std::string(3, '\0');
   put_png_chunk(out, "IHDR", header);
-  for (const auto& [type, data] : spec.chunks_before_data) put_png_chunk(out, type, data);
-  if (spec.with_data) {
-    const std::size_t row = 1 + static_cast<std::size_t>(spec.width) * 3 * (spec.bit_depth / 8);
+  for (const auto& [type, data] : shape.chunks_before_data) put_png_chunk(out, type, data);
+  if (shape.with_data) {
+    const std::size_t row = 1 + static_cast<std::size_t>(shape.width) * 3 * (shape.bit_depth / 8);
     std::string raw;
-    for (uint32_t y = 0; y < spec.height; ++y) {
+    for (uint32_t y = 0; y < shape.height; ++y) {
       raw += '\0';
-      raw += std::string(row - 1, static_cast<char>(spec.shade));
+      raw += std::string(row - 1, static_cast<char>(shape.shade));
     }
     uLongf size = compressBound(raw.size());
     std::string packed(size, '\0');
