@@ -1,20 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { EntityAttrs } from '../format/entity-elements';
+import { entityAttrs } from '../schema/entity-planner.fake';
 import { cardStatus, committedAttrs, formDates } from './entity-dates';
 
 const zone = process.env.TZ as 'Pacific/Kiritimati' | 'America/Adak';
 
-const entity = (fields: Partial<EntityAttrs> = {}): EntityAttrs => ({
-  id: 'task_1_abcde',
-  entityType: 'task',
-  title: 'Plan',
-  date: '',
-  completed: false,
-  priority: 'none',
-  originalText: '',
-  isForwardShell: false,
-  ...fields,
-});
+const entity = entityAttrs;
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 

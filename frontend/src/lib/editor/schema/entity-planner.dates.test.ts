@@ -4,7 +4,7 @@ import { afterAll, afterEach, describe, expect, test } from 'vitest';
 import { entityMarkdownHtml, type EntityAttrs } from '../format/entity-elements';
 import { NOTE_PARSE_OPTIONS } from '../format/note-markdown';
 import { noteEditorExtensions } from '../extensions/editor-extensions';
-import { recordingHost } from './entity-planner.fake';
+import { entityAttrs, recordingHost } from './entity-planner.fake';
 import { materializeEntityShells, syncEntity } from './entity-planner';
 
 const zone = process.env.TZ as 'Pacific/Kiritimati' | 'America/Adak';
@@ -12,17 +12,7 @@ const zone = process.env.TZ as 'Pacific/Kiritimati' | 'America/Adak';
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 const instant = (y: number, m: number, d: number, h = 0, min = 0) => local(y, m, d, h, min).toISOString();
 
-const event = (fields: Partial<EntityAttrs> = {}): EntityAttrs => ({
-  id: 'ev_1_abcde',
-  entityType: 'event',
-  title: 'Review',
-  date: '',
-  completed: false,
-  priority: 'none',
-  originalText: '',
-  isForwardShell: false,
-  ...fields,
-});
+const event = (fields: Partial<EntityAttrs> = {}) => entityAttrs({ id: 'ev_1_abcde', entityType: 'event', title: 'Review', ...fields });
 
 describe('an event whose date is changed', () => {
   test.each<[string, Record<string, unknown>, string, Record<string, unknown>]>([

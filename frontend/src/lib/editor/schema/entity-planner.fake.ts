@@ -1,5 +1,20 @@
-// A planner for tests that records every call and answers as the real one would.
+// A planner for tests that records every call and answers as the real one would, and the
+// attributes of an entity node as the tests begin them.
+import type { EntityAttrs } from '../format/entity-elements';
 import type { EntityHost } from './entity-host';
+
+/** An entity node's attributes: the task "Plan" without a date, unless `fields` say otherwise. */
+export const entityAttrs = (fields: Partial<EntityAttrs> = {}): EntityAttrs => ({
+  id: 'task_1_abcde',
+  entityType: 'task',
+  title: 'Plan',
+  date: '',
+  completed: false,
+  priority: 'none',
+  originalText: '',
+  isForwardShell: false,
+  ...fields,
+});
 
 export type Call = [string, ...unknown[]];
 

@@ -4,20 +4,10 @@ import { NOTE_PARSE_OPTIONS, noteTextOf } from '../format/note-markdown';
 import type { EntityAttrs } from '../format/entity-elements';
 import { noteEditorExtensions } from '../extensions/editor-extensions';
 import type { EntityHost } from './entity-host';
-import { recordingHost, type Call } from './entity-planner.fake';
+import { entityAttrs, recordingHost, type Call } from './entity-planner.fake';
 import { materializeEntityShells, syncEntity } from './entity-planner';
 
-const task = (fields: Partial<EntityAttrs> = {}): EntityAttrs => ({
-  id: 'task_1_abcde',
-  entityType: 'task',
-  title: 'Write report',
-  date: '',
-  completed: false,
-  priority: 'none',
-  originalText: '',
-  isForwardShell: false,
-  ...fields,
-});
+const task = (fields: Partial<EntityAttrs> = {}) => entityAttrs({ title: 'Write report', ...fields });
 
 const editors: Editor[] = [];
 afterEach(() => {
