@@ -6,6 +6,7 @@
 #include "ai/model_delete.h"
 #include "ai/model_download.h"
 #include "ai/model_status.h"
+#include "ai/request_records.h"
 #include "app/app_handle.h"
 
 namespace kestry::app {
@@ -37,7 +38,8 @@ void register_ai_commands(CommandTable& t) {
   t.unbuilt(sync, "ai_abort", arguments(), "null");
   t.unbuilt(sync, "ai_debug_log", arguments(text("message"), optional_json_value("data")),
             "null");
-  t.unbuilt(sync, "ai_generate", arguments(record("payload", "AiPayload")), "null");
+  t.unbuilt(sync, "ai_generate",
+            arguments(record("payload", "AiPayload", &ai::read_ai_payload)), "null");
   t.async("cancel_model_download", arguments(optional_text("modelId")), "null",
           [](AppHandle&, std::optional<std::string> id) -> asio::awaitable<Result<Json>> {
             ai::request_model_download_cancel(id);
