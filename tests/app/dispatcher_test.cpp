@@ -121,7 +121,7 @@ TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   test::AppHarness h;
   EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool",
                                      Json{{"tool", "a"}, {"parameters", Json::object()}})),
-            "error Command execute_workspace_tool is not available yet");
+            "error No active workspace path configured");
   EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool", Json{{"tool", "a"}})),
             "error invalid args `parameters` for command `execute_workspace_tool`: command "
             "execute_workspace_tool missing required key parameters");

@@ -7,6 +7,7 @@
 #include "ai/model_download.h"
 #include "ai/model_status.h"
 #include "ai/request_records.h"
+#include "ai/workspace_tools.h"
 #include "app/app_handle.h"
 
 namespace kestry::app {
@@ -53,8 +54,14 @@ void register_ai_commands(CommandTable& t) {
   t.async("download_model_file",
           arguments(text("modelId"), optional_boolean("allowOnboardingOverride")), "text",
           download_model_file);
-  t.unbuilt(sync, "execute_workspace_tool", arguments(text("tool"), json_value("parameters")),
-            "JSON value");
+  t.sync("execute_workspace_tool", arguments(text("tool"), json_value("parameters")), "JSON value",
+         [](AppHandle& app, std::string tool, Json parameters) -> Result<Json> {
+           const auto params = ai::ToolJson::parse(dump_json(parameters), nullptr, false);
+           auto result = ai::run_workspace_tool(std::nullopt, tool, params,
+                                                ai::Instant(app.platform.clock.now()));
+           if (!result) return result.error();
+           return ai::to_program_json(*result);
+         });
   t.sync("get_ai_status", arguments(), "AiModelStatus",
          [](AppHandle& app) -> Result<Json> { return ai::get_ai_status(app.platform.hardware); });
   t.sync("get_hardware_profile", arguments(), "HardwareProfile",
