@@ -82,8 +82,8 @@ struct ContextPayload {
   static const json::RecordReader<ContextPayload>& json_reader();
 };
 
-// 24 fields in the array form; `requestId` is read by key only (the reader the stream echoes
-// it with), so arrays written for the 24 fields keep their meaning.
+// 24 fields in the array form. `requestId`, which the reply stream echoes back, is read by key
+// only, so arrays written for the 24 fields keep their meaning.
 struct AiPayload {
   std::optional<std::string> prompt;
   std::optional<std::string> selected_text;
