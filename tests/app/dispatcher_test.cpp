@@ -119,9 +119,8 @@ TEST(Dispatcher, EventsOfABodyArePostedBeforeItsAnswer) {
 
 TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
   test::AppHarness h;
-  EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool",
-                                     Json{{"tool", "a"}, {"parameters", Json::object()}})),
-            "error Command execute_workspace_tool is not available yet");
+  EXPECT_EQ(test::answer_text(h.call("ai_generate", Json{{"payload", Json::object()}})),
+            "error Command ai_generate is not available yet");
   EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool", Json{{"tool", "a"}})),
             "error invalid args `parameters` for command `execute_workspace_tool`: command "
             "execute_workspace_tool missing required key parameters");

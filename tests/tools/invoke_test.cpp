@@ -36,7 +36,7 @@ TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
                "\n"
                R"({"cmd":"nope","args":{},"id":"n"})"
                "\n"
-               R"({"cmd":"execute_workspace_tool","args":{"tool":"a","parameters":{}},"id":3})"
+               R"({"cmd":"ai_abort","args":{},"id":3})"
                "\n"
                R"({"cmd":"get_onboarding_mode"})"
                "\n");
@@ -47,7 +47,7 @@ TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
                        "command execute_workspace_tool missing required key tool"));
   EXPECT_EQ(run.lines[1], (Json{{"ok", false}, {"error", "Command nope not found"}, {"id", "n"}}));
   EXPECT_EQ(run.lines[2], (Json{{"ok", false},
-                                {"error", "Command execute_workspace_tool is not available yet"},
+                                {"error", "Command ai_abort is not available yet"},
                                 {"id", 3}}));
   EXPECT_EQ(run.lines[3], (Json{{"ok", true}, {"value", "standalone"}}));
 }

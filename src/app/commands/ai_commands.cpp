@@ -6,6 +6,8 @@
 #include "ai/model_delete.h"
 #include "ai/model_download.h"
 #include "ai/model_status.h"
+#include "ai/request_records.h"
+#include "ai/workspace_tools.h"
 #include "app/app_handle.h"
 
 namespace kestry::app {
@@ -37,7 +39,8 @@ void register_ai_commands(CommandTable& t) {
   t.unbuilt(sync, "ai_abort", arguments(), "null");
   t.unbuilt(sync, "ai_debug_log", arguments(text("message"), optional_json_value("data")),
             "null");
-  t.unbuilt(sync, "ai_generate", arguments(record("payload", "AiPayload")), "null");
+  t.unbuilt(sync, "ai_generate",
+            arguments(record("payload", "AiPayload", &ai::read_ai_payload)), "null");
   t.async("cancel_model_download", arguments(optional_text("modelId")), "null",
           [](AppHandle&, std::optional<std::string> id) -> asio::awaitable<Result<Json>> {
             ai::request_model_download_cancel(id);
@@ -51,8 +54,14 @@ void register_ai_commands(CommandTable& t) {
   t.async("download_model_file",
           arguments(text("modelId"), optional_boolean("allowOnboardingOverride")), "text",
           download_model_file);
-  t.unbuilt(sync, "execute_workspace_tool", arguments(text("tool"), json_value("parameters")),
-            "JSON value");
+  t.sync("execute_workspace_tool", arguments(text("tool"), json_value("parameters")), "JSON value",
+         [](AppHandle& app, std::string tool, Json parameters) -> Result<Json> {
+           const auto params = ai::ToolJson::parse(dump_json(parameters), nullptr, false);
+           auto result = ai::run_workspace_tool(std::nullopt, tool, params,
+                                                ai::Instant(app.platform.clock.now()));
+           if (!result) return result.error();
+           return ai::to_program_json(*result);
+         });
   t.sync("get_ai_status", arguments(), "AiModelStatus",
          [](AppHandle& app) -> Result<Json> { return ai::get_ai_status(app.platform.hardware); });
   t.sync("get_hardware_profile", arguments(), "HardwareProfile",
