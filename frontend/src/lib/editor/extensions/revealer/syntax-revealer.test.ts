@@ -88,6 +88,9 @@ test.each([
   ['Page&Head', { page: 'Page', heading: 'Head' }],
   ['#Head', { page: '', heading: 'Head' }],
   ['&Head', { page: '', heading: 'Head' }],
+  ['C#&Goals', { page: 'C#', heading: 'Goals' }],
+  ['Plan#Goals&More', { page: 'Plan#Goals', heading: 'More' }],
+  ['Plan#A#B', { page: 'Plan', heading: 'A#B' }],
 ])('wikilink target %s', (target, expected) => {
   expect(parseWikilinkTarget(target)).toEqual(expected);
 });
