@@ -55,6 +55,26 @@ export const LinkClicks = Extension.create<{ host: LinkClickHost | null }>({
   addProseMirrorPlugins() {
     const host = this.options.host;
     if (!host) return [];
-    return [new Plugin({ key: new PluginKey('linkClicks'), props: { handleClick: (_view, _pos, event) => linkClick(event.target, host) } })];
+    // The press puts the cursor into a wikilink, which the revealer then draws as editable
+    // text: the click is read from the element that was pressed, not from the redrawn one.
+    let pressed: EventTarget | null = null;
+    return [
+      new Plugin({
+        key: new PluginKey('linkClicks'),
+        props: {
+          handleDOMEvents: {
+            mousedown: (_view, event) => {
+              pressed = event.button === 0 ? event.target : null;
+              return false;
+            },
+          },
+          handleClick: (_view, _pos, event) => {
+            const target = pressed ?? event.target;
+            pressed = null;
+            return linkClick(target, host);
+          },
+        },
+      }),
+    ];
   },
 });
