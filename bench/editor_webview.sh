@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Editor benchmark in the real web view (editor_webview_bench.mjs): loads, saves and a typed
-# key on a mixed note of about 200 KB in the real program's editor. Runs under its own virtual
-# display and session bus. Not part of .ci/run.
+# Editor benchmark in the real web view (editor_webview_bench.mjs): loads, saves, a typed key
+# and the insert menus on a mixed note of about 200 KB in the real program's editor, in a
+# workspace of 2,000 pages. Runs under its own virtual display and session bus. Not part of
+# .ci/run.
 #
 #   bench/editor_webview.sh [runs] [kilobytes] [nodes]  (default 20 and 200; KESTRY_BUILD_DIR
 #                                                    selects the build, KESTRY_APP_BINARY the program)

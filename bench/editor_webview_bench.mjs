@@ -15,9 +15,15 @@
 // Warm-up runs first, then the timed runs; prints median and p90 of each. Run through
 // bench/editor_webview.sh (a virtual display and a session bus of its own). Not a test.
 //
+//   slash   the "/" key at the end of the loaded note until the block menu is drawn (the
+//           key's handling, the menu's rows and one frame)
+//   filter  one character typed into the open menu until its narrowed rows are drawn
+//   picker  the second "[" of "[[" until the link picker over the workspace's pages is drawn
+//
 //   node bench/editor_webview_bench.mjs [runs] [kilobytes] [nodes]  (default 20 and 200)
 //
-// With "nodes", the note also holds 50 display formulas, 20 figures and 100 task pills.
+// With "nodes", the note also holds 50 display formulas, 20 figures and 100 task pills. The
+// workspace holds 2,000 further pages in 40 folders, which the link picker lists.
 import { rmSync } from "node:fs";
 import { startDriver, waitFor } from "../tests/e2e/harness.mjs";
 import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession } from "../tests/e2e/program.mjs";
@@ -29,6 +35,8 @@ const targetBytes = Number(process.argv[3] ?? 200) * 1024;
 const withNodes = process.argv[4] === "nodes";
 const WARM_UP = 5;
 const TARGET_MS = 150;
+const MENU_TARGET_MS = 16;
+const PAGES = 2000;
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -50,6 +58,48 @@ function round(browser, text) {
     const t3 = performance.now();
     return { load: t1 - t0, save: t2 - t1, key: t3 - t2, saved };
   }, text);
+}
+
+// One timed round of the menus in the page: a key sent as the browser sends it (first to the
+// editor's key handlers, then typed), then the wait for the drawn list.
+function menuRound(browser) {
+  return browser.executeAsync((done) => {
+    const editor = document.querySelector(".ProseMirror").editor;
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const press = (key) => {
+      const event = new KeyboardEvent("keydown", { key, bubbles: true });
+      if (!editor.view.someProp("handleKeyDown", (f) => f(editor.view, event))) editor.view.dispatch(editor.state.tr.insertText(key));
+    };
+    const shown = (test) => {
+      const menu = document.querySelector(".kestry-trigger-menu");
+      return menu && test(menu);
+    };
+    const until = async (test) => {
+      while (!shown(test)) await frame();
+      await frame();
+    };
+    (async () => {
+      editor.commands.focus("end");
+      editor.chain().insertContentAt(editor.state.doc.content.size, { type: "paragraph" }).focus("end").run();
+      const t0 = performance.now();
+      press("/");
+      await until((m) => m.querySelectorAll(".kestry-trigger-menu-row").length > 20);
+      const t1 = performance.now();
+      press("t");
+      await until((m) => m.querySelector(".kestry-trigger-menu-header")?.textContent.includes('"t"'));
+      const t2 = performance.now();
+      press("Escape");
+      editor.commands.deleteRange({ from: editor.state.selection.from - 2, to: editor.state.selection.from });
+      press("[");
+      const t3 = performance.now();
+      press("[");
+      await until((m) => m.getAttribute("data-menu") === "link" && m.querySelectorAll(".kestry-trigger-menu-row").length > 10);
+      const t4 = performance.now();
+      press("Escape");
+      await frame();
+      done({ slash: t1 - t0, filter: t2 - t1, picker: t4 - t3 });
+    })();
+  });
 }
 
 async function measure(browser) {
@@ -83,6 +133,17 @@ async function measure(browser) {
   console.log(`save (write the stored text): ${figures(times.save)}`);
   console.log(`key (one character typed at the start): ${figures(times.key)}`);
   if (!unchanged) console.log("warning: the written text differed from the loaded one");
+  await round(browser, text);
+  const menus = { slash: [], filter: [], picker: [] };
+  for (let i = 0; i < WARM_UP + runs; i += 1) {
+    const r = await menuRound(browser);
+    if (i >= WARM_UP) for (const name of Object.keys(menus)) menus[name].push(r[name]);
+  }
+  console.log(`slash ("/" to the drawn block menu): ${figures(menus.slash)}`);
+  console.log(`filter (one character into the open menu): ${figures(menus.filter)}`);
+  console.log(`picker ("[[" to the drawn link picker over ${PAGES} pages): ${figures(menus.picker)}`);
+  const menusMet = Object.values(menus).every((values) => percentile(values, 90) < MENU_TARGET_MS);
+  console.log(`target: each menu under ${MENU_TARGET_MS} ms at p90: ${menusMet ? "met" : "missed"}`);
   const met = percentile(times.load, 90) < TARGET_MS && percentile(times.save, 90) < TARGET_MS;
   console.log(`target: load and save under ${TARGET_MS} ms at p90: ${met ? "met" : "missed"} (${runs} runs after ${WARM_UP} warm-up)`);
   await closeThroughPage(run, browser);
@@ -95,7 +156,12 @@ async function main() {
   try {
     const missing = programMissing(run);
     if (missing) throw new Error(missing);
-    const fixture = prepareWorkspace(run, [{ cmd: "create_note", args: { relativePath: "Bench", isFolder: false } }]);
+    const folders = Array.from({ length: 40 }, (_, f) => ({ cmd: "create_note", args: { relativePath: `Area ${f}`, isFolder: true } }));
+    const pages = Array.from({ length: PAGES }, (_, i) => ({
+      cmd: "create_note",
+      args: { relativePath: `Area ${i % 40}/Page ${i}`, isFolder: false },
+    }));
+    const fixture = prepareWorkspace(run, [{ cmd: "create_note", args: { relativePath: "Bench", isFolder: false } }, ...folders, ...pages]);
     if (!fixture.ok) throw new Error(`the workspace could not be prepared: ${fixture.output}`);
     const started = await startDriver(run.env);
     driver = started.driver;

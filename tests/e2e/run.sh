@@ -63,6 +63,7 @@ export KESTRY_APP_BINARY=${KESTRY_APP_BINARY:-$(dirname "$KESTRY_BINARY")/kestry
 run_suite frontend.e2e.mjs
 run_suite editor.e2e.mjs
 run_suite editor-nodes.e2e.mjs
+run_suite editor-menus.e2e.mjs
 run_suite shell-menus.e2e.mjs
 run_suite onboarding.e2e.mjs
 run_suite first-use.e2e.mjs

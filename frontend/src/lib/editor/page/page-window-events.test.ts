@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { EditorState, TextSelection } from '@tiptap/pm/state';
 import { doc, editorWith, node, p, t } from '../format/testing';
-import { RequestGate, builtInBlock, findHeading, insertRange, tableRequest } from './page-window-events';
+import { RequestGate, requestedPreset, findHeading, insertRange, tableRequest } from './page-window-events';
 
 const h = (level: number, text: string, id: string | null = null) => node('heading', { level, id }, t(text));
 
@@ -53,19 +53,17 @@ describe('insert requests', () => {
   });
 
   it.each([
-    [{ type: 'bullet' }, 'bulletList'],
-    [{ id: 'bullet-list' }, 'bulletList'],
-    [{ id: 'number' }, 'orderedList'],
-    [{ type: 'ordered-list' }, 'orderedList'],
-    [{ id: 'table' }, 'table'],
-    [{ type: 'code', id: 'callout-box' }, 'codeBlock'],
-    [{ id: 'code-block' }, 'codeBlock'],
-    [{ id: 'text-image' }, 'textImage'],
-    [{ id: 'callout-box', html: '<blockquote></blockquote>' }, null],
+    [{ type: 'bullet', id: 'bullet-list' }, 'bullet'],
+    [{ id: 'bullet-list' }, 'bullet-list'],
+    [{ type: 'code', id: 'callout-box' }, 'code'],
+    [{ id: 'columns-split-1-2' }, 'columns-split-1-2'],
+    [{ id: 'callout-box', html: '<p>sent</p>' }, null],
+    [{ id: 'data-table' }, 'data-table'],
+    [{ id: 'columns-2', html: '<div data-type="column-group"></div>' }, null],
     [{ id: 'toString' }, null],
     [null, null],
-  ])('%j is built in as %s', (detail, expected) => {
-    expect(builtInBlock(detail as Record<string, unknown> | null)).toBe(expected);
+  ])('%j names the preset %s', (detail, expected) => {
+    expect(requestedPreset(detail as Record<string, unknown> | null)).toBe(expected);
   });
 
   it('a table request falls back to 3 x 3 with a header row for missing or unusable sizes', () => {

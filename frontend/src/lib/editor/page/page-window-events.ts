@@ -10,30 +10,22 @@ import { flashBlock } from '../extensions/flash-highlight';
 import { headingSlug } from '../format/heading-slug';
 import { NOTE_PARSE_OPTIONS, markdownStorage } from '../format/note-markdown';
 import { headingAnchor } from '../schema/heading';
+import { isPresetName } from '../presets/block-presets';
+import { insertBlockPreset } from '../presets/insert-block-preset';
 
 export const INSERT_BLOCK_GAP_MS = 50;
 
-export type BuiltInBlock = 'bulletList' | 'orderedList' | 'table' | 'codeBlock' | 'textImage';
-
-const BUILT_IN: Record<string, BuiltInBlock> = {
-  bullet: 'bulletList',
-  'bullet-list': 'bulletList',
-  number: 'orderedList',
-  'ordered-list': 'orderedList',
-  table: 'table',
-  code: 'codeBlock',
-  'code-block': 'codeBlock',
-  'text-image': 'textImage',
-};
-
 type Detail = Record<string, unknown> | null | undefined;
 
-/** The block the editor builds itself for an insert request, by its `type`, else its `id`. */
-export function builtInBlock(detail: Detail): BuiltInBlock | null {
-  for (const key of ['type', 'id']) {
-    const name = detail?.[key];
-    if (typeof name === 'string' && Object.hasOwn(BUILT_IN, name)) return BUILT_IN[name];
-  }
+/**
+ * The preset an insert request names: its `type`, else its `id` when it carries no markup of
+ * its own (the Columns widget sends its layouts' markup under ids of its own).
+ */
+export function requestedPreset(detail: Detail): string | null {
+  const type = detail?.type;
+  if (typeof type === 'string' && type && isPresetName(type)) return type;
+  const id = detail?.id;
+  if (typeof id === 'string' && id && isPresetName(id) && !insertedMarkup(detail)) return id;
   return null;
 }
 
@@ -124,6 +116,25 @@ function blockWithDataId(editor: Editor, id: string): number | null {
   return found;
 }
 
+/** The picture chosen in the image library, at the selection of the editor of the moment. */
+export function insertFromLibrary(host: Pick<PageEventsHost, 'editor' | 'openImageModal'>): void {
+  host.openImageModal((chosen) => {
+    const live = host.editor();
+    const image = chosen as Record<string, unknown> | null;
+    if (!live || live.isDestroyed || typeof image?.src !== 'string') return;
+    const attrs = { ...imageAttrsOf(image), src: image.src };
+    live.chain().focus().insertContent({ type: 'kestryImage', attrs }).run();
+  });
+}
+
+const imageAttrsOf = (image: Record<string, unknown>) => ({
+  alt: text(image.alt),
+  caption: text(image.caption),
+  width: text(image.width) || '100%',
+  alignment: text(image.alignment) || 'center',
+  imageId: text(image.imageId) || null,
+});
+
 export interface PageEventsHost {
   editor(): Editor | null;
   isSplit(): boolean;
@@ -134,30 +145,17 @@ export interface PageEventsHost {
   tableChanged(editor: Editor): void;
 }
 
-/** Puts the cursor into an empty paragraph at the insert place, for the blocks built in place. */
-function emptyParagraphAt(editor: Editor, hadFocus: boolean): void {
+/** Without focus a block goes at the end: into a last empty paragraph, else a new one. */
+function cursorToEnd(editor: Editor): void {
   const { state } = editor;
-  if (hadFocus && state.selection.$from.parent.type.name !== 'heading') return;
   const last = state.doc.lastChild;
-  if (!hadFocus && last?.type.name === 'paragraph' && last.content.size === 0) {
+  if (last?.type.name === 'paragraph' && last.content.size === 0) {
     editor.commands.setTextSelection(state.doc.content.size - 1);
     return;
   }
-  const at = hadFocus ? state.selection.$from.after() : state.doc.content.size;
+  const at = state.doc.content.size;
   const tr = state.tr.insert(at, state.schema.nodes.paragraph.create());
   editor.view.dispatch(tr.setSelection(TextSelection.create(tr.doc, at + 1)));
-}
-
-function insertBuiltIn(editor: Editor, block: BuiltInBlock, hadFocus: boolean, host: PageEventsHost): void {
-  emptyParagraphAt(editor, hadFocus);
-  const chain = editor.chain().focus();
-  if (block === 'bulletList') chain.toggleBulletList().run();
-  else if (block === 'orderedList') chain.toggleOrderedList().run();
-  else if (block === 'codeBlock') chain.setCodeBlock().run();
-  else if (block === 'table') chain.insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run();
-  else if (editor.state.selection.$from.parent.content.size > 0) chain.splitBlock().run();
-  else chain.run(); // text with an image: an empty paragraph is where the text goes
-  if (block === 'table') host.tableChanged(editor);
 }
 
 /**
@@ -192,8 +190,12 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
       if (!editor || !gate.accept(performance.now())) return;
       const detail = detailOf(event);
       const hadFocus = editor.isFocused;
-      const block = builtInBlock(detail);
-      if (block) return insertBuiltIn(editor, block, hadFocus, host);
+      const preset = requestedPreset(detail);
+      if (preset) {
+        if (!hadFocus) cursorToEnd(editor);
+        insertBlockPreset(editor, preset, { openImageLibrary: () => insertFromLibrary(host), tableChanged: host.tableChanged });
+        return;
+      }
       const markup = insertedMarkup(detail);
       if (!markup) return;
       const range = insertRange(editor.state, hadFocus);
@@ -216,15 +218,7 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
         const pos = getPos();
         const node = typeof pos === 'number' ? live.state.doc.nodeAt(pos) : null;
         if (node?.type.name !== 'kestryImage') return;
-        const attrs = {
-          ...node.attrs,
-          src: image.src,
-          alt: text(image.alt),
-          caption: text(image.caption),
-          width: text(image.width) || '100%',
-          alignment: text(image.alignment) || 'center',
-          imageId: text(image.imageId) || null,
-        };
+        const attrs = { ...node.attrs, ...imageAttrsOf(image), src: image.src };
         live.view.dispatch(live.state.tr.setNodeMarkup(pos, undefined, attrs));
       });
     },

@@ -5,6 +5,7 @@ import { NOTE_PARSE_OPTIONS } from '../../format/note-markdown';
 import { doc, node, p, t } from '../../format/testing';
 import { noteEditorExtensions } from '../editor-extensions';
 import { parseWikilinkTarget } from './wikilinks-and-tags';
+import { hashedTagColor } from '$lib/tags/tag-records';
 
 function mount(content: JSONContent, pos: number, options = {}): Editor {
   const element = document.createElement('div');
@@ -38,7 +39,7 @@ describe('decorations', () => {
       findTag: (name: string) => (name === 'ok' ? { color: 'red;x:y' } : name === 'work/q3' ? { color: '#123456' } : null),
     });
     const tags = [...e.view.dom.querySelectorAll('.kestry-editor-tag')].map((el) => [el.getAttribute('data-tag'), el.getAttribute('style')]);
-    expect(tags).toEqual([['#work/q3', '--tag-color: #123456;'], ['#ok', null]]);
+    expect(tags).toEqual([['#work/q3', '--tag-color: #123456;'], ['#ok', `--tag-color: ${hashedTagColor('ok')};`]]);
   });
 
   test('wikilinks carry their target, page id and heading slug; the alias is what shows', () => {
@@ -88,6 +89,9 @@ test.each([
   ['Page&Head', { page: 'Page', heading: 'Head' }],
   ['#Head', { page: '', heading: 'Head' }],
   ['&Head', { page: '', heading: 'Head' }],
+  ['C#&Goals', { page: 'C#', heading: 'Goals' }],
+  ['Plan#Goals&More', { page: 'Plan#Goals', heading: 'More' }],
+  ['Plan#A#B', { page: 'Plan', heading: 'A#B' }],
 ])('wikilink target %s', (target, expected) => {
   expect(parseWikilinkTarget(target)).toEqual(expected);
 });

@@ -4,6 +4,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/p
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { MANY_CHANGED, changedRanges, rewritesMost } from '../../changed-blocks';
 import { safeColour } from '../../format/style-values';
+import { hashedTagColor } from '$lib/tags/tag-records';
 import { literalMarkdownDecorations } from './literal-markdown';
 import { holdsCode, markSyntaxDecorations, stepOutOfMarks } from './mark-syntax';
 import { LinkDecorator, type LinkContext } from './wikilinks-and-tags';
@@ -72,10 +73,10 @@ export const LiveMarkdownSyntaxRevealer = Extension.create<SyntaxRevealerOptions
     const options = this.options;
     const links = new LinkDecorator({
       ...options,
-      // a tag colour goes into a style attribute: only a colour may
+      // a tag colour goes into a style attribute: only a colour may, else the name's own
       findTag: (name) => {
         const tag = options.findTag?.(name) ?? null;
-        return tag ? { color: safeColour(tag.color) } : null;
+        return tag ? { color: safeColour(tag.color) ?? hashedTagColor(name) } : null;
       },
     });
     const context = () => [options.pageCacheKey?.(), options.tagCacheKey?.(), options.activePath?.()].join('\n');

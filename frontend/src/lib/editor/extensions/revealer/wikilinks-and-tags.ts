@@ -21,11 +21,14 @@ export interface WikilinkTarget {
   heading: string | null;
 }
 
-/** "&h" and "#h" name a heading of this page; "p&h" and "p#h" one of page p; else the whole is a page. */
+/**
+ * "&h" and "#h" name a heading of this page; "p&h" and "p#h" one of page p; else the whole is a
+ * page. The first "&" splits, else the first "#": a page named "C#" is reached as "C#&h".
+ */
 export function parseWikilinkTarget(target: string): WikilinkTarget {
-  const m = /^([^&#]*)[&#](.*)$/.exec(target);
-  if (!m) return { page: target.trim(), heading: null };
-  return { page: m[1].trim(), heading: m[2].trim() || null };
+  const at = target.includes('&') ? target.indexOf('&') : target.indexOf('#');
+  if (at < 0) return { page: target.trim(), heading: null };
+  return { page: target.slice(0, at).trim(), heading: target.slice(at + 1).trim() || null };
 }
 
 const WIKILINK = /\[\[([^\]|\n]+)(?:\|([^\]\n]*))?\]\]/g;

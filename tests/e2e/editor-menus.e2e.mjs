@@ -1,0 +1,142 @@
+// End-to-end test of the editor's insert menus and links in the real program: "/tab" Enter on
+// an empty line gives the default table and "/" inside a word opens nothing; "#newtag" Enter
+// creates the tag in the database; "[[he" offers the heading row first; in Projects/Plan a
+// click on [[Ideas]] creates Projects/Ideas on disk and opens it in a new tab, [[../x]] does
+// nothing, and an outside link is handed to the program's opener once, with no new window.
+// Prints one line per check and ends with "N passed, N failed".
+import { existsSync, mkdirSync } from "node:fs";
+import path from "node:path";
+import { check, sleep, waitFor } from "./harness.mjs";
+import { ENTER, clickBelowText, editorOf, typeKeys } from "./page_editor.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, sqliteColumn } from "./program.mjs";
+
+const run = programRun("kestry-editor-menus-e2e-", "notes");
+const PLAN = "# Plan\n\nSee [[Ideas]] and [[../x]] or [the site](http://127.0.0.1:9/kestry-menus) here.\n";
+
+const menuShown = (browser) =>
+  browser.execute(() => {
+    const menu = document.querySelector(".kestry-trigger-menu");
+    if (!menu) return null;
+    return {
+      kind: menu.getAttribute("data-menu"),
+      header: menu.querySelector(".kestry-trigger-menu-header")?.textContent ?? "",
+      rows: [...menu.querySelectorAll(".kestry-trigger-menu-row")].map((r) => r.textContent.replace(/\s+/g, " ").trim()),
+    };
+  });
+
+// A real pointer click on the first element of the editor matching `selector` whose text is `text`.
+async function clickInEditor(browser, selector, text) {
+  const spot = await browser.execute(
+    (selector, text) => {
+      const el = [...document.querySelectorAll(`.ProseMirror ${selector}`)].find((e) => e.textContent.includes(text));
+      const box = el?.getBoundingClientRect();
+      return box ? { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) } : null;
+    },
+    selector,
+    text,
+  );
+  if (!spot) return false;
+  await browser.action("pointer").move({ x: spot.x, y: spot.y, origin: "viewport" }).down().up().perform();
+  return true;
+}
+
+const openerLines = () => run.read(".stdout").split("\n").filter((l) => l.startsWith("[Kestry Opener] open http://127.0.0.1:9/kestry-menus"));
+
+async function menusSession(browser) {
+  check("the main screen appears", await mainScreen(browser));
+  await waitFor(() => clickRow(browser, "Alpha"), 8000);
+  await waitFor(() => editorOf(browser, "Alpha"), 10000);
+  check("a click below the text puts the cursor in the editor", await clickBelowText(browser, "Alpha"));
+
+  await typeKeys(browser, "word/");
+  await sleep(200);
+  check('"/" inside a word opens nothing', (await menuShown(browser)) === null);
+  await typeKeys(browser, `${ENTER}/tab`);
+  const slash = await waitFor(() => menuShown(browser), 3000);
+  check('"/tab" shows the block menu with the table first', slash?.kind === "slash" && slash.rows[0]?.startsWith("Table"), JSON.stringify(slash));
+  mkdirSync(run.artifacts, { recursive: true });
+  await browser.saveScreenshot(path.join(run.artifacts, "editor-slash-menu.png"));
+  await typeKeys(browser, ENTER);
+  const table = await waitFor(async () => {
+    const json = JSON.parse((await editorOf(browser, "Alpha"))?.json ?? "{}");
+    return json.content?.find((n) => n.type === "table") ? json : null;
+  }, 3000);
+  const cells = table?.content.find((n) => n.type === "table").content.flatMap((row) => row.content.map((c) => JSON.stringify(c).match(/"text":"([^"]*)"/)?.[1]));
+  check(
+    '"/tab" Enter on an empty line gives the default table in its place',
+    cells?.join(",") === "Header 1,Header 2,Header 3,Item 1,Item 2,Item 3,Item 4,Item 5,Item 6" &&
+      !(await editorOf(browser, "Alpha")).text.includes("/tab"),
+    JSON.stringify(cells),
+  );
+
+  await clickBelowText(browser, "Alpha");
+  await typeKeys(browser, "#newtag");
+  const tags = await waitFor(() => menuShown(browser), 3000);
+  check('"#newtag" offers to create the tag', tags?.kind === "tag" && tags.rows[0]?.includes("Create"), JSON.stringify(tags));
+  await typeKeys(browser, ENTER);
+  const stored = await waitFor(() => sqliteColumn(run, "SELECT name FROM tags").includes("newtag"), 6000, 300);
+  check('"#newtag" Enter creates the tag in the database', stored, JSON.stringify(sqliteColumn(run, "SELECT name FROM tags")));
+
+  await typeKeys(browser, `${ENTER}[[he`);
+  const picker = await waitFor(() => menuShown(browser), 3000);
+  check('"[[he" shows the heading row first', picker?.kind === "link" && picker.rows[0]?.startsWith("& Link to Heading in current page"), JSON.stringify(picker));
+  await browser.saveScreenshot(path.join(run.artifacts, "editor-link-picker.png"));
+  await browser.keys(["Escape"]);
+
+  await waitFor(() => clickRow(browser, "Projects"), 5000);
+  await waitFor(() => clickRow(browser, "Projects/Plan"), 8000);
+  const plan = await waitFor(() => editorOf(browser, "Plan"), 10000);
+  check("Projects/Plan opens", Boolean(plan));
+  await waitFor(() => browser.execute(() => document.querySelectorAll(".ProseMirror .kestry-wikilink").length >= 2), 5000);
+
+  // the page's warnings, to see what a refused link logged
+  await browser.execute(() => {
+    window.__kestryWarnings = [];
+    for (const level of ["warn", "error"]) {
+      const original = console[level].bind(console);
+      console[level] = (...args) => {
+        window.__kestryWarnings.push(args.map(String).join(" "));
+        original(...args);
+      };
+    }
+  });
+  const warnings = () => browser.execute(() => window.__kestryWarnings);
+  const handlesBefore = (await browser.getWindowHandles()).length;
+  await clickInEditor(browser, "a[href]", "the site");
+  await sleep(1000);
+  check("an outside link goes to the opener once", openerLines().length === 1, JSON.stringify(openerLines()));
+  check("and opens no window", (await browser.getWindowHandles()).length === handlesBefore);
+
+  await clickInEditor(browser, ".kestry-wikilink", "../x");
+  await sleep(800);
+  const refused = await warnings();
+  check(
+    "[[../x]] only logs the refusal",
+    refused.some((w) => w.startsWith("Rejected unsafe wikilink target: ../x")) &&
+      !existsSync(path.join(run.workspaceRoot, "x.md")) &&
+      !existsSync(path.join(path.dirname(run.workspaceRoot), "x.md")),
+    JSON.stringify(refused),
+  );
+
+  const tabTexts = () => browser.execute(() => [...document.querySelectorAll("[role='tab'][data-tab-id]")].map((t) => t.textContent.trim()));
+  const tabsBefore = await tabTexts();
+  await clickInEditor(browser, ".kestry-wikilink", "Ideas");
+  const ideas = await waitFor(() => editorOf(browser, "Ideas"), 8000);
+  check("[[Ideas]] opens the new note", Boolean(ideas), JSON.stringify(await warnings()));
+  check("Projects/Ideas is created on disk", await waitFor(() => existsSync(path.join(run.workspaceRoot, "Projects", "Ideas.md")), 5000));
+  console.log(`[e2e] tabs before and after the wikilink: ${JSON.stringify({ tabsBefore, tabs: await tabTexts() })}`);
+  await browser.saveScreenshot(path.join(run.artifacts, "editor-wikilink-opened.png"));
+
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the program with status 0", status === "0", `status '${status}'`);
+}
+
+await runProgramSuite(run, async (port) => programSession(run, port, menusSession), {
+  fixture: [
+    { cmd: "create_note", args: { relativePath: "Alpha", isFolder: false } },
+    { cmd: "create_note", args: { relativePath: "Help", isFolder: false } },
+    { cmd: "create_note", args: { relativePath: "Projects", isFolder: true } },
+    { cmd: "create_note", args: { relativePath: "Projects/Plan", isFolder: false } },
+    { cmd: "save_note", args: { relativePath: "Projects/Plan", content: PLAN } },
+  ],
+});
