@@ -8,7 +8,7 @@ export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenL
   PrintExportModal: null,
   ImageLibraryModal: null,
   SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
-  ImporterModal: null,
+  ImporterModal: () => import('$lib/dialogs/importer/ImporterModal.svelte'),
   FeedbackModal: null,
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
   TaskDetailsModal: () => import('$lib/planner/TaskDetailsModal.svelte'),
