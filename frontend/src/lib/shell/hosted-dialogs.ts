@@ -5,7 +5,7 @@ import type { HostedDialogName } from '$lib/workspace/dialogs.svelte';
 import type { ScreenLoader } from './screen-loader';
 
 export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenLoader | null> = {
-  PrintExportModal: null,
+  PrintExportModal: () => import('$lib/dialogs/print/PrintExportModal.svelte'),
   ImageLibraryModal: null,
   SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
   ImporterModal: () => import('$lib/dialogs/importer/ImporterModal.svelte'),
