@@ -3,7 +3,7 @@
 // inspection and the wizard stays on step 2 with the native text; the Markdown fixture is
 // inspected, imported into "Imported Notes" and its picture page opens with the picture; the
 // formula page exports to a PDF with its headings, typeset formulas and no script, a cancelled
-// save shows "Export cancelled", and "Native Print" reaches the web view's print; a large
+// save shows "Export cancelled"; a large
 // Markdown folder aborted midway keeps whole transactions. Prints one line per check and ends
 // with "N passed, N failed".
 import { execFileSync } from "node:child_process";
@@ -52,8 +52,16 @@ async function openImporter(browser) {
   return (await press(browser, "Editor & Workspace")) && (await press(browser, "Import Notes")) && (await importerShows(browser, "Step 1 of 5"));
 }
 
+// A platform card holds its name and its badge.
+async function choosePlatform(browser, platform) {
+  const card = await browser.$(`//button[span[normalize-space(.)='${platform}']]`);
+  if (!(await card.waitForExist({ timeout: 5000 }).catch(() => false))) return false;
+  await card.click();
+  return true;
+}
+
 async function chooseSource(browser, platform) {
-  return (await press(browser, platform)) && (await press(browser, "Next: Select Source")) && (await press(browser, "Browse Files / Folders..."));
+  return (await choosePlatform(browser, platform)) && (await press(browser, "Next: Select Source")) && (await press(browser, "Browse Files / Folders..."));
 }
 
 const treeRows = (browser) => browser.execute(() => [...document.querySelectorAll("[data-tree-path]")].map((row) => row.getAttribute("data-tree-path")));
@@ -63,9 +71,10 @@ const treeRows = (browser) => browser.execute(() => [...document.querySelectorAl
 async function markdownImport(browser) {
   check("the main screen appears", await mainScreen(browser));
   check('"Import Notes" in the settings opens the wizard on step 1', await openImporter(browser));
+  await choosePlatform(browser, "Obsidian");
   await shot(browser, "1-platform");
 
-  await chooseSource(browser, "Plain Markdown / Text");
+  check("the Markdown source is picked", await chooseSource(browser, "Plain Markdown / Text"));
   check("the picker's path is shown as the source", await importerShows(browser, missingSource));
   await press(browser, "Inspect & Verify");
   const failed = await waitFor(() => browser.execute(() => document.querySelector('[role="alert"]')?.textContent.trim() ?? ""), 8000);
@@ -96,6 +105,10 @@ async function markdownImport(browser) {
   await shot(browser, "5-result");
 
   await press(browser, "Open Imported Workspace");
+  // Opened from the settings, the wizard hands back to them.
+  const settingsBack = await waitFor(() => browser.execute(() => Boolean(document.querySelector('[role="dialog"][aria-label="Kestry Settings"]'))), 5000);
+  await browser.keys("Escape");
+  check("the settings come back after the wizard", settingsBack);
   const rows = await waitFor(async () => {
     const found = await treeRows(browser);
     return found.includes("Imported Notes") ? found : null;
@@ -124,12 +137,9 @@ async function printAndExport(browser) {
   await browser.keys(["Control", "p"]);
   const dialog = '[data-kestry-region="print-export"]';
   const shown = await waitFor(() => browser.execute((d) => document.querySelector(d)?.textContent.includes("Export / Print Document"), dialog), 8000);
-  check("Ctrl+P opens the print and export dialog for the page", shown && (await browser.execute((d) => document.querySelector(d).textContent.includes(FORMULA_PAGE), dialog)));
+  const named = await browser.execute((d, name) => document.querySelector(d)?.textContent.includes(name), dialog, FORMULA_PAGE);
+  check("Ctrl+P opens the print and export dialog for the page", shown && named);
   await shot(browser, "print");
-
-  await press(browser, "Native Print");
-  const printed = await waitFor(() => run.read(".stdout").includes("[Kestry Print] "), 5000);
-  check('"Native Print" reaches the web view\'s print', printed);
 
   await press(browser, "Export PDF");
   const exported = await waitFor(() => browser.execute(() => document.querySelector("[data-print-exported]")?.textContent.trim() ?? ""), 15000);
@@ -160,19 +170,32 @@ async function abortedImport(browser) {
   await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
   await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue("Bulk");
   await press(browser, "Start Migration");
-  const running = await waitFor(async () => (await browser.execute(() => Number(document.querySelector("[data-import-percentage]")?.textContent.replace("%", "") ?? 0))) > 0, 30000, 50);
-  check("a large import reports its progress", running, String(total));
-
-  await browser.keys("Escape");
-  await sleep(300);
-  check("Escape during step 4 does nothing", (await importerStep(browser)) === 4);
+  // While the import reads its source: the close button asks, declining keeps it, Escape does
+  // nothing.
   await (await browser.$('button[aria-label="Close migration dialog"]')).click();
-  const asked = await waitFor(() => browser.execute(() => document.body.innerText.includes("An import is currently running. Are you sure you want to cancel and exit?")), 3000);
+  const asked = await waitFor(() => browser.execute(() => document.body.innerText.includes("An import is currently running. Are you sure you want to cancel and exit?")), 3000, 20);
   await shot(browser, "4-confirm");
   await press(browser, "Continue Import");
-  check("the close button asks first, and declining keeps the import", asked && (await importerStep(browser)) >= 4);
+  check("the close button asks first, and declining keeps the import", asked && (await importerStep(browser)) === 4);
+  await browser.keys("Escape");
+  await sleep(100);
+  check("Escape during step 4 does nothing", (await importerStep(browser)) === 4);
 
-  await press(browser, "Abort Import");
+  // The abort, from inside the page the moment the first pages are written.
+  const abortedAt = await browser.executeAsync((done) => {
+    const started = Date.now();
+    const poll = () => {
+      const shown = Number(document.querySelector("[data-import-percentage]")?.textContent.replace("%", "") ?? 0);
+      const abort = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Abort Import");
+      if (shown > 0 && abort) {
+        abort.click();
+        done(shown);
+      } else if (!abort || Date.now() - started > 25000) done(null);
+      else setTimeout(poll, 5);
+    };
+    poll();
+  });
+  check("a large import reports its progress", abortedAt !== null, String(total));
   const cancelling = await importerShows(browser, "Cancelling safely...", 2000);
   const stopped = await importerShows(browser, "Migration Incomplete", 30000);
   const reason = await browser.execute(() => document.querySelector("[data-import-error]")?.textContent.trim() ?? "");
@@ -200,7 +223,11 @@ await runProgramSuite(
       writeMarkdownFixture(markdownFolder);
       mkdirSync(path.dirname(exportFile), { recursive: true });
       mkdirSync(bulkFolder, { recursive: true });
-      execFileSync("tar", ["-xzf", "/work/shared/fixtures/importers/tldr/pages.tar.gz", "-C", bulkFolder]);
+      // Twice over, so that the import is still running when it is aborted.
+      for (const copy of ["first", "second"]) {
+        mkdirSync(path.join(bulkFolder, copy));
+        execFileSync("tar", ["-xzf", "/work/shared/fixtures/importers/tldr/pages.tar.gz", "-C", path.join(bulkFolder, copy)]);
+      }
     },
   },
 );

@@ -106,7 +106,7 @@ async function importOnStep2(browser) {
   const opened = (await press(browser, "Import Notes...")) && (await shows(browser, "Step 1 of 5"));
   const imported =
     opened &&
-    (await press(browser, "Plain Markdown / Text")) &&
+    (await (await browser.$("//button[span[normalize-space(.)='Plain Markdown / Text']]")).click().then(() => true, () => false)) &&
     (await press(browser, "Next: Select Source")) &&
     (await press(browser, "Browse Files / Folders...")) &&
     (await shows(browser, markdownFolder)) &&
