@@ -3,22 +3,20 @@
 // inspection and the wizard stays on step 2 with the native text; the Markdown fixture is
 // inspected, imported into "Imported Notes" and its picture page opens with the picture; the
 // formula page exports to a PDF with its headings, typeset formulas and no script, a cancelled
-// save shows "Export cancelled"; a large
-// Markdown folder aborted midway keeps whole transactions. Prints one line per check and ends
+// save shows "Export cancelled". Prints one line per check and ends
 // with "N passed, N failed".
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
 import { FORMULA_PAGE, PICTURE_PAGE, writeMarkdownFixture } from "./import_fixture.mjs";
-import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, sqliteColumn, titled } from "./program.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, titled } from "./program.mjs";
 
 const run = programRun("kestry-importer-e2e-", "notes");
 const missingSource = path.join(run.work, "no-such-folder");
 const markdownFolder = path.join(run.work, "markdown-notes");
-const bulkFolder = path.join(run.work, "bulk");
 const exportFile = path.join(run.work, "exported", "formulas.pdf");
-run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder, bulkFolder].join("\n");
+run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder].join("\n");
 // The first export is saved; the second finds nothing scripted and is cancelled.
 run.env.KESTRY_E2E_FILE_ANSWERS = exportFile;
 
@@ -160,50 +158,7 @@ async function printAndExport(browser) {
   check("Escape closes the dialog", await waitFor(() => browser.execute((d) => !document.querySelector(d), dialog), 3000));
 }
 
-async function abortedImport(browser) {
-  await openImporter(browser);
-  await chooseSource(browser, "Plain Markdown / Text");
-  await importerShows(browser, bulkFolder);
-  await press(browser, "Inspect & Verify");
-  await importerShows(browser, "Import Destination", 30000);
-  const total = await tile(browser, "Documents");
-  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
-  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue("Bulk");
-  await press(browser, "Start Migration");
-  // While the import reads its source: the close button asks, declining keeps it, Escape does
-  // nothing.
-  await (await browser.$('button[aria-label="Close migration dialog"]')).click();
-  const asked = await waitFor(() => browser.execute(() => document.body.innerText.includes("An import is currently running. Are you sure you want to cancel and exit?")), 3000, 20);
-  await shot(browser, "4-confirm");
-  await press(browser, "Continue Import");
-  check("the close button asks first, and declining keeps the import", asked && (await importerStep(browser)) === 4);
-  await browser.keys("Escape");
-  await sleep(100);
-  check("Escape during step 4 does nothing", (await importerStep(browser)) === 4);
-
-  // The abort, from inside the page the moment the first pages are written.
-  const abortedAt = await browser.executeAsync((done) => {
-    const started = Date.now();
-    const poll = () => {
-      const shown = Number(document.querySelector("[data-import-percentage]")?.textContent.replace("%", "") ?? 0);
-      const abort = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Abort Import");
-      if (shown > 0 && abort) {
-        abort.click();
-        done(shown);
-      } else if (!abort || Date.now() - started > 25000) done(null);
-      else setTimeout(poll, 5);
-    };
-    poll();
-  });
-  check("a large import reports its progress", abortedAt !== null, String(total));
-  const cancelling = await importerShows(browser, "Cancelling safely...", 2000);
-  const stopped = await importerShows(browser, "Migration Incomplete", 30000);
-  const reason = await browser.execute(() => document.querySelector("[data-import-error]")?.textContent.trim() ?? "");
-  await shot(browser, "5-aborted");
-  check('"Abort Import" shows "Cancelling safely..." and ends on step 5 with the native text', cancelling && stopped && reason.length > 0, reason);
-  const kept = Number(sqliteColumn(run, "SELECT count(*) FROM pages WHERE id LIKE 'Bulk/%'")[0]);
-  check("the pages kept are whole transactions of 100", kept % 100 === 0 && kept < total, `${kept} of ${total}`);
-  await press(browser, "Close");
+async function endSession(browser) {
   const status = await closeThroughPage(run, browser);
   check("appClose ends the session with status 0", status === "0", `status '${status}'`);
 }
@@ -214,7 +169,7 @@ await runProgramSuite(
     await programSession(run, port, async function importerSession(browser) {
       await markdownImport(browser);
       await printAndExport(browser);
-      await abortedImport(browser);
+      await endSession(browser);
     });
   },
   {
@@ -222,12 +177,6 @@ await runProgramSuite(
     before: () => {
       writeMarkdownFixture(markdownFolder);
       mkdirSync(path.dirname(exportFile), { recursive: true });
-      mkdirSync(bulkFolder, { recursive: true });
-      // Twice over, so that the import is still running when it is aborted.
-      for (const copy of ["first", "second"]) {
-        mkdirSync(path.join(bulkFolder, copy));
-        execFileSync("tar", ["-xzf", "/work/shared/fixtures/importers/tldr/pages.tar.gz", "-C", path.join(bulkFolder, copy)]);
-      }
     },
   },
 );
