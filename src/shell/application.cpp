@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -167,19 +168,27 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_web_view), nullptr);
 }
 
-// Under automation a suite may script the folder pickers' answers, one path a line of
-// KESTRY_E2E_FOLDER_ANSWERS, taken in order; without it every picker answers as if cancelled.
-void script_folder_answers(platform::fake::ScriptedFileDialogs& dialogs) {
-  const char* text = std::getenv("KESTRY_E2E_FOLDER_ANSWERS");
-  if (text == nullptr) return;
+// Under automation a suite may script the pickers' answers, one path a line, taken in order:
+// KESTRY_E2E_FOLDER_ANSWERS for the folder pickers, KESTRY_E2E_FILE_ANSWERS for the file open
+// and save dialogs; a picker with nothing scripted answers as if cancelled.
+std::vector<std::string> scripted_answers(const char* variable) {
+  std::vector<std::string> answers;
+  const char* text = std::getenv(variable);
+  if (text == nullptr) return answers;
   std::string_view rest(text);
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
-    if (!line.empty()) dialogs.push_folder_answer(std::string(line));
+    if (!line.empty()) answers.emplace_back(line);
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
+  return answers;
+}
+
+void script_dialog_answers(platform::fake::ScriptedFileDialogs& dialogs) {
+  for (auto& path : scripted_answers("KESTRY_E2E_FOLDER_ANSWERS")) dialogs.push_folder_answer(path);
+  for (auto& path : scripted_answers("KESTRY_E2E_FILE_ANSWERS")) dialogs.push_file_answer(path);
 }
 
 // Builds the window and its view, the application over them, the bridge between the two, and
@@ -197,7 +206,7 @@ void build_main_window(GtkApplication* application) {
     // dialog answers from the suite's script, or as if cancelled.
     p.opener = std::make_unique<LoggingOpener>();
     auto scripted = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
-    script_folder_answers(*scripted);
+    script_dialog_answers(*scripted);
     p.dialogs = std::move(scripted);
   } else {
     p.opener = std::make_unique<DesktopOpener>(p.bus.get());

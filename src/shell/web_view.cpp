@@ -50,6 +50,15 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    this);
+  if (options.automation) {
+    g_signal_connect(view_.get(), "print", G_CALLBACK(on_print_recorded), nullptr);
+  }
+}
+
+gboolean WebView::on_print_recorded(WebKitWebView* view, WebKitPrintOperation*, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  std::cout << "[Kestry Print] " << (uri ? uri : "") << std::endl;
+  return TRUE;  // handled: no dialog on the test's display
 }
 
 void WebView::hand_to_opener(const char* uri) {

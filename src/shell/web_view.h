@@ -1,6 +1,8 @@
 // The main web view: its own web context (data and caches under the application data folder,
 // the kestry scheme, automation when asked for) and the navigation rules: the main frame stays
-// on our origin, every navigation away from it goes to the opener, no new windows open.
+// on our origin, every navigation away from it goes to the opener, no new windows open. The
+// page's print request shows the GTK print dialog; under automation it is only written down,
+// as "[Kestry Print] <page uri>".
 //
 // Main thread only.
 #pragma once
@@ -45,6 +47,7 @@ class WebView {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                         gpointer);
+  static gboolean on_print_recorded(WebKitWebView* view, WebKitPrintOperation*, gpointer);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer);
   void hand_to_opener(const char* uri);

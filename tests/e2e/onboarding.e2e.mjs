@@ -11,6 +11,7 @@
 import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
+import { writeMarkdownFixture } from "./import_fixture.mjs";
 import { typeKeys } from "./page_editor.mjs";
 import {
   closeThroughPage,
@@ -23,6 +24,10 @@ import {
 } from "./program.mjs";
 
 const run = programRun("kestry-onboarding-e2e-", "unused");
+const markdownFolder = path.join(run.work, "markdown-notes");
+const markdownCounts = writeMarkdownFixture(markdownFolder);
+// Step 2's importer picks the fixture; nothing else in this suite opens a picker.
+run.env.KESTRY_E2E_FOLDER_ANSWERS = markdownFolder;
 const documents = path.join(run.work, "documents");
 const dataFolder = run.env.LOCALAPPDATA;
 // The wizard's default parent folder is the user's documents folder.
@@ -95,6 +100,27 @@ function emptyDataFolder() {
   mkdirSync(documents, { recursive: true });
 }
 
+// Step 2's importer, over the wizard: the Markdown fixture (the picker's scripted answer) into
+// the folder step 1 made, then back to the step with its result line.
+async function importOnStep2(browser) {
+  const opened = (await press(browser, "Import Notes...")) && (await shows(browser, "Step 1 of 5"));
+  const imported =
+    opened &&
+    (await (await browser.$("//button[span[normalize-space(.)='Plain Markdown / Text']]")).click().then(() => true, () => false)) &&
+    (await press(browser, "Next: Select Source")) &&
+    (await press(browser, "Browse Files / Folders...")) &&
+    (await shows(browser, markdownFolder)) &&
+    (await press(browser, "Inspect & Verify")) &&
+    (await press(browser, "Start Migration")) &&
+    (await shows(browser, "Migration Completed Successfully!", 30000));
+  check("the importer opens from step 2 and imports the Markdown fixture", imported, (await bodyText(browser)).slice(0, 400));
+  check('its done button reads "Return to Onboarding"', await press(browser, "Return to Onboarding"));
+  const line = `Imported ${markdownCounts.documents} notes and ${markdownCounts.attachments} attachment into your workspace.`;
+  check("back on step 2, the result line counts notes and attachments", await shows(browser, line), (await bodyText(browser)).slice(0, 600));
+  check("the wizard is still on the import step", (await bodyText(browser)).includes("Import Notes & Data Migration") && (await bodyText(browser)).includes("Import More..."));
+  await screenshots(browser, "2-imported");
+}
+
 // ---- The cases ----
 
 async function throughTheWizard(browser) {
@@ -134,10 +160,9 @@ async function throughTheWizard(browser) {
   await press(browser, "Continue");
   check("Continue moves on to the import step", await shows(browser, "Import Notes & Data Migration", 15000));
   check("the workspace folder is made with .kestry in it", existsSync(path.join(created, ".kestry")), created);
-  const importShown = await bodyText(browser);
-  check("the import says it is not available yet", importShown.includes("Not available yet") && !(await (await button(browser, "Import Notes...")).isEnabled()));
-  await title();
   await screenshots(browser, "2-import");
+  await importOnStep2(browser);
+  await title();
 
   await press(browser, "Continue");
   check("Continue moves on to the network step", await shows(browser, "Optional: Network & Intelligence"));

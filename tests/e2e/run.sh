@@ -71,5 +71,6 @@ run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs
 run_suite settings.e2e.mjs
 run_suite vault.e2e.mjs
+run_suite importer.e2e.mjs
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -169,8 +169,8 @@ async function menusSession(browser) {
   check("a right-click on the selection opens the editor's menu", selectionMenu?.title === "Selection", JSON.stringify(selectionMenu));
   check("and the selection stays", (await selectionSpot(browser))?.text === "beta");
   check(
-    'it shows "Print / Export..." disabled, and "Copy" enabled',
-    entryOf(selectionMenu, "Print / Export...")?.disabled === true && entryOf(selectionMenu, "Copy")?.disabled === false,
+    'it shows "Print / Export..." and "Copy" enabled',
+    entryOf(selectionMenu, "Print / Export...")?.disabled === false && entryOf(selectionMenu, "Copy")?.disabled === false,
     JSON.stringify(selectionMenu),
   );
   await screenshot(browser, "menu-light.png");

@@ -104,7 +104,9 @@ export const workspaceApi = {
     try {
       return await invoke<string>('export_to_pdf', { payload });
     } catch (error) {
-      throw new Error(messageProperty(error) ?? 'Export failed');
+      // The native side's refusals ("Export cancelled") come as bare texts; the user reads them.
+      const text = typeof error === 'string' && error ? error : messageProperty(error);
+      throw new Error(text ?? 'Export failed');
     }
   },
   saveImage: (image: ImageInput) =>

@@ -93,8 +93,9 @@ describe('failure forms', () => {
   });
 
   it.each([
-    ['a bare text', 'no printer', 'Export failed'],
+    ['a bare text', 'Export cancelled', 'Export cancelled'],
     ['an error', new Error('Disk is read-only'), 'Disk is read-only'],
+    ['anything else', 42, 'Export failed'],
   ])('exportToPdf turns %s into an Error', async (_kind, failure, message) => {
     failWith('export_to_pdf', failure);
     await expect(kestryAPI.exportToPdf({ title: 't', htmlContent: '', fileName: 'a.html' })).rejects.toThrow(message);

@@ -5,10 +5,10 @@ import type { HostedDialogName } from '$lib/workspace/dialogs.svelte';
 import type { ScreenLoader } from './screen-loader';
 
 export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenLoader | null> = {
-  PrintExportModal: null,
+  PrintExportModal: () => import('$lib/dialogs/print/PrintExportModal.svelte'),
   ImageLibraryModal: null,
   SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
-  ImporterModal: null,
+  ImporterModal: () => import('$lib/dialogs/importer/ImporterModal.svelte'),
   FeedbackModal: null,
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
   TaskDetailsModal: () => import('$lib/planner/TaskDetailsModal.svelte'),

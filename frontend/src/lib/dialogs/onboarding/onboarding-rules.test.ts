@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { stripFolderNameCharacters } from '$lib/stores/folder-names';
 import { joinWorkspacePath } from '$lib/stores/workspace-paths';
 import { createProblem } from '../workspace-location';
-import { launchFailureText, parentRefusalText, stepMark, workspaceRefusalText, type OnboardingStep } from './onboarding-rules';
+import { importedLine, launchFailureText, parentRefusalText, stepMark, workspaceRefusalText, type OnboardingStep } from './onboarding-rules';
 
 const DOCUMENTS = '/home/ann/Documents';
 
@@ -66,5 +66,15 @@ describe('the step indicator', () => {
     [4, ['done', 'done', 'done', 'current']],
   ] as const)('on step %i marks the four circles %j', (current, marks) => {
     expect([1, 2, 3, 4].map((index) => stepMark(index, current as OnboardingStep))).toEqual(marks);
+  });
+});
+
+describe('the import step', () => {
+  it.each([
+    [12, 3, 'Imported 12 notes and 3 attachments into your workspace.'],
+    [1, 1, 'Imported 1 note and 1 attachment into your workspace.'],
+    [0, 0, 'Imported 0 notes and 0 attachments into your workspace.'],
+  ])('counts %i notes and %i attachments', (notes, attachments, line) => {
+    expect(importedLine({ total_documents: notes, total_attachments: attachments })).toBe(line);
   });
 });

@@ -41,3 +41,10 @@ export function launchFailureText(failure: unknown): string {
   }
   return 'Unable to finalize workspace setup. Please try again later.';
 }
+
+const counted = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
+
+/** Step 2's line after an import. */
+export function importedLine(result: { total_documents: number; total_attachments: number }): string {
+  return `Imported ${counted(result.total_documents, 'note')} and ${counted(result.total_attachments, 'attachment')} into your workspace.`;
+}

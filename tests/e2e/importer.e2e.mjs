@@ -1,0 +1,182 @@
+// End-to-end test of the import wizard and the print and export dialog in the real program,
+// the pickers and the save dialog answered by the automation fake. A missing source fails its
+// inspection and the wizard stays on step 2 with the native text; the Markdown fixture is
+// inspected, imported into "Imported Notes" and its picture page opens with the picture; the
+// formula page exports to a PDF with its headings, typeset formulas and no script, a cancelled
+// save shows "Export cancelled". Prints one line per check and ends
+// with "N passed, N failed".
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { check, sleep, waitFor } from "./harness.mjs";
+import { FORMULA_PAGE, PICTURE_PAGE, writeMarkdownFixture } from "./import_fixture.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, titled } from "./program.mjs";
+
+const run = programRun("kestry-importer-e2e-", "notes");
+const missingSource = path.join(run.work, "no-such-folder");
+const markdownFolder = path.join(run.work, "markdown-notes");
+const exportFile = path.join(run.work, "exported", "formulas.pdf");
+run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder].join("\n");
+// The first export is saved; the second finds nothing scripted and is cancelled.
+run.env.KESTRY_E2E_FILE_ANSWERS = exportFile;
+
+async function shot(browser, name) {
+  await sleep(300);
+  mkdirSync(run.artifacts, { recursive: true });
+  await browser.saveScreenshot(path.join(run.artifacts, `importer-${name}.png`));
+}
+
+// ---- The wizard, by its texts ----
+
+const IMPORTER = '[role="dialog"][aria-label="Cross-Platform Data Migration"]';
+const importerText = (browser) =>
+  browser.execute((selector) => document.querySelector(selector)?.textContent.replace(/\s+/g, " ") ?? "", IMPORTER);
+const importerShows = (browser, text, timeoutMs = 8000) => waitFor(async () => (await importerText(browser)).includes(text), timeoutMs);
+const importerStep = (browser) =>
+  browser.execute((selector) => Number(document.querySelector(`${selector} [data-importer-step]`)?.getAttribute("data-importer-step") ?? 0), IMPORTER);
+const tile = (browser, label) =>
+  browser.execute((label) => Number(document.querySelector(`[data-import-tile="${label}"] p`)?.textContent ?? NaN), label);
+
+async function press(browser, text, scope = "") {
+  const button = await browser.$(`${scope}//button[normalize-space(.)='${text}']`);
+  if (!(await button.waitForEnabled({ timeout: 8000 }).catch(() => false))) return false;
+  await button.click();
+  return true;
+}
+const enabled = async (browser, text) => (await browser.$(`//button[normalize-space(.)='${text}']`)).isEnabled();
+
+async function openImporter(browser) {
+  await (await browser.$(titled("Settings"))).click();
+  return (await press(browser, "Editor & Workspace")) && (await press(browser, "Import Notes")) && (await importerShows(browser, "Step 1 of 5"));
+}
+
+// A platform card holds its name and its badge.
+async function choosePlatform(browser, platform) {
+  const card = await browser.$(`//button[span[normalize-space(.)='${platform}']]`);
+  if (!(await card.waitForExist({ timeout: 5000 }).catch(() => false))) return false;
+  await card.click();
+  return true;
+}
+
+async function chooseSource(browser, platform) {
+  return (await choosePlatform(browser, platform)) && (await press(browser, "Next: Select Source")) && (await press(browser, "Browse Files / Folders..."));
+}
+
+const treeRows = (browser) => browser.execute(() => [...document.querySelectorAll("[data-tree-path]")].map((row) => row.getAttribute("data-tree-path")));
+
+// ---- The cases ----
+
+async function markdownImport(browser) {
+  check("the main screen appears", await mainScreen(browser));
+  check('"Import Notes" in the settings opens the wizard on step 1', await openImporter(browser));
+  await choosePlatform(browser, "Obsidian");
+  await shot(browser, "1-platform");
+
+  check("the Markdown source is picked", await chooseSource(browser, "Plain Markdown / Text"));
+  check("the picker's path is shown as the source", await importerShows(browser, missingSource));
+  await press(browser, "Inspect & Verify");
+  const failed = await waitFor(() => browser.execute(() => document.querySelector('[role="alert"]')?.textContent.trim() ?? ""), 8000);
+  check("a failed inspection stays on step 2 with the native text", Boolean(failed) && (await importerStep(browser)) === 2, failed);
+  await shot(browser, "2-failed");
+
+  await press(browser, "Change Selection");
+  check("Change Selection takes the next picked folder", await importerShows(browser, markdownFolder));
+  await press(browser, "Inspect & Verify");
+  const reviewed = await importerShows(browser, "Import Destination");
+  const counts = { documents: await tile(browser, "Documents"), folders: await tile(browser, "Folders"), media: await tile(browser, "Media Files") };
+  check('"Inspect & Verify" shows what was found', reviewed && counts.documents === 12 && counts.media === 1 && counts.folders > 0, JSON.stringify(counts));
+
+  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
+  const field = await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]');
+  const preset = await field.getValue();
+  await field.setValue("../outside");
+  const refused = (await importerShows(browser, 'cannot contain "..".', 3000)) && !(await enabled(browser, "Start Migration"));
+  check('the subfolder field refuses ".." and holds the start back', refused);
+  await field.setValue(preset);
+  check('the subfolder is "Imported Notes" by default', preset === "Imported Notes", preset);
+  await shot(browser, "3-review");
+
+  await press(browser, "Start Migration");
+  const finished = await importerShows(browser, "Migration Completed Successfully!", 30000);
+  const imported = { notes: await tile(browser, "Total Notes Imported"), attachments: await tile(browser, "Attachments Preserved") };
+  check("the import completes and its result tiles show", finished && imported.notes === 12 && imported.attachments === 1, JSON.stringify(imported));
+  await shot(browser, "5-result");
+
+  await press(browser, "Open Imported Workspace");
+  // Opened from the settings, the wizard hands back to them.
+  const settingsBack = await waitFor(() => browser.execute(() => Boolean(document.querySelector('[role="dialog"][aria-label="Kestry Settings"]'))), 5000);
+  await browser.keys("Escape");
+  check("the settings come back after the wizard", settingsBack);
+  const rows = await waitFor(async () => {
+    const found = await treeRows(browser);
+    return found.includes("Imported Notes") ? found : null;
+  }, 8000);
+  check('"Open Imported Workspace" closes the wizard and the tree holds "Imported Notes"', Boolean(rows) && !(await importerText(browser)), JSON.stringify(await treeRows(browser)));
+
+  const picturePage = `Imported Notes/travel/${PICTURE_PAGE}`;
+  await waitFor(() => clickRow(browser, "Imported Notes"), 3000);
+  await waitFor(() => clickRow(browser, "Imported Notes/travel"), 3000);
+  const opened = await waitFor(() => clickRow(browser, picturePage), 5000);
+  const drawn = await waitFor(
+    () =>
+      browser.execute(() => {
+        const pictures = [...document.querySelectorAll('[data-kestry-context="page-editor"] .ProseMirror img')];
+        return pictures.length > 0 && pictures.every((img) => img.complete && img.naturalWidth > 0);
+      }),
+    10000,
+  );
+  await shot(browser, "page-with-picture");
+  check("an imported page opens with its picture", opened && drawn, JSON.stringify(await treeRows(browser)));
+}
+
+async function printAndExport(browser) {
+  await waitFor(() => clickRow(browser, `Imported Notes/${FORMULA_PAGE}`), 5000);
+  await waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-kestry-context="page-editor"] .ProseMirror h1'))), 8000);
+  await browser.keys(["Control", "p"]);
+  const dialog = '[data-kestry-region="print-export"]';
+  const shown = await waitFor(() => browser.execute((d) => document.querySelector(d)?.textContent.includes("Export / Print Document"), dialog), 8000);
+  const named = await browser.execute((d, name) => document.querySelector(d)?.textContent.includes(name), dialog, FORMULA_PAGE);
+  check("Ctrl+P opens the print and export dialog for the page", shown && named);
+  await shot(browser, "print");
+
+  await press(browser, "Export PDF");
+  const exported = await waitFor(() => browser.execute(() => document.querySelector("[data-print-exported]")?.textContent.trim() ?? ""), 15000);
+  check('"Export PDF" shows where the file went', exported.includes(`Exported to ${exportFile}`), exported);
+  const pdf = existsSync(exportFile) ? readFileSync(exportFile) : Buffer.alloc(0);
+  check("the exported file is a PDF", pdf.subarray(0, 5).toString("latin1") === "%PDF-", `${pdf.length} bytes`);
+  const text = pdf.length ? execFileSync("pdftotext", ["-layout", exportFile, "-"], { encoding: "utf8" }) : "";
+  check(
+    "it has the rendered headings, typeset formulas, the prices as written and no script",
+    /^\s*Formulas/m.test(text) && text.includes("Area") && !text.includes("# ") && !text.includes("$x^2$") && !text.includes("$$") && text.includes("$5 or $10") && !(await browser.getTitle()).includes("ran"),
+    text.slice(0, 600),
+  );
+
+  await press(browser, "Export PDF");
+  const cancelled = await waitFor(() => browser.execute((d) => document.querySelector(`${d} [role="alert"]`)?.textContent.trim() ?? "", dialog), 8000);
+  check('a cancelled save dialog shows "Export cancelled"', cancelled === "Export cancelled", cancelled);
+  await browser.keys("Escape");
+  check("Escape closes the dialog", await waitFor(() => browser.execute((d) => !document.querySelector(d), dialog), 3000));
+}
+
+async function endSession(browser) {
+  const status = await closeThroughPage(run, browser);
+  check("appClose ends the session with status 0", status === "0", `status '${status}'`);
+}
+
+await runProgramSuite(
+  run,
+  async (port) => {
+    await programSession(run, port, async function importerSession(browser) {
+      await markdownImport(browser);
+      await printAndExport(browser);
+      await endSession(browser);
+    });
+  },
+  {
+    fixture: [],
+    before: () => {
+      writeMarkdownFixture(markdownFolder);
+      mkdirSync(path.dirname(exportFile), { recursive: true });
+    },
+  },
+);
