@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "support/host_script.h"
 #include "support/invoke_host.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +115,47 @@ TEST(AiHost, StatusAndDeleteOfAModelFile) {
   const Json& settings = run.lines[4]["value"];
   EXPECT_EQ(settings["modelChecksums"], (Json{{"oskel", "cd"}}));
   EXPECT_EQ(settings["initializedModels"], Json::object());
+}
+
+// The committed vocabulary-only GGUF file stands in for Toval's model, its size configured.
+TEST(AiHost, InitialisationWithTheCommittedModelFile) {
+  test::TempDir dir("kestry-ai-host");
+  const auto data = dir.path() / "data";
+  const auto models = data / "kestry" / "models";
+  fs::create_directories(models);
+  fs::copy_file(fs::path(KESTRY_FIXTURES_DIR) / "gguf" / "ggml-vocab-gpt-2.gguf",
+                models / "google_gemma-3-4b-it-Q5_K_M.gguf");
+  std::ofstream(data / "kestry" / "model-sources.json")
+      << R"({"models": {"toval": {"sizeBytes": 1766807}}})";
+
+  test::HostScript init;
+  init.cmd("initialize_new_workspace", {{"workspacePath", (dir.path() / "ws").string()}});
+  const int started = init.cmd("initialize_ai_model_context", {{"modelId", "toval"}});
+  init.run(data);
+  EXPECT_EQ(init.value(started), nullptr);
+  std::vector<Json> progress;
+  for (const Json& line : init.result().lines)
+    if (line.value("event", "") == "ai-init-progress") progress.push_back(line["payload"]);
+  ASSERT_EQ(progress.size(), 4u) << init.result().errors;
+  const int percents[] = {18, 52, 84, 100};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(progress[i]["progressPct"], percents[i]);
+    EXPECT_EQ(progress[i]["id"], "ai-init-toval");
+    EXPECT_EQ(progress[i]["done"], i == 3);
+  }
+  EXPECT_EQ(progress[3]["phaseText"], "Toval initialized \u2014 local workspace context ready");
+
+  test::HostScript after;
+  const int settings = after.cmd("get_settings");
+  const int again = after.cmd("initialize_ai_model_context", {{"modelId", "toval"}});
+  after.run(data);
+  const Json value = after.value(settings);
+  EXPECT_EQ(value["initializedModels"], (Json{{"toval", true}}));
+  EXPECT_TRUE(value["userStyleProfile"].get<std::string>().starts_with(
+      "User style profile (1 pages sampled): "))
+      << value["userStyleProfile"];
+  EXPECT_EQ(after.value(again), nullptr);  // initialised already: no second run
+  for (const Json& line : after.result().lines) EXPECT_FALSE(line.contains("event")) << line;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/commands/registration.h"
 
 #include "ai/download_flags.h"
+#include "ai/engine_init.h"
 #include "ai/hardware_profile.h"
 #include "ai/model_delete.h"
 #include "ai/model_download.h"
@@ -13,14 +14,26 @@
 namespace kestry::app {
 namespace {
 
+// The initialisation's events go to every page; its stage 3 computes the hardware profile from
+// the program's own probe if nothing has yet.
+ai::EngineInitEnvironment engine_init_environment(AppHandle& app) {
+  ai::EngineInitEnvironment env;
+  env.emit_progress = [&app](const Json& payload) {
+    app.platform.shell.emit("ai-init-progress", payload);
+  };
+  env.hardware = &app.platform.hardware;
+  return env;
+}
+
 asio::awaitable<Result<Json>> download_model_file(AppHandle& app, std::string model_id,
                                                   std::optional<bool> override_air_gap) {
   ai::DownloadEnvironment env;
   env.emit_progress = [&app](const Json& payload) {
     app.platform.shell.emit("ai-model-download-progress", payload);
   };
-  // The engine initialisation is not built yet; the download asks for it all the same.
-  env.initialize_model = [](const std::string&, bool) {};
+  env.initialize_model = [&app](const std::string& persona, bool force) {
+    ai::resolve_persona_id(engine_init_environment(app), persona, force);
+  };
   const bool allow = override_air_gap.value_or(false);
   // The transfer and the hashing block for minutes: the pool, never the command threads.
   auto path = co_await app.runtime.blocking(
@@ -34,7 +47,6 @@ asio::awaitable<Result<Json>> download_model_file(AppHandle& app, std::string mo
 void register_ai_commands(CommandTable& t) {
   using namespace arg;
   constexpr auto sync = RunMode::sync;
-  constexpr auto async = RunMode::async;
 
   t.unbuilt(sync, "ai_abort", arguments(), "null");
   t.unbuilt(sync, "ai_debug_log", arguments(text("message"), optional_json_value("data")),
@@ -68,8 +80,13 @@ void register_ai_commands(CommandTable& t) {
          [](AppHandle& app) -> Result<Json> {
            return ai::to_json(ai::hardware_profile(app.platform.hardware));
          });
-  t.unbuilt(async, "initialize_ai_model_context",
-            arguments(text("modelId"), optional_boolean("force")), "null");
+  t.async("initialize_ai_model_context", arguments(text("modelId"), optional_boolean("force")),
+          "null",
+          [](AppHandle& app, std::string id,
+             std::optional<bool> force) -> asio::awaitable<Result<Json>> {
+            ai::resolve_persona_id(engine_init_environment(app), id, force.value_or(false));
+            co_return Json(nullptr);
+          });
 }
 
 }  // namespace kestry::app

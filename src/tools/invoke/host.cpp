@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/subsystem_seams.h"
+#include "common/counted_thread.h"
 #include "common/unicode.h"
 #include "platform/linux/inotify_notifier.h"
 #include "workspace/watcher.h"
@@ -75,6 +76,8 @@ void Host::read_lines() {
     std::unique_lock lock(mutex_);
     answered_.wait(lock, [this] { return !waiting_; });
   }
+  // Background runs a command started (the engine initialisation) still write their events.
+  wait_for_counted_threads();
   loop_.post([this] { finish(); });
 }
 

@@ -14,8 +14,9 @@
 // The main thread runs the host's loop, as the GLib loop runs in the program; a reader thread
 // posts each line to it and waits for the line's answer before it reads the next, so an
 // asynchronous command has answered before the next line is read, and events emitted while a
-// command runs are written before its answer. At the end of input the host writes what is
-// still queued and exits with status 0.
+// command runs are written before its answer. At the end of input the host waits for the
+// counted background threads (common/counted_thread.h), writes what is still queued and exits
+// with status 0.
 //
 // By default the host gets no file-change notification, so nothing it did not ask for happens
 // while a script runs. `--watch-files` gives the workspace watcher inotify, as the program
