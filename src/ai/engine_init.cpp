@@ -5,8 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "ai/assistant_deadlines.h"
 #include "ai/engine_init_gate.h"
 #include "ai/hardware_profile.h"
+#include "ai/local_time.h"
 #include "ai/model_files.h"
 #include "ai/persona.h"
 #include "ai/style_profile.h"
@@ -60,6 +62,7 @@ void warm_workspace_queries(const std::string& workspace) {
   if (!conn) return;
   (void)db::query_scoped_context(*conn, std::nullopt);
   (void)db::query_scoped_tasks(*conn, std::nullopt);
+  (void)list_tasks_for_assistant(workspace, 14, std::nullopt, current_now().instant);
 }
 
 void record_initialised(const EngineInitRequest& request, const std::string& profile) {
