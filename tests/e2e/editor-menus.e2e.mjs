@@ -124,7 +124,12 @@ async function menusSession(browser) {
   const ideas = await waitFor(() => editorOf(browser, "Ideas"), 8000);
   check("[[Ideas]] opens the new note", Boolean(ideas), JSON.stringify(await warnings()));
   check("Projects/Ideas is created on disk", await waitFor(() => existsSync(path.join(run.workspaceRoot, "Projects", "Ideas.md")), 5000));
-  console.log(`[e2e] tabs before and after the wikilink: ${JSON.stringify({ tabsBefore, tabs: await tabTexts() })}`);
+  const tabsAfter = await tabTexts();
+  check(
+    "[[Ideas]] opens in a new tab beside Plan",
+    tabsAfter.length === tabsBefore.length + 1 && tabsAfter.some((t) => t.includes("Plan")) && tabsAfter.some((t) => t.includes("Ideas")),
+    JSON.stringify({ tabsBefore, tabsAfter }),
+  );
   await browser.saveScreenshot(path.join(run.artifacts, "editor-wikilink-opened.png"));
 
   const status = await closeThroughPage(run, browser);

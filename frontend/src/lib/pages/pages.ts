@@ -77,7 +77,8 @@ export class Pages {
     this.newPages.checkAgainstTree(this.tree.entries);
   }
 
-  async createFile(path: string, isFolder: boolean, content?: string, startRename = isFolder): Promise<string> {
+  /** `open` false leaves opening the new page to the caller (a followed link opens it in a new tab). */
+  async createFile(path: string, isFolder: boolean, content?: string, startRename = isFolder, open = true): Promise<string> {
     const target = isFolder ? path : withoutMd(path);
     const name = lastSegment(target);
     if (this.tree.doesItemExistAtLevel(parentOf(target), name)) throw takenText(name);
@@ -92,7 +93,7 @@ export class Pages {
     this.tree.newlyCreatedPath = target;
     this.recents.recordPageCreation(target);
     if (content !== undefined) await this.notes.writeCreatedContent(target, content);
-    this.panes.openPath(target.split('/'));
+    if (open) this.panes.openPath(target.split('/'));
     return target;
   }
 

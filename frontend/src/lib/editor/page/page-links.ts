@@ -10,7 +10,7 @@ export function pageLinks(host: Pick<LinkHost, 'currentPath' | 'jumpToHeading' |
   const links: LinkHost = {
     ...host,
     resolveNotePath: (id) => workspace.pages.resolveNotePath(id),
-    createFile: (path) => workspace.pages.createFile(path, false),
+    createFile: (path) => workspace.pages.createFile(path, false, undefined, false, false),
     openInNewTab: (parts) => workspace.panes.openPath(parts, true, { newTab: true }),
     setPendingHeadingScroll: (value) => (workspace.notes.pendingHeadingScroll = value),
   };
