@@ -1,7 +1,6 @@
 // The spell checker of the page editor: Hunspell dictionaries of the active languages plus the
 // user's own words. The configuration's custom words belong to the native word commands: this
 // service sends a word to them and adopts the list they answer, never writing the list itself.
-import { LruCache } from '$lib/editor/lru-cache';
 import type { Checker } from './checker';
 import type { DictionaryFiles } from './dictionary-files';
 import { DEFAULT_LANGUAGE } from './languages';
@@ -27,7 +26,6 @@ export interface SpellcheckDeps {
   createChecker(files: DictionaryFiles): Checker;
 }
 
-const VERDICTS = 20_000;
 const HYPHEN_COMBINATIONS = 5;
 const PART_SUGGESTIONS = 3;
 
@@ -45,7 +43,6 @@ export class SpellcheckService {
   private customWordSet = new Set<string>();
   private initPromise: Promise<void> | null = null;
   private changeListeners = new Set<() => void>();
-  private verdicts = new LruCache<string, boolean>(VERDICTS);
 
   constructor(private readonly deps: SpellcheckDeps) {}
 
@@ -60,7 +57,6 @@ export class SpellcheckService {
   }
 
   notifyChange(): void {
-    this.verdicts.clear();
     for (const listener of this.changeListeners) {
       try {
         listener();
@@ -102,7 +98,7 @@ export class SpellcheckService {
 
   isCorrect(word: string): boolean {
     if (!this.enabled) return true;
-    return this.verdicts.through(word, (w) => this.verdict(w));
+    return this.verdict(word);
   }
 
   getSuggestions(word: string, limit = 5): string[] {
