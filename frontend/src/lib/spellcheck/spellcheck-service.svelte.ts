@@ -4,7 +4,7 @@
 import type { Checker } from './checker';
 import type { DictionaryFiles } from './dictionary-files';
 import { DEFAULT_LANGUAGE } from './languages';
-import { charCount, cleanWord, inCaseOf, levenshtein } from './words';
+import { charCount, cleanWord, inCaseOf, levenshtein, suggestionRank } from './words';
 
 export interface SpellcheckApi {
   getSettings(): Promise<{
@@ -114,7 +114,7 @@ export class SpellcheckService {
     }
     found.delete(cleaned);
     const ranked = [...found]
-      .map((text, index) => ({ text, index, distance: levenshtein(text.toLowerCase(), lower) }))
+      .map((text, index) => ({ text, index, distance: suggestionRank(cleaned, text) }))
       .sort((a, b) => a.distance - b.distance || a.index - b.index)
       .map(({ text }) => text);
     return unique(ranked.slice(0, limit).map((text) => inCaseOf(cleaned, text)));

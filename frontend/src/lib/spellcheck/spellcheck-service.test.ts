@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { hunspellChecker } from './checker';
 import { SpellcheckService, type SpellcheckApi } from './spellcheck-service.svelte';
-import { cleanWord, levenshtein } from './words';
+import { cleanWord, levenshtein, suggestionRank } from './words';
 
 const AFF = ['SET UTF-8', "TRY esianrtolcdugmphbyfvkwz'", 'SFX S Y 1', 'SFX S 0 s .', ''].join('\n');
 const DIC = ['6', 'the', 'quick', 'brown/S', 'fox', 'well', 'known', ''].join('\n');
@@ -41,8 +41,10 @@ describe('cleaning words', () => {
     ['--', ''],
   ])('%j becomes %j', (text, cleaned) => expect(cleanWord(text)).toBe(cleaned));
 
-  it('measures the plain edit distance', () => {
+  it('measures the plain edit distance, and ranks a swap of letters first', () => {
     expect([levenshtein('teh', 'the'), levenshtein('', 'abc'), levenshtein('kitten', 'sitting')]).toEqual([2, 3, 3]);
+    const ranked = ['ten', 'eh', 'tea', 'the'].sort((a, b) => suggestionRank('teh', a) - suggestionRank('teh', b));
+    expect(ranked[0]).toBe('the');
   });
 });
 
@@ -170,5 +172,19 @@ describe('custom words', () => {
     imported.splice(0, 1, 'Podman');
     await spell.refreshDatabaseWords();
     expect([spell.isCorrect('podman'), spell.isCorrect('kubernetes')]).toEqual([true, false]);
+  });
+});
+
+describe('the packed en-US dictionary', () => {
+  it('puts the word with two letters swapped first', async () => {
+    const { readFileSync } = await import('node:fs');
+    const folder = `${process.cwd()}/node_modules/dictionary-en`;
+    const spell = new SpellcheckService({
+      api: { ...service().api, getDictionaryWords: async () => [] },
+      loadDictionary: async () => ({ aff: readFileSync(`${folder}/index.aff`, 'utf8'), dic: readFileSync(`${folder}/index.dic`, 'utf8') }),
+      createChecker: ({ aff, dic }) => hunspellChecker(aff, dic),
+    });
+    await spell.init();
+    expect(['teh', 'wrold', 'Recieve'].map((word) => spell.getSuggestions(word, 5)[0])).toEqual(['the', 'world', 'Receive']);
   });
 });

@@ -31,6 +31,34 @@ export function levenshtein(a: string, b: string): number {
   return previous[y.length];
 }
 
+/** The edit distance that counts two neighbouring letters swapped as one edit ("teh", "the"). */
+export function typoDistance(a: string, b: string): number {
+  const x = [...a];
+  const y = [...b];
+  const d = Array.from({ length: x.length + 1 }, (_, i) => Array.from({ length: y.length + 1 }, (_, j) => (i === 0 ? j : j === 0 ? i : 0)));
+  for (let i = 1; i <= x.length; i += 1) {
+    for (let j = 1; j <= y.length; j += 1) {
+      const cost = x[i - 1] === y[j - 1] ? 0 : 1;
+      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost);
+      if (i > 1 && j > 1 && x[i - 1] === y[j - 2] && x[i - 2] === y[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[x.length][y.length];
+}
+
+const letters = (text: string) => [...text].sort().join('');
+
+/**
+ * How far a suggestion is from what was typed, smaller first: swapped letters count as one
+ * edit, and among equals one made of the same letters (a slip of order) comes first. The plain
+ * edit distance would rank "the" behind eight other words for "teh", and the menu shows five.
+ */
+export function suggestionRank(typed: string, suggestion: string): number {
+  const a = typed.toLowerCase();
+  const b = suggestion.toLowerCase();
+  return typoDistance(a, b) * 2 + (letters(a) === letters(b) ? 0 : 1);
+}
+
 /** The suggestion in the word's own capitals: all capitals, or a capital first letter. */
 export function inCaseOf(word: string, suggestion: string): string {
   if (/\p{Lu}/u.test(word) && word === word.toUpperCase() && charCount(word) > 1) return suggestion.toUpperCase();
