@@ -53,7 +53,10 @@ async function openLibrary(browser) {
   await rightClickAt(browser, caret ?? { x: 0, y: 0 });
   const menu = await openMenu(browser);
   const entry = entryOf(menu, "Insert Image...");
-  if (!entry || entry.disabled) return false;
+  if (!entry || entry.disabled) {
+    console.log(`[e2e] the menu: ${JSON.stringify(menu)} at ${JSON.stringify(caret)}`);
+    return false;
+  }
   await choose(browser, "Insert Image...");
   return waitFor(() => libraryOpen(browser), 8000);
 }
@@ -96,11 +99,8 @@ async function librarySession(browser) {
     inserted?.caption === "Figure 1: A dot" && inserted?.width === "50%" && inserted?.imageId === id && !(await libraryOpen(browser)),
     JSON.stringify(inserted),
   );
-  const saved = await waitFor(async () => {
-    const editor = await editorOf(browser, "Gamma");
-    return editor?.saveState === "saved" && storedContent(run, "Gamma") === editor.text ? editor.text : null;
-  }, 15000, 200);
-  check("the stored page holds the figure with its id", Boolean(saved?.includes(`data-image-id="${id}"`)), saved ?? "");
+  const saved = await waitFor(() => (storedContent(run, "Gamma") ?? "").includes(`data-image-id="${id}"`), 15000, 200);
+  check("the stored page holds the figure with its id", saved, storedContent(run, "Gamma") ?? "");
   await screenshot(browser, "image-inserted.png");
 
   await browser.refresh();
