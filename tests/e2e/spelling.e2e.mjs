@@ -102,6 +102,7 @@ async function firstSession(browser) {
   });
   const staged = await waitFor(() => browser.execute(() => document.body.textContent.includes("File: lab_terms.dic") && document.body.textContent.includes("2 words found")), 5000);
   check("the dropped .dic file is staged with its two words", staged);
+  await browser.execute(() => document.querySelector('[aria-label="Staged dictionary"]')?.scrollIntoView({ block: "center" }));
   await screenshot(browser, "spelling-settings.png");
   await (await browser.$("//button[normalize-space(.)='Store in Database (2 words)']")).click();
   const imported = await waitFor(() => browser.execute(() => document.body.textContent.includes('Successfully imported "Lab terms" with 2 words into the database.')), 8000);

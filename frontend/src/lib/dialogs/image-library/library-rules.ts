@@ -1,14 +1,10 @@
 // The image library's records as the dialog shows them: sizes, dates, names, the filter, the
 // files it takes, and the result handed to whoever opened it.
+import type { ImageInput } from '$lib/client/api-workspace';
 
-export interface LibraryImage {
+/** A stored image: what was sent to be stored, with its id and when it was added. */
+export interface LibraryImage extends Required<ImageInput> {
   id: string;
-  filename: string;
-  mimeType: string;
-  data: string;
-  width: number | null;
-  height: number | null;
-  sizeBytes: number | null;
   createdAt: string;
 }
 
