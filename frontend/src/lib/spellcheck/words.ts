@@ -10,9 +10,6 @@ export function cleanWord(text: string): string {
   return text.trim().replace(CURLY_APOSTROPHES, "'").replace(DASHES, '-').replace(EDGE_MARKS, '');
 }
 
-/** The runs of text that may be words: letters, combining marks, apostrophes and hyphens. */
-export const WORD_RUN = /[\p{L}\p{M}'\u2019-]+/gu;
-
 /** The number of characters (not UTF-16 units) of a text. */
 export const charCount = (text: string) => [...text].length;
 
