@@ -54,7 +54,8 @@ async function readyTime(browser) {
   if (!drawn) throw new Error("no underline was drawn");
   return browser.execute(() => {
     const aff = performance.getEntriesByType("resource").find((e) => e.name.endsWith("/dictionaries/en-US/index.aff"));
-    return aff ? window.__firstMark - aff.startTime : null;
+    // resource timing may leave the program's own scheme out: then from the page's start
+    return aff ? { ready: window.__firstMark - aff.startTime, fromStart: false } : { ready: window.__firstMark, fromStart: true };
   });
 }
 
@@ -86,9 +87,11 @@ async function measure(browser) {
   if (!(await waitFor(() => editorOf(browser, "Bench"), 10000))) throw new Error("the page did not open in the editor");
 
   const ready = [];
+  let fromStart = false;
   for (let i = 0; i < READY_RUNS; i += 1) {
     const time = await readyTime(browser);
-    if (typeof time === "number") ready.push(time);
+    ready.push(time.ready);
+    fromStart ||= time.fromStart;
   }
   if (!(await waitFor(() => editorOf(browser, "Bench"), 10000))) throw new Error("the page did not come back after the reloads");
   await sleep(500);
@@ -100,7 +103,8 @@ async function measure(browser) {
   for (let i = 0; i < runs; i += 1) remark.push((await markingRound(browser, note, SPELL_KEY)).remark);
 
   console.log(`note: ${Buffer.byteLength(note)} bytes of stored text; ${cold.marks} words underlined`);
-  console.log(`ready (en-US fetched and built, first underline drawn): ${figures(ready)}`);
+  const readyFrom = fromStart ? "from the page's start (the whole front end's start included)" : "from the affix file's fetch";
+  console.log(`ready (en-US fetched and built, first underline drawn), ${readyFrom}: ${figures(ready)}`);
   console.log(`first marking of the note (no verdict remembered): ${cold.first.toFixed(1)} ms`);
   console.log(`marking again after one typed word: ${figures(remark)}`);
   const met = percentile(ready, 90) < TARGETS.ready && cold.first < TARGETS.first && percentile(remark, 90) < TARGETS.remark;
