@@ -65,6 +65,8 @@ run_suite editor.e2e.mjs
 run_suite editor-nodes.e2e.mjs
 run_suite editor-menus.e2e.mjs
 run_suite shell-menus.e2e.mjs
+run_suite spelling.e2e.mjs
+run_suite image-library.e2e.mjs
 run_suite onboarding.e2e.mjs
 run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs

@@ -5,9 +5,9 @@
 // the editor copied and pasted through the menu is there twice, in the editor and stored; the
 // menu shows the entries of dialogs that are not built disabled (and Settings enabled), and is looked at in the light
 // and the dark theme. Prints one line per check and ends with "N passed, N failed".
-import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { choose, entryOf, openMenu, rightClickAt, shownMenu } from "./app_menu.mjs";
 import { check, sleep, waitFor } from "./harness.mjs";
 import { clickBelowText, editorOf, pageEditors } from "./page_editor.mjs";
 import {
@@ -34,22 +34,6 @@ function chord(browser, ...keys) {
   return browser.performActions([{ type: "key", id: "keyboard", actions }]);
 }
 
-// A right-click at a point of the page, with the real pointer: WebDriver's own right-click
-// ends with a release of the first button, which moves the editor's cursor as a click would.
-function pointer(...args) {
-  return new Promise((resolve, reject) => {
-    const tool = spawn(process.env.KESTRY_X_POINTER, args.map(String), { stdio: "inherit" });
-    tool.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`x-pointer ${args.join(" ")}: ${code}`))));
-  });
-}
-async function rightClickAt(browser, spot) {
-  // the window has no frame (and no window manager runs): the page starts at the window's corner
-  const window = await browser.getWindowRect();
-  await pointer("move", Math.round(window.x + spot.x), Math.round(window.y + spot.y));
-  await pointer("press", 3);
-  await pointer("release", 3);
-}
-
 // Records, in the page, each use of its clipboard interface and whether it answered.
 function watchClipboard(browser) {
   return browser.execute(() => {
@@ -69,29 +53,6 @@ function watchClipboard(browser) {
       };
     }
   });
-}
-
-// The open application menu: its title and its entries as { label, disabled }.
-function shownMenu(browser) {
-  return browser.execute(() => {
-    const menu = document.querySelector("[data-kestry-app-menu]");
-    if (!menu) return null;
-    const entries = [...menu.querySelectorAll('[role^="menuitem"]')].map((e) => ({
-      label: e.querySelector(".truncate")?.textContent.trim() ?? "",
-      disabled: e.getAttribute("aria-disabled") === "true",
-    }));
-    return { title: menu.getAttribute("aria-label"), entries };
-  });
-}
-const openMenu = (browser) => waitFor(() => shownMenu(browser), 3000);
-const entryOf = (menu, label) => menu?.entries.find((e) => e.label === label);
-
-// Chooses a menu entry with a real click, as a user's gesture (the clipboard asks for one).
-async function choose(browser, label) {
-  const item = await browser.$(`//*[@data-kestry-app-menu]//*[starts-with(@role,'menuitem')][.//*[contains(@class,'truncate') and normalize-space(.)='${label}']]`);
-  if (!(await item.isExisting())) return false;
-  await item.click();
-  return waitFor(async () => !(await shownMenu(browser)), 3000);
 }
 
 // The middle of the editor's selection, or of the caret.

@@ -3,12 +3,13 @@ import { invoke } from './bridge';
 import { orFallback, quietly } from './call';
 import type { AppConfig, BootstrapState, UserProfile } from './types';
 
-async function dictionaryWords(name: string, word: string): Promise<string[]> {
+// The stored custom words after the change; null when it failed ([] is a list like any other).
+async function dictionaryWords(name: string, word: string): Promise<string[] | null> {
   try {
     const config = await invoke<AppConfig | null>(name, { word });
-    return Array.isArray(config?.customDictionary) ? config.customDictionary : [];
+    return Array.isArray(config?.customDictionary) ? config.customDictionary : null;
   } catch {
-    return [];
+    return null;
   }
 }
 

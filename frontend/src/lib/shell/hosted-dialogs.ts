@@ -6,7 +6,7 @@ import type { ScreenLoader } from './screen-loader';
 
 export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenLoader | null> = {
   PrintExportModal: () => import('$lib/dialogs/print/PrintExportModal.svelte'),
-  ImageLibraryModal: null,
+  ImageLibraryModal: () => import('$lib/dialogs/image-library/ImageLibraryModal.svelte'),
   SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
   ImporterModal: () => import('$lib/dialogs/importer/ImporterModal.svelte'),
   FeedbackModal: null,

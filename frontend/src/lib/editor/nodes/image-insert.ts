@@ -19,6 +19,25 @@ export interface ImageSaver {
 
 const imageFiles = (list: FileList | null | undefined) => Array.from(list ?? []).filter((f) => f.type.startsWith('image/') || /\.(png|jpe?g|gif|webp|svg|bmp|avif)$/i.test(f.name));
 
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+
+/**
+ * The image block's attributes from what the image library handed back, or null when it gave
+ * no picture. Only known fields of the right type are taken; the block's own rules check them.
+ */
+export function chosenImageAttrs(chosen: unknown, fallbackAlt = '') {
+  const image = chosen as Record<string, unknown> | null;
+  if (typeof image?.src !== 'string' || !image.src) return null;
+  return {
+    src: image.src,
+    alt: text(image.alt) || fallbackAlt,
+    caption: text(image.caption),
+    width: text(image.width) || '100%',
+    alignment: (text(image.alignment) || 'center') as 'left' | 'center' | 'right',
+    imageId: text(image.imageId) || null,
+  };
+}
+
 const stem = (name: string) => name.replace(/\.[^./\\]*$/, '');
 
 /** The image's attributes once it is stored (or, when that failed, from its local data). */

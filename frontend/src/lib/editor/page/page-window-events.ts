@@ -9,6 +9,7 @@ import { TextSelection, type EditorState } from '@tiptap/pm/state';
 import { flashBlock } from '../extensions/flash-highlight';
 import { headingSlug } from '../format/heading-slug';
 import { NOTE_PARSE_OPTIONS, markdownStorage } from '../format/note-markdown';
+import { chosenImageAttrs } from '../nodes/image-insert';
 import { headingAnchor } from '../schema/heading';
 import { isPresetName } from '../presets/block-presets';
 import { insertBlockPreset } from '../presets/insert-block-preset';
@@ -120,20 +121,11 @@ function blockWithDataId(editor: Editor, id: string): number | null {
 export function insertFromLibrary(host: Pick<PageEventsHost, 'editor' | 'openImageModal'>): void {
   host.openImageModal((chosen) => {
     const live = host.editor();
-    const image = chosen as Record<string, unknown> | null;
-    if (!live || live.isDestroyed || typeof image?.src !== 'string') return;
-    const attrs = { ...imageAttrsOf(image), src: image.src };
-    live.chain().focus().insertContent({ type: 'kestryImage', attrs }).run();
+    const image = chosenImageAttrs(chosen);
+    if (!live || live.isDestroyed || !image) return;
+    live.chain().focus().setKestryImage(image).run();
   });
 }
-
-const imageAttrsOf = (image: Record<string, unknown>) => ({
-  alt: text(image.alt),
-  caption: text(image.caption),
-  width: text(image.width) || '100%',
-  alignment: text(image.alignment) || 'center',
-  imageId: text(image.imageId) || null,
-});
 
 export interface PageEventsHost {
   editor(): Editor | null;
@@ -169,7 +161,6 @@ function asBlocks(editor: Editor, markup: string): Fragment {
 }
 
 const detailOf = (event: Event): Detail => (event as CustomEvent).detail as Detail;
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /** Listens on the window for the page's requests; the returned function stops listening. */
 export function listenToPageEvents(host: PageEventsHost): () => void {
@@ -213,13 +204,12 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
       if (!editor || typeof getPos !== 'function') return;
       host.openImageModal((chosen) => {
         const live = host.editor();
-        const image = chosen as Record<string, unknown> | null;
-        if (!live || live.isDestroyed || typeof image?.src !== 'string') return;
+        const image = chosenImageAttrs(chosen);
+        if (!live || live.isDestroyed || !image) return;
         const pos = getPos();
         const node = typeof pos === 'number' ? live.state.doc.nodeAt(pos) : null;
         if (node?.type.name !== 'kestryImage') return;
-        const attrs = { ...node.attrs, ...imageAttrsOf(image), src: image.src };
-        live.view.dispatch(live.state.tr.setNodeMarkup(pos, undefined, attrs));
+        live.view.dispatch(live.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...image }));
       });
     },
     'kestry-jump-to-heading': (event) => {
