@@ -6,7 +6,6 @@
 //   build/bench/network_scan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "net/network_security.h"
+#include "platform/linux/proc_file_reader.h"
 #include "platform/linux/proc_network_inventory.h"
 #include "support/loopback_sockets.h"
 #include "support/private_network.h"
@@ -53,17 +53,16 @@ void BM_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMicrosecond);
 
+// The tables as the scan reads them (the same reader, a fresh one a scan), without parsing.
 void BM_ReadFourTablesRaw(benchmark::State& state) {
   open_sockets();
   static constexpr const char* kTables[] = {"/proc/self/net/tcp", "/proc/self/net/tcp6",
                                             "/proc/self/net/udp", "/proc/self/net/udp6"};
-  std::string text;
-  char chunk[65536];
   for (auto _ : state) {
+    platform::linux::ProcFileReader reader;
     size_t bytes = 0;
     for (const char* path : kTables) {
-      UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-      for (ssize_t n; (n = ::read(fd.get(), chunk, sizeof chunk)) > 0;) bytes += n;
+      if (auto text = reader.read(path)) bytes += text->size();
     }
     benchmark::DoNotOptimize(bytes);
   }

@@ -1,23 +1,25 @@
 #include "platform/proc_net_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "common/hex_digit.h"
 
 namespace kestry::platform {
 namespace {
 
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // The next run of non-blank characters, consumed from `rest`.
 std::string_view next_field(std::string_view& rest) {
-  size_t start = rest.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    rest = {};
-    return {};
-  }
-  size_t end = rest.find_first_of(" \t", start);
-  if (end == std::string_view::npos) end = rest.size();
+  size_t start = 0;
+  while (start < rest.size() && is_blank(rest[start])) ++start;
+  size_t end = start;
+  while (end < rest.size() && !is_blank(rest[end])) ++end;
   std::string_view field = rest.substr(start, end - start);
   rest.remove_prefix(end);
   return field;
@@ -52,33 +54,48 @@ bool read_endpoint(std::string_view text, bool ipv6, std::array<uint8_t, 16>& ad
   return true;
 }
 
+// sl, local and remote address, st, tx:rx queue, timer, retransmits, uid, timeout, inode.
+constexpr size_t kFieldsUpToInode = 10;
+
 std::optional<OwnSocketRow> read_row(std::string_view line, SocketTable table,
-                                     const std::unordered_set<uint64_t>& own_inodes) {
-  const bool ipv6 = table == SocketTable::tcp6 || table == SocketTable::udp6;
-  std::string_view rest = line;
-  std::string_view slot = next_field(rest);
-  if (slot.empty() || slot.back() != ':') return std::nullopt;
-  OwnSocketRow row;
-  row.table = table;
-  if (!read_endpoint(next_field(rest), ipv6, row.local_address, row.local_port) ||
-      !read_endpoint(next_field(rest), ipv6, row.remote_address, row.remote_port)) {
-    return std::nullopt;
+                                     const SocketInodes& own_inodes) {
+  std::string_view fields[kFieldsUpToInode];
+  for (auto& field : fields) {
+    field = next_field(line);
+    if (field.empty()) return std::nullopt;
   }
-  auto state = hex_number(next_field(rest));
-  if (!state) return std::nullopt;
-  // tx:rx queue, timer, retransmits, uid, timeout, then the inode.
-  for (int skip = 0; skip < 5; ++skip) next_field(rest);
-  std::string_view inode_text = next_field(rest);
+  if (fields[0].back() != ':') return std::nullopt;
+  // The inode first: most rows of a table are another process's and need reading no further.
+  const std::string_view inode_text = fields[kFieldsUpToInode - 1];
   uint64_t inode = 0;
   auto [end, ec] = std::from_chars(inode_text.data(), inode_text.data() + inode_text.size(), inode);
   if (ec != std::errc() || end != inode_text.data() + inode_text.size()) return std::nullopt;
   if (inode == 0 || !own_inodes.contains(inode)) return std::nullopt;
+
+  const bool ipv6 = table == SocketTable::tcp6 || table == SocketTable::udp6;
+  OwnSocketRow row;
+  row.table = table;
+  if (!read_endpoint(fields[1], ipv6, row.local_address, row.local_port) ||
+      !read_endpoint(fields[2], ipv6, row.remote_address, row.remote_port)) {
+    return std::nullopt;
+  }
+  auto state = hex_number(fields[3]);
+  if (!state) return std::nullopt;
   const bool tcp = table == SocketTable::tcp4 || table == SocketTable::tcp6;
   row.tcp_state = tcp ? tcp_state_from_linux(*state) : 0;
   return row;
 }
 
 }  // namespace
+
+SocketInodes::SocketInodes(std::vector<uint64_t> inodes) : inodes_(std::move(inodes)) {
+  std::sort(inodes_.begin(), inodes_.end());
+  inodes_.erase(std::unique(inodes_.begin(), inodes_.end()), inodes_.end());
+}
+
+bool SocketInodes::contains(uint64_t inode) const {
+  return std::binary_search(inodes_.begin(), inodes_.end(), inode);
+}
 
 uint32_t tcp_state_from_linux(unsigned linux_state) {
   // ESTABLISHED, SYN_SENT, SYN_RECV, FIN_WAIT1, FIN_WAIT2, TIME_WAIT, CLOSE, CLOSE_WAIT,
@@ -88,8 +105,7 @@ uint32_t tcp_state_from_linux(unsigned linux_state) {
   return kMap[linux_state - 1];
 }
 
-void append_own_rows(std::string_view text, SocketTable table,
-                     const std::unordered_set<uint64_t>& own_inodes,
+void append_own_rows(std::string_view text, SocketTable table, const SocketInodes& own_inodes,
                      std::vector<OwnSocketRow>& into) {
   if (own_inodes.empty()) return;
   while (!text.empty()) {
@@ -98,18 +114,6 @@ void append_own_rows(std::string_view text, SocketTable table,
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (auto row = read_row(line, table, own_inodes)) into.push_back(*row);
   }
-}
-
-std::optional<uint64_t> socket_inode_of_link(std::string_view link) {
-  constexpr std::string_view kPrefix = "socket:[";
-  if (!link.starts_with(kPrefix) || !link.ends_with(']')) return std::nullopt;
-  std::string_view digits = link.substr(kPrefix.size(), link.size() - kPrefix.size() - 1);
-  uint64_t inode = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), inode);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  return inode;
 }
 
 }  // namespace kestry::platform

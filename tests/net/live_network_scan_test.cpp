@@ -1,6 +1,7 @@
 // The scan over the real system: this process's own sockets from /proc, and the adapters of a
 // namespace the test makes, with a veth pair and nothing added to the machine's.
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "net/network_security.h"
 #include "platform/linux/proc_network_inventory.h"
@@ -108,6 +111,33 @@ TEST(LiveNetworkScan, ASocketHeldOnlyByAChildIsNotOurs) {
   ::waitpid(child, &status, 0);
   EXPECT_EQ(s.total_sockets_count, 0u) << to_json(s).dump();
   EXPECT_EQ(s.status_level, "secure");
+}
+
+TEST(LiveNetworkScan, TablesLongerThanOneReadListEverySocket) {
+  test::enter_private_network();
+  // 700 rows of UDP over IPv4 take some 90 KB, past the first buffer of the reader and past
+  // one batch of descriptor names.
+  constexpr size_t kSockets = 700;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 2048));
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < kSockets + 100) GTEST_SKIP() << "too few descriptors allowed here";
+  std::vector<test::BoundSocket> sockets;
+  std::set<std::string> expected;
+  for (size_t i = 0; i < kSockets; ++i) {
+    auto udp = bind_loopback(SOCK_DGRAM);
+    ASSERT_TRUE(udp);
+    expected.insert("127.0.0.1:" + std::to_string(udp->port));
+    sockets.push_back(std::move(*udp));
+  }
+  const AirGapStatus s = scan_now();
+  std::set<std::string> seen;
+  for (const auto& e : s.sockets) {
+    if (e.protocol != "UDPv4") continue;
+    EXPECT_TRUE(seen.insert(e.local_address).second) << "listed twice: " << e.local_address;
+  }
+  EXPECT_EQ(seen, expected);
 }
 
 // Runs `commands` with /bin/sh in a network namespace of a forked child, then counts the

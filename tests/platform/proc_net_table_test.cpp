@@ -49,7 +49,7 @@ std::array<uint8_t, 16> bytes(std::initializer_list<uint8_t> leading) {
 }
 
 TEST(ProcNetTable, KeepsOnlyOurRowsOfTheFourTablesInOrder) {
-  const std::unordered_set<uint64_t> ours = {1001, 1002, 1003, 1004, 1005, 0};
+  const SocketInodes ours({1005, 1001, 1004, 1002, 1003, 0, 1001});
   std::vector<OwnSocketRow> rows;
   append_own_rows(kTcp, SocketTable::tcp4, ours, rows);
   append_own_rows(kTcp6, SocketTable::tcp6, ours, rows);
@@ -88,13 +88,6 @@ TEST(ProcNetTable, LinuxStatesTakeTheScansNumbers) {
   for (auto [linux_state, ours] : cases) {
     EXPECT_EQ(tcp_state_from_linux(linux_state), ours) << linux_state;
   }
-}
-
-TEST(ProcNetTable, OnlySocketLinksNameAnInode) {
-  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
-      {"socket:[12345]", 12345},    {"socket:[]", std::nullopt},   {"pipe:[12345]", std::nullopt},
-      {"socket:[12x]", std::nullopt}, {"/dev/null", std::nullopt}, {"socket:[1", std::nullopt}};
-  for (auto [link, inode] : cases) EXPECT_EQ(socket_inode_of_link(link), inode) << link;
 }
 
 }  // namespace

@@ -6,49 +6,52 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <unordered_set>
+#include <vector>
 
 #include "common/unique_fd.h"
+#include "platform/linux/proc_file_reader.h"
 #include "platform/proc_net_table.h"
 
 namespace kestry::platform::linux {
 namespace {
 
-std::unordered_set<uint64_t> own_socket_inodes() {
-  std::unordered_set<uint64_t> inodes;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc/self/fd"), ::closedir);
-  if (!dir) return inodes;
-  const int dir_fd = ::dirfd(dir.get());
-  char link[64];
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] == '.') continue;
-    ssize_t n = ::readlinkat(dir_fd, entry->d_name, link, sizeof link);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof link)) continue;
-    if (auto inode = socket_inode_of_link(std::string_view(link, static_cast<size_t>(n)))) {
-      inodes.insert(*inode);
+// The inodes of the sockets among this process's descriptors, each listed once from
+// /proc/self/fd and asked of the descriptor itself: a socket's inode number is the one the
+// tables print ("socket:[N]" in the descriptor's link). The attributes are taken as cached,
+// so a descriptor on a network or FUSE file system is never sent to its server.
+SocketInodes own_socket_inodes() {
+  std::vector<uint64_t> inodes;
+  UniqueFd dir(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return {};
+  alignas(dirent64) char entries[16384];
+  for (;;) {
+    const ssize_t n = ::getdents64(dir.get(), entries, sizeof entries);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      int fd = -1;
+      auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), fd);
+      if (ec != std::errc() || end != name.data() + name.size() || fd == dir.get()) continue;
+      struct statx attributes {};
+      if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO,
+                  &attributes) == 0 &&
+          S_ISSOCK(attributes.stx_mode)) {
+        inodes.push_back(attributes.stx_ino);
+      }
     }
   }
-  return inodes;
-}
-
-// The whole file into `text`; false when it cannot be opened (a table that does not exist,
-// such as tcp6 with IPv6 off).
-bool read_proc_file(const char* path, std::string& text) {
-  text.clear();
-  UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
-    text.append(chunk, static_cast<size_t>(n));
-  }
+  return SocketInodes(std::move(inodes));
 }
 
 }  // namespace
@@ -63,11 +66,11 @@ std::vector<OwnSocketRow> ProcNetworkInventory::own_sockets() {
       {"/proc/self/net/udp6", SocketTable::udp6},
   };
   std::vector<OwnSocketRow> rows;
-  const auto inodes = own_socket_inodes();
+  const SocketInodes inodes = own_socket_inodes();
   if (inodes.empty()) return rows;
-  std::string text;
+  ProcFileReader reader;
   for (const auto& [path, table] : kTables) {
-    if (read_proc_file(path, text)) append_own_rows(text, table, inodes, rows);
+    if (auto text = reader.read(path)) append_own_rows(*text, table, inodes, rows);
   }
   return rows;
 }
