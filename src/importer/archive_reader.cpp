@@ -129,11 +129,6 @@ Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
                       visit);
 }
 
-Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
-                              const std::string& label, const EntryVisitor& visit) {
-  return for_each_archive_entry(path, format, archive_error_texts(label), visit);
-}
-
 Status for_each_archive_entry_in(std::string_view bytes, ArchiveFormat format,
                                  const ArchiveErrorTexts& texts, const EntryVisitor& visit) {
   return walk_entries(format, texts,
@@ -143,10 +138,11 @@ Status for_each_archive_entry_in(std::string_view bytes, ArchiveFormat format,
                       visit);
 }
 
-Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
-                                       const ArchiveErrorTexts& texts) {
+namespace {
+
+Result<uint64_t> counted(const std::function<Status(const EntryVisitor&)>& walk) {
   uint64_t count = 0;
-  auto walked = for_each_archive_entry(path, format, texts, [&](ArchiveEntry&) -> Status {
+  auto walked = walk([&](ArchiveEntry&) -> Status {
     ++count;
     return {};
   });
@@ -154,9 +150,20 @@ Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat fo
   return count;
 }
 
+}  // namespace
+
 Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
-                                       const std::string& label) {
-  return count_archive_entries(path, format, archive_error_texts(label));
+                                       const ArchiveErrorTexts& texts) {
+  return counted([&](const EntryVisitor& visit) {
+    return for_each_archive_entry(path, format, texts, visit);
+  });
+}
+
+Result<uint64_t> count_archive_entries_in(std::string_view bytes, ArchiveFormat format,
+                                          const ArchiveErrorTexts& texts) {
+  return counted([&](const EntryVisitor& visit) {
+    return for_each_archive_entry_in(bytes, format, texts, visit);
+  });
 }
 
 }  // namespace kestry::importer

@@ -54,8 +54,6 @@ using EntryVisitor = std::function<Status(ArchiveEntry&)>;
 // header, and the reader's own text when a later entry's record cannot be read.
 Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
                               const ArchiveErrorTexts& texts, const EntryVisitor& visit);
-Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
-                              const std::string& label, const EntryVisitor& visit);
 
 // The same over an archive held in memory (an archive inside another); `bytes` must outlive
 // the call.
@@ -65,7 +63,7 @@ Status for_each_archive_entry_in(std::string_view bytes, ArchiveFormat format,
 // The number of entries, from their headers alone.
 Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
                                        const ArchiveErrorTexts& texts);
-Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
-                                       const std::string& label);
+Result<uint64_t> count_archive_entries_in(std::string_view bytes, ArchiveFormat format,
+                                          const ArchiveErrorTexts& texts);
 
 }  // namespace kestry::importer

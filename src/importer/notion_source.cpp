@@ -75,16 +75,6 @@ ArchiveErrorTexts part_texts(const std::string& name) {
   return {kExportTexts.open, "Failed to read Notion .zip archive " + name + ": "};
 }
 
-Result<uint64_t> count_entries_in(std::string_view bytes, const ArchiveErrorTexts& texts) {
-  uint64_t count = 0;
-  auto walked = for_each_archive_entry_in(bytes, ArchiveFormat::zip, texts, [&](ArchiveEntry&) -> Status {
-    ++count;
-    return {};
-  });
-  if (!walked) return walked.error();
-  return count;
-}
-
 class ExportScan {
  public:
   explicit ExportScan(const ReadCaps& caps) : caps_(caps) {}
@@ -175,7 +165,7 @@ class ExportParse {
       return {};
     }
     const ArchiveErrorTexts texts = part_texts(name);
-    auto count = count_entries_in(data->bytes, texts);
+    auto count = count_archive_entries_in(data->bytes, ArchiveFormat::zip, texts);
     if (!count) return count.error();
     total_ += *count;
     return for_each_archive_entry_in(data->bytes, ArchiveFormat::zip, texts,
