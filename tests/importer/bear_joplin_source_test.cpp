@@ -51,8 +51,8 @@ TEST(JoplinMetadata, CutsTheBlockOfNotesFoldersAndResources) {
        "id: 3\nnote_id: 0b1\ntag_id: 9\n\ncreated_time: x\ntype_: 6"},
       {"line\r\nauthor: me\r\ntype_: 1\r\n", Json::object(), "line\r\nauthor: me\r\ntype_: 1\r\n"},
       {"type_: 1", Json::object(), "type_: 1"},
-      // The last qualifying type line with a blank line above it opens the block at that blank.
-      {"T\n\nbody\ntype_: 1\n\nauthor: z\ntype_: 12", {{"author", "z"}}, "T\n\nbody\ntype_: 1"},
+      // The block opens at the blank line nearest above the last qualifying type line.
+      {"T\n\nbody\ntype_: 1\n\nauthor: z\ntype_: 12", {{"author", "z"}}, "T"},
   };
   for (const auto& c : cases) {
     const JoplinItem item = split_joplin_metadata(c.text);
@@ -163,11 +163,11 @@ TEST_F(BearJoplinArchive, ACompressedTarUnderAPlainNameFails) {
     std::string error;
   } cases[] = {
       {tar, "Failed to read archive entries: "},
-      {dir_.path() / "x.JEX", "Failed to open .jex/tar archive: "},
+      {dir_.path() / "x.JEX", "Failed to read archive entries: "},
       {dir_.path() / "bear.zip", "Failed to read zip archive: "},
       {dir_.path() / "missing.bear2bk", "Selected Bear/Joplin archive file does not exist"},
   };
-  fs::create_directory(dir_.path() / "x.JEX");  // exists, but cannot be read as a file
+  fs::create_directory(dir_.path() / "x.JEX");  // opens, but cannot be read as a file
   for (const auto& c : cases) {
     auto scanned = reader.scan(c.path.string());
     auto parsed = reader.parse(c.path.string(), [](ImportProgress) {});

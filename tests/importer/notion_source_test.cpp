@@ -22,21 +22,20 @@ namespace fs = std::filesystem;
 
 const std::string kId = "0123456789abcdef0123456789ABCDEF";
 const std::string kOtherId = "fedcba9876543210fedcba9876543210";
-const fs::path kNotionFixtures =
-    fs::path(KESTRY_FIXTURES_DIR) / "importers" / "obsidian-importer" / "tests" / "notion";
+const fs::path kNotionFixtures = fs::path(KESTRY_FIXTURES_DIR) / "importers" / "obsidian-importer-notion";
 
 TEST(NotionImages, PointAtTheAssetsFolderUnderTheirIdFreePath) {
   const struct {
-    const char* body;
+    std::string body;
     std::string expected;
   } cases[] = {
       {"![a](https://x.io/p.png) ![](http://x/y.gif) ![d](data:image/png;base64,AA==)",
        "![a](https://x.io/p.png) ![](http://x/y.gif) ![d](data:image/png;base64,AA==)"},
-      {"![](HTTPS://x.io/p.png)", "![](assets/HTTPS:/x.io/p.png)"},
+      {"![](HTTPS://x.io/p.png)", "![](assets/HTTPS://x.io/p.png)"},
       {"![cat](image.png)", "![cat](assets/image.png)"},
-      {("![](Plan%20" + kId + "/image%201.png)").c_str(), "![](assets/Plan/image 1.png)"},
-      {("![](Plan%20" + kId + "/a%C3%A9.png)").c_str(), "![](assets/Plan/a%C3%A9.png)"},
-      {("![](Plan_" + kId + "\\shot " + kOtherId + ".png)").c_str(), "![](assets/Plan/shot.png)"},
+      {"![](Plan%20" + kId + "/image%201.png)", "![](assets/Plan/image 1.png)"},
+      {"![](Plan%20" + kId + "/a%C3%A9.png)", "![](assets/Plan/a%C3%A9.png)"},
+      {"![](Plan_" + kId + "\\shot " + kOtherId + ".png)", "![](assets/Plan/shot.png)"},
       {"![one\n](x.png)", "![one\n](x.png)"},
       {"text ![a](b.png) and ![c](d.png)", "text ![a](assets/b.png) and ![c](assets/d.png)"},
       {"[link](x.png) stays", "[link](x.png) stays"},
@@ -132,17 +131,18 @@ TEST_F(NotionExport, PagesDatabasesAndAttachmentsLoseTheirIds) {
     EXPECT_TRUE(parsed->documents[i].attachments.empty());
   EXPECT_TRUE(parsed->notices.empty());
 
-  // Eight outer entries are reported (not the folder, "__MACOSX" or the hidden page), then the
-  // part's two, its entries added to the total.
+  // Eight outer entries are reported (not the folder, "__MACOSX" or the hidden page), the part's
+  // two among them as it is read, its entries added to the total.
   ASSERT_EQ(reports.size(), 10u);
   EXPECT_EQ(reports[0].current_file, "Plan.md");
   EXPECT_EQ(reports[0].current_index, 2u);
   EXPECT_EQ(reports[0].total_items, 11u);
-  EXPECT_EQ(reports[7].current_file, "Export-x-Part-1.zip");
-  EXPECT_EQ(reports[8].current_file, "Export-x/Inner.md");
-  EXPECT_EQ(reports[8].current_index, 9u);
-  EXPECT_EQ(reports[8].total_items, 13u);
-  EXPECT_EQ(reports[9].percentage, 10.0f / 13.0f * 100.0f);
+  EXPECT_EQ(reports[6].current_file, "Export-x-Part-1.zip");
+  EXPECT_EQ(reports[7].current_file, "Export-x/Inner.md");
+  EXPECT_EQ(reports[7].current_index, 9u);
+  EXPECT_EQ(reports[7].total_items, 13u);
+  EXPECT_EQ(reports[9].current_file, "page.html");
+  EXPECT_EQ(reports[9].percentage, 100.0f);
 
   auto summary = reader.scan(zip.string());
   ASSERT_TRUE(summary) << summary.error().message;
