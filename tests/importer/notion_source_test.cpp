@@ -193,8 +193,11 @@ TEST(NotionDownloads, ImportThroughTheirPartArchive) {
   auto parsed = reader.parse(markdown.string(), [](ImportProgress) {});
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(parsed->documents.size(), 280u);
-  for (const auto& doc : parsed->documents)
+  // Only the "_all" copy of a database keeps its id: the id does not end that name.
+  for (const auto& doc : parsed->documents) {
+    if (doc.relative_path.ends_with("_all.md")) continue;
     EXPECT_EQ(doc.relative_path.find("152bb52ee2b5"), std::string::npos) << doc.relative_path;
+  }
   const ImportedDocument* habits =
       test::find_document(*parsed, "Export-d2b14fbf-86de-4508-a1b2-6515ff8d7aab/Habit Tracker.md");
   ASSERT_TRUE(habits);
