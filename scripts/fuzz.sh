@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 work=${2:-}
 build=${KESTRY_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${KESTRY_FUZZ_TARGETS:-json_record command_args page_id front_matter html_to_markdown normalize_markdown}
+targets=${KESTRY_FUZZ_TARGETS:-json_record command_args page_id front_matter html_to_markdown normalize_markdown
+  prepare_attachment import_front_matter logseq_block joplin_split notion_csv archive_entries}
 
 if [ ! -f "$build/build.ninja" ]; then
   CXX=/usr/bin/clang++-14 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja \

@@ -77,26 +77,26 @@ class LibarchiveEntry final : public ArchiveEntry {
   EntryKind kind_ = EntryKind::file;
 };
 
-}  // namespace
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 
-Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
-                              const std::string& label,
-                              const std::function<Status(ArchiveEntry&)>& visit) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return fail("Failed to open " + label + " archive: " +
-                describe_os_error(std::error_code(errno, std::generic_category())));
-  }
-  Utf8ThreadLocale utf8;
-  std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
-  if (!a) return fail("Failed to read " + label + " archive: out of memory");
+ArchivePtr new_reader(ArchiveFormat format) {
+  ArchivePtr a(archive_read_new());
+  if (!a) return a;
   if (format == ArchiveFormat::zip) {
     archive_read_support_format_zip_seekable(a.get());
   } else {
     archive_read_support_format_tar(a.get());
   }
-  if (archive_read_open_fd(a.get(), fd.get(), 64 * 1024) != ARCHIVE_OK)
-    return fail("Failed to read " + label + " archive: " + reader_error(a.get()));
+  return a;
+}
+
+// The walk over a reader that `open` has attached to its bytes.
+Status walk_entries(ArchiveFormat format, const ArchiveErrorTexts& texts,
+                    const std::function<int(archive*)>& open, const EntryVisitor& visit) {
+  Utf8ThreadLocale utf8;
+  ArchivePtr a = new_reader(format);
+  if (!a) return fail(texts.read + "out of memory");
+  if (open(a.get()) != ARCHIVE_OK) return fail(texts.read + reader_error(a.get()));
 
   bool first = true;
   for (;;) {
@@ -104,7 +104,7 @@ Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
     const int rc = archive_read_next_header(a.get(), &entry);
     if (rc == ARCHIVE_EOF) return {};
     if (rc < ARCHIVE_WARN) {
-      if (first) return fail("Failed to read " + label + " archive: " + reader_error(a.get()));
+      if (first) return fail(texts.read + reader_error(a.get()));
       return fail(reader_error(a.get()));
     }
     first = false;
@@ -113,15 +113,57 @@ Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
   }
 }
 
-Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
-                                       const std::string& label) {
+}  // namespace
+
+ArchiveErrorTexts archive_error_texts(const std::string& label) {
+  return {"Failed to open " + label + " archive: ", "Failed to read " + label + " archive: "};
+}
+
+Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
+                              const ArchiveErrorTexts& texts, const EntryVisitor& visit) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
+    return fail(texts.open + describe_os_error(std::error_code(errno, std::generic_category())));
+  return walk_entries(format, texts,
+                      [&](archive* a) { return archive_read_open_fd(a, fd.get(), 64 * 1024); },
+                      visit);
+}
+
+Status for_each_archive_entry_in(std::string_view bytes, ArchiveFormat format,
+                                 const ArchiveErrorTexts& texts, const EntryVisitor& visit) {
+  return walk_entries(format, texts,
+                      [&](archive* a) {
+                        return archive_read_open_memory(a, bytes.data(), bytes.size());
+                      },
+                      visit);
+}
+
+namespace {
+
+Result<uint64_t> counted(const std::function<Status(const EntryVisitor&)>& walk) {
   uint64_t count = 0;
-  auto walked = for_each_archive_entry(path, format, label, [&](ArchiveEntry&) -> Status {
+  auto walked = walk([&](ArchiveEntry&) -> Status {
     ++count;
     return {};
   });
   if (!walked) return walked.error();
   return count;
+}
+
+}  // namespace
+
+Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
+                                       const ArchiveErrorTexts& texts) {
+  return counted([&](const EntryVisitor& visit) {
+    return for_each_archive_entry(path, format, texts, visit);
+  });
+}
+
+Result<uint64_t> count_archive_entries_in(std::string_view bytes, ArchiveFormat format,
+                                          const ArchiveErrorTexts& texts) {
+  return counted([&](const EntryVisitor& visit) {
+    return for_each_archive_entry_in(bytes, format, texts, visit);
+  });
 }
 
 }  // namespace kestry::importer

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "importer/capped_read.h"
@@ -35,16 +36,34 @@ class ArchiveEntry {
   virtual Result<EntryData> read(uint64_t cap) = 0;
 };
 
+// The texts an error begins with: `open` before the system's text when the file cannot be
+// opened, `read` before the reader's text when not even the first header (for ZIP the central
+// directory) can be read.
+struct ArchiveErrorTexts {
+  std::string open;
+  std::string read;
+};
+
+// "Failed to open <label> archive: ", "Failed to read <label> archive: ".
+ArchiveErrorTexts archive_error_texts(const std::string& label);
+
+using EntryVisitor = std::function<Status(ArchiveEntry&)>;
+
 // Calls `visit` for each entry in the archive's order; `visit`'s error ends the walk and is
-// returned. Errors: "Failed to open <label> archive: <os error>", "Failed to read <label>
-// archive: <reader's text>" when the first header (the central directory) cannot be read, and
-// the reader's own text when a later entry's record cannot.
+// returned. Errors: `texts.open` + the OS error, `texts.read` + the reader's text for the first
+// header, and the reader's own text when a later entry's record cannot be read.
 Status for_each_archive_entry(const std::string& path, ArchiveFormat format,
-                              const std::string& label,
-                              const std::function<Status(ArchiveEntry&)>& visit);
+                              const ArchiveErrorTexts& texts, const EntryVisitor& visit);
+
+// The same over an archive held in memory (an archive inside another); `bytes` must outlive
+// the call.
+Status for_each_archive_entry_in(std::string_view bytes, ArchiveFormat format,
+                                 const ArchiveErrorTexts& texts, const EntryVisitor& visit);
 
 // The number of entries, from their headers alone.
 Result<uint64_t> count_archive_entries(const std::string& path, ArchiveFormat format,
-                                       const std::string& label);
+                                       const ArchiveErrorTexts& texts);
+Result<uint64_t> count_archive_entries_in(std::string_view bytes, ArchiveFormat format,
+                                          const ArchiveErrorTexts& texts);
 
 }  // namespace kestry::importer

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "common/unicode.h"
+#include "importer/bear_joplin_source.h"
 #include "importer/import_cancel.h"
 #include "importer/import_writer.h"
 #include "importer/logseq_source.h"
 #include "importer/markdown_source.h"
+#include "importer/notion_source.h"
 #include "importer/obsidian_source.h"
 
 namespace kestry::importer {
@@ -86,10 +88,10 @@ Result<std::unique_ptr<ImportSource>> create_importer(const std::string& platfor
     case Reader::markdown: return std::unique_ptr<ImportSource>(std::make_unique<MarkdownImporter>());
     case Reader::obsidian: return std::unique_ptr<ImportSource>(std::make_unique<ObsidianImporter>());
     case Reader::logseq: return std::unique_ptr<ImportSource>(std::make_unique<LogseqImporter>());
-    case Reader::none: break;
+    case Reader::notion: return std::unique_ptr<ImportSource>(std::make_unique<NotionImporter>());
     case Reader::bear_joplin:
-    case Reader::notion:
-      return fail("The importer for '" + platform + "' is not available yet");
+      return std::unique_ptr<ImportSource>(std::make_unique<BearJoplinImporter>());
+    case Reader::none: break;
   }
   return fail("Unsupported import platform: '" + platform + "'");
 }

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "importer/folder_source.h"
 #include "importer/import_source.h"
 
 namespace kestry::importer {
@@ -24,6 +26,9 @@ class MarkdownImporter final : public ImportSource {
  private:
   ReadCaps caps_;
 };
+
+// ".md", ".markdown" and ".txt" (any case) are documents; `is_attachment_path` decides the rest.
+FileClass classify_note_file(std::string_view name);
 
 // A regular file (links followed) whose extension is "zip" in any ASCII case.
 bool is_zip_file(const std::string& path);

@@ -10,18 +10,18 @@ uint64_t ReadBudget::own_cap(ItemKind kind) const {
   return kind == ItemKind::note ? caps_.note_bytes : caps_.attachment_bytes;
 }
 
-uint64_t ReadBudget::cap_for(ItemKind kind) const {
-  const uint64_t rest = caps_.total_bytes > held_ ? caps_.total_bytes - held_ : 0;
-  return std::min(own_cap(kind), rest);
+uint64_t ReadBudget::rest() const {
+  return caps_.total_bytes > held_ ? caps_.total_bytes - held_ : 0;
 }
+
+uint64_t ReadBudget::cap_for(ItemKind kind) const { return std::min(own_cap(kind), rest()); }
 
 bool ReadBudget::take(ItemKind kind, std::string_view name, const EntryData& data) {
   if (!data.over_cap) {
     held_ += data.bytes.size();
     return true;
   }
-  const uint64_t rest = caps_.total_bytes > held_ ? caps_.total_bytes - held_ : 0;
-  if (own_cap(kind) <= rest) {
+  if (own_cap(kind) <= rest()) {
     notices_.push_back(std::string(kind == ItemKind::note ? "Skipping note larger than "
                                                           : "Skipping attachment larger than ") +
                        size_text(own_cap(kind)) + ": " + sanitize_utf8(name));

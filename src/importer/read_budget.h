@@ -31,6 +31,8 @@ class ReadBudget {
   bool open() const { return !spent_; }
   // At most what the item's own cap and the rest of the total allow.
   uint64_t cap_for(ItemKind kind) const;
+  // What the total still allows.
+  uint64_t rest() const;
   // Whether the bytes read may be kept; counts them when so, adds the notice when not.
   bool take(ItemKind kind, std::string_view name, const EntryData& data);
 

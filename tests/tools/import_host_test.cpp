@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,140 @@ TEST(ImportAppExportsThroughTheHost, VaultAndGraphPagesMatchTheirCounts) {
       EXPECT_FALSE(id.starts_with("./") || id.starts_with(".obsidian") || id.starts_with("logseq/"))
           << id;
     }
+  }
+}
+
+// The image a page shows: the target of its first image link.
+std::string first_image(const std::string& content) {
+  const std::size_t open = content.find("![](");
+  if (open == std::string::npos) return {};
+  const std::size_t close = content.find(')', open);
+  return content.substr(open + 4, close - open - 4);
+}
+
+// The archive readers through the host, on exports made here: a Notion export whose two pages
+// each hold an "image.png" (one of them inside the download's part archive), a Bear ZIP of two
+// text bundles with the same, and a JEX made by tar, whose members all begin with "./".
+TEST(ImportAppExportsThroughTheHost, ArchivePagesShowTheirOwnImagesAndMatchTheirCounts) {
+  test::TempDir dir("kestry-import-archives");
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  const std::string part = test::zip_bytes({
+      test::deflated("Export/Two " + id + ".md", "# Two\n![](Two%20" + id + "/image.png)"),
+      test::stored("Export/Two " + id + "/image.png", test::png_bytes({.shade = 0x20})),
+  });
+  const fs::path notion = dir.path() / "notion.zip";
+  test::write_file_text(notion, test::zip_bytes({
+      test::deflated("One " + id + ".md", "# One\n![](One%20" + id + "/image.png)"),
+      test::stored("One " + id + "/image.png", test::png_bytes({.shade = 0x10})),
+      test::stored("Export-1-Part-1.zip", part),
+  }));
+  const fs::path bear = dir.path() / "bear.zip";
+  test::write_file_text(bear, test::zip_bytes({
+      test::deflated("One.textbundle/text.md", "# One\n#work\n![](assets/image.png)"),
+      test::stored("One.textbundle/assets/image.png", test::png_bytes({.shade = 0x30})),
+      test::deflated("Two.textbundle/text.md", "# Two\n![](assets/image.png)"),
+      test::stored("Two.textbundle/assets/image.png", test::png_bytes({.shade = 0x40})),
+  }));
+  const fs::path jex_folder = dir.path() / "jex";
+  test::put_file_text(jex_folder / "a1.md", "One\n\n#todo one\n\nid: a1\ncreated_time: 2024\ntype_: 1");
+  test::put_file_text(jex_folder / "b2.md", "Two\n\nid: b2\ntype_: 1");
+  test::put_file_text(jex_folder / "c3.md", "Book\n\nid: c3\ntype_: 2");
+  const fs::path jex = dir.path() / "x.jex";
+  const std::string tar = "tar -cf '" + jex.string() + "' -C '" + jex_folder.string() + "' .";
+  ASSERT_EQ(std::system(tar.c_str()), 0);
+
+  const struct {
+    const char* platform;
+    fs::path source;
+    const char* folder;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"Notion", notion, "n", {"n/Export/Two", "n/One"}},
+      {"bear", bear, "b", {"b/One.textbundle/text", "b/Two.textbundle/text"}},
+      {"Joplin", jex, "j", {"j/a1", "j/b2", "j/c3"}},
+  };
+  const fs::path root = dir.path() / "ws";
+  test::HostScript s;
+  s.cmd("initialize_new_workspace", {{"workspacePath", root.string()}});
+  std::vector<std::pair<int, int>> calls;
+  for (const auto& c : cases) {
+    const int inspected = s.cmd("inspect_import_source", {{"platform", c.platform}, {"path", c.source.string()}});
+    const int executed = s.cmd("execute_import", {{"platform", c.platform}, {"path", c.source.string()},
+                                                  {"targetSubfolder", c.folder}});
+    calls.emplace_back(inspected, executed);
+  }
+  s.run(dir.path() / "data");
+
+  const auto pages = table(root, "SELECT id, content FROM pages WHERE id != 'Welcome'");
+  std::vector<std::string> ids;
+  for (const auto& [page, content] : pages) ids.push_back(page);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const Json summary = s.value(calls[i].first);
+    const Json result = s.value(calls[i].second);
+    EXPECT_EQ(result["total_documents"], summary["total_documents"]) << c.platform;
+    EXPECT_EQ(result["total_attachments"], summary["total_attachments"]) << c.platform;
+    EXPECT_EQ(result["total_documents"], c.pages.size()) << c.platform;
+    EXPECT_EQ(result["warnings"], Json::array()) << c.platform;
+    expected.insert(expected.end(), c.pages.begin(), c.pages.end());
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected);
+
+  // Each page with a picture shows its own.
+  std::set<std::string> shown;
+  for (const std::string page : {"n/One", "n/Export/Two", "b/One.textbundle/text", "b/Two.textbundle/text"}) {
+    const std::string image = first_image(pages.at(page));
+    EXPECT_TRUE(image.starts_with("blob_ref:")) << page << ": " << pages.at(page);
+    shown.insert(image);
+  }
+  EXPECT_EQ(shown.size(), 4u);
+  EXPECT_EQ(table(root, "SELECT id, data FROM images").size(), 4u);
+  // Joplin's block is cut from the stored page.
+  EXPECT_EQ(pages.at("j/a1"), "One\n\n#todo one");
+
+  // The tar stream is not counted: each report is one short of its total, at 50 %.
+  std::vector<Json> tar_reports;
+  for (const Json& e : s.events_before(calls[2].second))
+    if (e["payload"]["percentage"] == 50.0) tar_reports.push_back(e["payload"]);
+  ASSERT_EQ(tar_reports.size(), 3u);
+  for (std::size_t i = 0; i < tar_reports.size(); ++i) {
+    EXPECT_EQ(tar_reports[i]["current_index"], i + 1);
+    EXPECT_EQ(tar_reports[i]["total_items"], i + 2);
+    EXPECT_TRUE(tar_reports[i]["current_file"].get<std::string>().starts_with("./"));
+  }
+}
+
+// Bear's backup and Notion's download as they were published.
+TEST(ImportAppExportsThroughTheHost, RealBearAndNotionExportsMatchTheirCounts) {
+  const fs::path fixtures = fs::path(KESTRY_FIXTURES_DIR) / "importers";
+  const struct {
+    const char* platform;
+    fs::path source;
+    uint64_t documents;
+    uint64_t attachments;
+  } cases[] = {
+      {"bear", fixtures / "obsidian-importer-bear" / "backup.bear2bk", 6, 1},
+      {"notion", fixtures / "obsidian-importer-notion" / "Notion.Test.Export.zip", 280, 0},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir("kestry-import-real");
+    const fs::path root = dir.path() / "ws";
+    test::HostScript s;
+    s.cmd("initialize_new_workspace", {{"workspacePath", root.string()}});
+    const int inspected = s.cmd("inspect_import_source", {{"platform", c.platform}, {"path", c.source.string()}});
+    const int executed = s.cmd("execute_import", {{"platform", c.platform}, {"path", c.source.string()}});
+    s.run(dir.path() / "data");
+    const Json summary = s.value(inspected);
+    const Json result = s.value(executed);
+    EXPECT_EQ(summary["total_documents"], c.documents) << c.platform;
+    EXPECT_EQ(summary["total_attachments"], c.attachments) << c.platform;
+    EXPECT_EQ(result["total_documents"], c.documents) << c.platform;
+    EXPECT_EQ(result["total_attachments"], c.attachments) << c.platform;
+    const auto pages = table(root, "SELECT id, title FROM pages WHERE id != 'Welcome'");
+    EXPECT_EQ(pages.size() + result["warnings"].size(), c.documents) << c.platform << result.dump();
+    for (const auto& [id, title] : pages) EXPECT_FALSE(id.starts_with("./")) << id;
   }
 }
 
