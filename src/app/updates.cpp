@@ -37,36 +37,43 @@ Result<void> install_pending_update(AppHandle& app) {
     return fail("Failed to launch installer: " + installed.message());
   }
   app.platform.shell.exit(0);
+  return {};  // exit() does not return; the compiler cannot see it through the interface
 }
 
 }  // namespace
 
 asio::awaitable<Result<Json>> check_for_updates(AppHandle& app) {
-  co_return co_await app.runtime.blocking([settings = settings_of(app)]() -> Result<Json> {
-    return net::check_for_updates(network_prohibited(), settings);
+  // Only references cross into the pool: GCC 12 mishandles a lambda that owns strings when a
+  // coroutine hands it on.
+  auto result = co_await app.runtime.blocking([&app]() -> Result<Json> {
+    return net::check_for_updates(network_prohibited(), settings_of(app));
   });
+  co_return result;
 }
 
 asio::awaitable<Result<Json>> download_update(AppHandle& app) {
-  co_return co_await app.runtime.blocking([&app]() -> Result<Json> {
+  auto result = co_await app.runtime.blocking([&app]() -> Result<Json> {
     if (auto downloaded = download_pending_update(app); !downloaded) return downloaded.error();
     return Json(nullptr);
   });
+  co_return result;
 }
 
 asio::awaitable<Result<Json>> apply_update(AppHandle& app) {
-  co_return co_await app.runtime.blocking([&app]() -> Result<Json> {
+  auto result = co_await app.runtime.blocking([&app]() -> Result<Json> {
     if (auto installed = install_pending_update(app); !installed) return installed.error();
     return Json(nullptr);
   });
+  co_return result;
 }
 
 asio::awaitable<Result<Json>> install_update(AppHandle& app) {
-  co_return co_await app.runtime.blocking([&app]() -> Result<Json> {
+  auto result = co_await app.runtime.blocking([&app]() -> Result<Json> {
     if (auto downloaded = download_pending_update(app); !downloaded) return downloaded.error();
     if (auto installed = install_pending_update(app); !installed) return installed.error();
     return Json(nullptr);
   });
+  co_return result;
 }
 
 }  // namespace kestry::app

@@ -33,8 +33,8 @@ bool wait_for_file(const fs::path& file) {
 TEST(ApplyUpdate, SwapsTheInstallFolderAndRelaunches) {
   test::TempDir dir("kestry-apply");
   const fs::path install = dir.path() / "opt" / "kestry";
-  test::write_file_text(install / "kestry", "old program");
-  test::write_file_text(install / "stale.txt", "gone after the swap");
+  test::put_file_text(install / "kestry", "old program");
+  test::put_file_text(install / "stale.txt", "gone after the swap");
   const fs::path out = dir.path() / "version.txt";
   const fs::path package_dir = dir.path() / "cache" / "update-1";
   const fs::path package = package_dir / "package.tar";
@@ -69,7 +69,7 @@ TEST(ApplyUpdate, RefusesMembersThatLeaveTheFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::write_file_text(install / "kestry", "old program");
+    test::put_file_text(install / "kestry", "old program");
     const fs::path package = dir.path() / "cache" / "package.tar";
     fs::create_directories(package.parent_path());
     test::write_tar(package, {{"kestry", "new program", 0755}, c.member, {"after", "late"}});
@@ -86,7 +86,7 @@ TEST(ApplyUpdate, RefusesMembersThatLeaveTheFolder) {
 TEST(ApplyUpdate, WaitsForTheProgramToEnd) {
   test::TempDir dir("kestry-apply");
   const fs::path install = dir.path() / "kestry";
-  test::write_file_text(install / "kestry", "old");
+  test::put_file_text(install / "kestry", "old");
   const fs::path out = dir.path() / "version.txt";
   const fs::path package = dir.path() / "cache" / "package.tar";
   fs::create_directories(package.parent_path());

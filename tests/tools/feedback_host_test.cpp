@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "common/json.h"
 #include "kestry_version.h"
@@ -30,7 +31,7 @@ TEST(FeedbackHost, PostsTheReportToTheConfiguredEndpoint) {
     response.status = 204;
   });
   test::TempDir dir("kestry-feedback-host");
-  test::write_file_text(dir.path() / "data" / "com.kestry.desktop" / "logs" / "app.log",
+  test::put_file_text(dir.path() / "data" / "com.kestry.desktop" / "logs" / "app.log",
                         test::kGoldenLogFile);
   ::setenv("KESTRY_FEEDBACK_ENDPOINT", receiver.url().c_str(), 1);
   ::setenv("HOME", test::kGoldenHome, 1);
@@ -43,9 +44,13 @@ TEST(FeedbackHost, PostsTheReportToTheConfiguredEndpoint) {
   auto run = test::run_host(R"({"cmd":"refresh_network_security_status"})"
                             "\n" + submit,
                             dir.path() / "data");
-  ASSERT_EQ(run.lines.size(), 2u) << run.errors;
-  ASSERT_EQ(run.lines[1]["ok"], true) << dump_json(run.lines[1]);
-  EXPECT_EQ(run.lines[1]["value"]["success"], true);
+  std::vector<Json> answers;  // the scan also announces its verdict
+  for (const auto& line : run.lines) {
+    if (line.contains("ok")) answers.push_back(line);
+  }
+  ASSERT_EQ(answers.size(), 2u) << run.errors;
+  ASSERT_EQ(answers[1]["ok"], true) << dump_json(answers[1]);
+  EXPECT_EQ(answers[1]["value"]["success"], true);
   EXPECT_EQ(receiver.hits(), 1);
   EXPECT_EQ(with_golden_id_and_time(receiver.last_body()), test::golden_report_body(kVersion));
 }

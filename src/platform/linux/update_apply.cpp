@@ -71,11 +71,11 @@ Status unpack_update_package(const fs::path& package, const fs::path& target) {
   if (!reader || !writer) return fail("out of memory");
   archive_read_support_format_tar(reader.get());
   archive_read_support_filter_all(reader.get());
-  // The checks below already refuse these; the writer's own guards stay on as a second line.
+  // The checks below already refuse these; the writer's own guards stay on as a second line
+  // (not its guard against absolute names: every name it sees is the target's, made absolute).
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                   ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   if (archive_read_open_filename(reader.get(), package.c_str(), 1 << 16) != ARCHIVE_OK) {
     return fail(std::string("cannot read the package: ") + archive_error_string(reader.get()));
   }
