@@ -29,6 +29,7 @@
 #include "platform/shell.h"
 #include "platform/tcp_connector.h"
 #include "platform/theme.h"
+#include "platform/update_installer.h"
 #include "platform/web_view_data.h"
 
 namespace kestry::app {
@@ -56,6 +57,10 @@ struct PlatformServices {
   platform::TcpConnector& connector;
   platform::NameResolver& resolver;
   platform::HardwareProbe& hardware;
+  platform::UpdateInstaller& installer;
+  // The headless host and the automation mode take the release manifest and its key from
+  // KESTRY_UPDATE_MANIFEST and KESTRY_UPDATE_KEY; an ordinary start never does.
+  bool update_overrides = false;
 };
 
 // The process-wide records the shell manages for the commands: the vault's state, the latest

@@ -30,6 +30,7 @@
 #include "platform/linux/getaddrinfo_resolver.h"
 #include "platform/linux/inotify_notifier.h"
 #include "platform/linux/libnotify_notifier.h"
+#include "platform/linux/package_installer.h"
 #include "platform/linux/proc_network_inventory.h"
 #include "platform/linux/proc_process_tree.h"
 #include "platform/linux/secret_service_store.h"
@@ -79,6 +80,7 @@ struct Program {
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
   platform::SysfsHardware hardware;
+  std::unique_ptr<platform::linux::PackageInstaller> installer;
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -232,10 +234,14 @@ void build_main_window(GtkApplication* application) {
   p.drag = std::make_unique<PointerDrag>(window, view);
 
   app::install_subsystem_seams();
+  std::error_code no_link;
+  p.installer = std::make_unique<platform::linux::PackageInstaller>(
+      std::filesystem::read_symlink("/proc/self/exe", no_link), update_cache_folder());
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
                             p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,
-                            p.network_inventory, p.connector, p.resolver, p.hardware});
+                            p.network_inventory, p.connector, p.resolver, p.hardware,
+                            *p.installer, p.automation});
   app::AppHandle& handle = p.application->handle();
   app::RunLater run_later = [](std::chrono::milliseconds delay, std::function<void()> task) {
     post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));

@@ -10,4 +10,6 @@ std::filesystem::path web_view_cache_folder() {
   return config::app_data_dir() / "webview" / "cache";
 }
 
+std::filesystem::path update_cache_folder() { return config::app_data_dir() / "cache" / "updates"; }
+
 }  // namespace kestry::shell

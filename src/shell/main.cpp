@@ -4,12 +4,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "app/browser_switches.h"
 #include "app/startup_metrics.h"
+#include "platform/linux/update_apply.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
+  // The update helper is this binary started detached; it never builds the shell.
+  if (argc > 1 && std::string_view(argv[1]) == kestry::platform::linux::kApplyUpdateSwitch) {
+    return kestry::platform::linux::apply_update_main(argc, argv);
+  }
   kestry::app::record_process_start();
   kestry::app::apply_first_switch_pass();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -25,7 +25,8 @@ class AppHarness {
         app(app::PlatformServices{fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics,
                                   fakes.credentials, fakes.clock, fakes.processes, fakes.throttler,
                                   fakes.web_view, std::cout, fakes.pdf, fakes.network_inventory,
-                                  fakes.connector, fakes.resolver, fakes.hardware}) {}
+                                  fakes.connector, fakes.resolver, fakes.hardware,
+                                  fakes.installer}) {}
 
   // The answer, or "no answer" as an error when none came within five seconds.
   Result<Json> call(const std::string& name, Json args = Json::object()) {

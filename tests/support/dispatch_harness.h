@@ -29,7 +29,8 @@ class DispatchHarness {
         handle(app::PlatformServices{
             fakes.shell, loop, fakes.dialogs, fakes.theme, fakes.biometrics, fakes.credentials,
             fakes.clock, fakes.processes, fakes.throttler, fakes.web_view, std::cout, fakes.pdf,
-            fakes.network_inventory, fakes.connector, fakes.resolver, fakes.hardware}),
+            fakes.network_inventory, fakes.connector, fakes.resolver, fakes.hardware,
+            fakes.installer}),
         dispatcher(handle, table) {}
 
   // Hands the request over; its answer is appended to `answers` as "<name>: <answer_text>".

@@ -105,6 +105,14 @@ Status FakePlatform::apply_script(const Json& script) {
       auto facts = hardware_of(value);
       if (!facts) return facts.error();
       hardware.set(std::move(*facts));
+    } else if (key == "installerFailure") {
+      if (value.is_null()) {
+        installer.set_failure(std::nullopt);
+      } else if (value.is_string()) {
+        installer.set_failure(value.get<std::string>());
+      } else {
+        return fail("Fake setting `installerFailure` must be a text or null");
+      }
     } else {
       return fail("Unknown fake setting `" + key + "`");
     }

@@ -11,6 +11,8 @@
 //       totalRamBytes, availableRamBytes, logicalCores, physicalCores (integers), cpuBrand
 //       (text), adapters ([{"name": text, "vramMb": integer}]), simd (a list of "AVX-512",
 //       "AVX2", "FMA", "SSE4.2")
+//   "installerFailure": text or null  the update installer fails with this text (null: it
+//       succeeds)
 //
 // Thread-safety: as the single fakes; `apply_script` on the main thread (the theme source is
 // read there).
@@ -29,6 +31,7 @@
 #include "platform/fake/memory_credential_store.h"
 #include "platform/fake/offset_clock.h"
 #include "platform/fake/recording_shell.h"
+#include "platform/fake/recording_update_installer.h"
 #include "platform/fake/recording_web_view_data.h"
 #include "platform/fake/scripted_biometrics.h"
 #include "platform/fake/scripted_file_dialogs.h"
@@ -65,6 +68,7 @@ struct FakePlatform {
   CountingConnector connector{socket_connector};
   TableResolver resolver;
   ScriptedHardware hardware;
+  RecordingUpdateInstaller installer;
 };
 
 }  // namespace kestry::platform::fake

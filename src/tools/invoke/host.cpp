@@ -23,7 +23,7 @@ app::PlatformServices services_of(platform::fake::FakePlatform& fakes,
       fakes.shell,       loop,        fakes.dialogs,   fakes.theme,     fakes.biometrics,
       fakes.credentials, fakes.clock, fakes.processes, fakes.throttler, fakes.web_view,
       std::cerr,         fakes.pdf,   fakes.network_inventory, fakes.connector, fakes.resolver,
-      fakes.hardware};
+      fakes.hardware,    fakes.installer, /*update_overrides=*/true};
 }
 
 Json error_line(const std::string& text, const std::optional<Json>& id) {
