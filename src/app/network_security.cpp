@@ -43,14 +43,18 @@ asio::awaitable<void> run_monitor(AppHandle& app, std::shared_ptr<ShutdownToken>
   net::MonitorTimer& timer = injected ? *injected : own;
   net::Scanner scan = network_scanner(app);
   net::MonitorScans scans{
+      // The pool's function holds only a reference, and the result is taken before co_return:
+      // GCC 12 frees a by-value capture of a co_return'd co_await twice.
       [&app, scan]() -> asio::awaitable<std::optional<net::AirGapStatus>> {
-        co_return co_await app.runtime.blocking([scan]() -> std::optional<net::AirGapStatus> {
+        const net::Scanner& run = scan;
+        auto status = co_await app.runtime.blocking([&run]() -> std::optional<net::AirGapStatus> {
           try {
-            return scan();
+            return run();
           } catch (const std::exception&) {
             return std::nullopt;
           }
         });
+        co_return status;
       },
       scan};
   co_await net::network_security_monitor(app.state.network, app.platform.shell, timer,
