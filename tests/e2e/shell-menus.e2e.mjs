@@ -1,7 +1,7 @@
 // End-to-end test of the application menu and the main screen's shortcuts in the real program
 // with the real front end: a workspace with one page, prepared through the headless host. Home
-// shows the New Tab page; Ctrl+/ opens no tools panel; Ctrl+P and Ctrl+L, whose dialogs are
-// not built, leave the shortcuts working and the window buttons as they were; a selection in
+// shows the New Tab page; Ctrl+/ opens no tools panel; Ctrl+P's print dialog and Ctrl+L's
+// palette, closed by Escape, leave the shortcuts working and the window buttons as they were; a selection in
 // the editor copied and pasted through the menu is there twice, in the editor and stored; the
 // menu shows the entries of dialogs that are not built disabled (and Settings enabled), and is looked at in the light
 // and the dark theme. Prints one line per check and ends with "N passed, N failed".
@@ -95,11 +95,16 @@ async function menusSession(browser) {
   }));
   check("Ctrl+/ opens no tools panel, and the tools button is disabled", !tools.panel && tools.toggle === true, JSON.stringify(tools));
 
-  // ---- Shortcuts of dialogs that are not built ----
+  // ---- Dialog shortcuts leave the window as it was once closed ----
   const coloursBefore = await windowButtonColours(browser);
   const tabsBefore = await tabCount(browser);
+  const printDialog = () => browser.execute(() => Boolean(document.querySelector('[data-kestry-region="print-export"]')));
   await chord(browser, CONTROL, "p");
-  // Ctrl+L opens the omnisearch, which is built; Escape closes it again.
+  const printShown = await waitFor(printDialog, 5000);
+  await browser.keys(["Escape"]);
+  const printClosed = await waitFor(async () => !(await printDialog()), 3000);
+  check("Ctrl+P opens the print dialog and Escape closes it", printShown && printClosed);
+  // Ctrl+L opens the omnisearch; Escape closes it again.
   await chord(browser, CONTROL, "l");
   const palette = await waitFor(() => browser.execute(() => Boolean(document.querySelector('[aria-label="Omnisearch Command Palette"]'))), 5000);
   await sleep(300);
@@ -108,7 +113,12 @@ async function menusSession(browser) {
   await chord(browser, CONTROL, "t");
   const tabOpened = await waitFor(async () => (await tabCount(browser)) === tabsBefore + 1, 3000);
   check("after Ctrl+P, and Ctrl+L with its palette closed by Escape, Ctrl+T still opens a tab", palette && tabOpened, `${tabsBefore} -> ${await tabCount(browser)}`);
-  const coloursAfter = await windowButtonColours(browser);
+  // The dialogs' backdrops fade out: the colours are compared once they have settled.
+  const coloursAfter =
+    (await waitFor(async () => {
+      const now = await windowButtonColours(browser);
+      return JSON.stringify(now) === JSON.stringify(coloursBefore) ? now : null;
+    }, 3000)) ?? (await windowButtonColours(browser));
   check(
     "and the window buttons keep their colour",
     coloursBefore.length === 3 && JSON.stringify(coloursAfter) === JSON.stringify(coloursBefore),
