@@ -4,9 +4,9 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <asio/post.hpp>
 #include <charconv>
 #include <cstdint>
-#include <asio/post.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
