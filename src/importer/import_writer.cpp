@@ -242,6 +242,7 @@ Result<ImportResult> write_import_bundle(const ImportSource& importer,
   store_attachments(run, *conn, documents);
 
   for (std::size_t from = 0; from < documents.size(); from += kImportChunkSize) {
+    wait_at_import_pause(from, kImportChunkSize);
     if (cancel_requested()) return fail(kImportCancelledInWriteMessage);
     const std::size_t to = std::min(documents.size(), from + kImportChunkSize);
     if (auto chunk = write_chunk(run, *conn, documents, from, to, target_subfolder, progress);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <asio/post.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "app/startup.h"
 #include "app/subsystem_seams.h"
 #include "config/app_data_dir.h"
+#include "importer/import_cancel.h"
 #include "platform/biometrics.h"
 #include "platform/clock.h"
 #include "platform/fake/scripted_file_dialogs.h"
@@ -193,6 +196,18 @@ void script_dialog_answers(platform::fake::ScriptedFileDialogs& dialogs) {
   for (auto& path : scripted_answers("KESTRY_E2E_FILE_ANSWERS")) dialogs.push_file_answer(path);
 }
 
+// Under automation KESTRY_E2E_IMPORT_PAUSE, a number of documents, holds an import that has
+// written that many until it is cancelled, so that a suite can cancel it midway.
+void script_import_pause() {
+  const char* text = std::getenv("KESTRY_E2E_IMPORT_PAUSE");
+  if (text == nullptr) return;
+  const std::string_view digits(text);
+  std::uint64_t documents = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), documents);
+  if (error == std::errc() && end == digits.data() + digits.size())
+    importer::pause_imports_after(documents);
+}
+
 // Builds the window and its view, the application over them, the bridge between the two, and
 // runs the set-up hook; main thread.
 void build_main_window(GtkApplication* application) {
@@ -209,6 +224,7 @@ void build_main_window(GtkApplication* application) {
     p.opener = std::make_unique<LoggingOpener>();
     auto scripted = std::make_unique<platform::fake::ScriptedFileDialogs>(p.main_loop);
     script_dialog_answers(*scripted);
+    script_import_pause();
     p.dialogs = std::move(scripted);
   } else {
     p.opener = std::make_unique<DesktopOpener>(p.bus.get());

@@ -15,6 +15,37 @@ bool on_our_origin(const char* uri) {
   return uri && std::string_view(uri).starts_with(origin);
 }
 
+// WebKit drops window.print() on a page controlled by automation before it reaches this side,
+// so the "print" signal never fires there. Under automation the page's print is replaced by a
+// message to the channel below, which writes the request down as the signal would.
+constexpr const char* kPrintChannel = "kestryPrint";
+constexpr const char* kPrintScript = R"JS((() => {
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kestryPrint;
+  if (channel) window.print = () => channel.postMessage(null);
+})();)JS";
+
+void record_print(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  std::cout << "[Kestry Print] " << (uri ? uri : "") << std::endl;
+}
+
+void on_print_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer view) {
+  record_print(WEBKIT_WEB_VIEW(view));
+}
+
+// Automation only: window.print() is written down instead of opening the GTK print dialog.
+void record_prints(WebKitWebView* view, WebKitUserContentManager* manager) {
+  const char* const allow[] = {"kestry://localhost/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(kPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(manager, "script-message-received::kestryPrint", G_CALLBACK(on_print_message),
+                   view);
+  webkit_user_content_manager_register_script_message_handler(manager, kPrintChannel);
+}
+
 }  // namespace
 
 WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
@@ -41,8 +72,9 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
   // the end-to-end tests read it.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
   g_object_unref(settings);
-  g_object_unref(manager);
   view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  if (options.automation) record_prints(view_.get(), manager);
+  g_object_unref(manager);
 
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
@@ -56,8 +88,7 @@ WebView::WebView(const WebViewOptions& options) : opener_(options.opener) {
 }
 
 gboolean WebView::on_print_recorded(WebKitWebView* view, WebKitPrintOperation*, gpointer) {
-  const char* uri = webkit_web_view_get_uri(view);
-  std::cout << "[Kestry Print] " << (uri ? uri : "") << std::endl;
+  record_print(view);
   return TRUE;  // handled: no dialog on the test's display
 }
 

@@ -2,7 +2,8 @@
 // the kestry scheme, automation when asked for) and the navigation rules: the main frame stays
 // on our origin, every navigation away from it goes to the opener, no new windows open. The
 // page's print request shows the GTK print dialog; under automation it is only written down,
-// as "[Kestry Print] <page uri>".
+// as "[Kestry Print] <page uri>" on standard output, whether it comes as WebKit's print signal
+// or as the page's window.print(), which WebKit itself drops on a page under automation.
 //
 // Main thread only.
 #pragma once

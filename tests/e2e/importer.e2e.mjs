@@ -3,20 +3,25 @@
 // inspection and the wizard stays on step 2 with the native text; the Markdown fixture is
 // inspected, imported into "Imported Notes" and its picture page opens with the picture; the
 // formula page exports to a PDF with its headings, typeset formulas and no script, a cancelled
-// save shows "Export cancelled". Prints one line per check and ends
-// with "N passed, N failed".
+// save shows "Export cancelled", and "Native Print" reaches the web view's print; a 5,000-note
+// folder, held by the importer's automation pause after its second chunk, is aborted midway and
+// keeps whole transactions. Prints one line per check and ends with "N passed, N failed".
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
 import { FORMULA_PAGE, PICTURE_PAGE, writeMarkdownFixture } from "./import_fixture.mjs";
-import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, titled } from "./program.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, sqliteColumn, titled } from "./program.mjs";
 
 const run = programRun("kestry-importer-e2e-", "notes");
 const missingSource = path.join(run.work, "no-such-folder");
 const markdownFolder = path.join(run.work, "markdown-notes");
+const bulkFolder = path.join(run.work, "bulk");
+const BULK_NOTES = 5000;
 const exportFile = path.join(run.work, "exported", "formulas.pdf");
-run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder].join("\n");
+run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder, bulkFolder].join("\n");
+// An import that has written 200 notes waits there until it is cancelled, however fast it runs.
+run.env.KESTRY_E2E_IMPORT_PAUSE = "200";
 // The first export is saved; the second finds nothing scripted and is cancelled.
 run.env.KESTRY_E2E_FILE_ANSWERS = exportFile;
 
@@ -139,6 +144,10 @@ async function printAndExport(browser) {
   check("Ctrl+P opens the print and export dialog for the page", shown && named);
   await shot(browser, "print");
 
+  await press(browser, "Native Print");
+  const printed = await waitFor(() => run.read(".stdout").includes("[Kestry Print] kestry://localhost/"), 8000);
+  check('"Native Print" reaches the web view\'s print, which under automation is only written down', printed);
+
   await press(browser, "Export PDF");
   const exported = await waitFor(() => browser.execute(() => document.querySelector("[data-print-exported]")?.textContent.trim() ?? ""), 15000);
   check('"Export PDF" shows where the file went', exported.includes(`Exported to ${exportFile}`), exported);
@@ -158,6 +167,52 @@ async function printAndExport(browser) {
   check("Escape closes the dialog", await waitFor(() => browser.execute((d) => !document.querySelector(d), dialog), 3000));
 }
 
+async function abortedImport(browser) {
+  check("the wizard opens again", await openImporter(browser));
+  await chooseSource(browser, "Plain Markdown / Text");
+  await importerShows(browser, bulkFolder);
+  await press(browser, "Inspect & Verify");
+  await importerShows(browser, "Import Destination", 30000);
+  const total = await tile(browser, "Documents");
+  check(`the large folder holds ${BULK_NOTES} notes`, total === BULK_NOTES, String(total));
+  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
+  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue("Bulk");
+  await press(browser, "Start Migration");
+  const held = await importerShows(browser, `Item 200 of ${BULK_NOTES}`, 30000);
+  check("the running import reports its progress", held && (await importerStep(browser)) === 4, await importerText(browser));
+
+  // While it runs: the close button asks, declining keeps it, Escape does nothing.
+  await (await browser.$('button[aria-label="Close migration dialog"]')).click();
+  const asked = await waitFor(() => browser.execute(() => document.body.innerText.includes("An import is currently running. Are you sure you want to cancel and exit?")), 5000);
+  await shot(browser, "4-confirm");
+  await press(browser, "Continue Import");
+  const declined = await waitFor(() => browser.execute(() => !document.body.innerText.includes("An import is currently running.")), 5000);
+  check("the close button asks first, and declining keeps the import", asked && declined && (await importerStep(browser)) === 4);
+  await browser.keys("Escape");
+  await sleep(300);
+  check("Escape during step 4 does nothing", (await importerStep(browser)) === 4 && (await importerText(browser)).includes("Abort Import"));
+
+  // "Cancelling safely..." lasts only until the import answers: an observer sees it however briefly.
+  await browser.execute(() => {
+    window.__kestrySawCancelling = false;
+    new MutationObserver((_, observer) => {
+      if (!document.body.textContent.includes("Cancelling safely...")) return;
+      window.__kestrySawCancelling = true;
+      observer.disconnect();
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  await press(browser, "Abort Import");
+  const stopped = await importerShows(browser, "Migration Incomplete", 30000);
+  const cancelling = await browser.execute(() => window.__kestrySawCancelling);
+  const reason = await browser.execute(() => document.querySelector("[data-import-error]")?.textContent.trim() ?? "");
+  await shot(browser, "5-aborted");
+  check('"Abort Import" shows "Cancelling safely..." and ends on step 5 with the native text', cancelling && stopped && reason.includes("cancelled by user"), reason);
+  const kept = Number(sqliteColumn(run, "SELECT count(*) FROM pages WHERE id LIKE 'Bulk/%'")[0]);
+  check("the pages kept are whole transactions of 100", kept > 0 && kept % 100 === 0 && kept < total, `${kept} of ${total}`);
+  await press(browser, "Close");
+  if (await waitFor(() => browser.execute(() => Boolean(document.querySelector('[role="dialog"][aria-label="Kestry Settings"]'))), 5000)) await browser.keys("Escape");
+}
+
 async function endSession(browser) {
   const status = await closeThroughPage(run, browser);
   check("appClose ends the session with status 0", status === "0", `status '${status}'`);
@@ -169,6 +224,7 @@ await runProgramSuite(
     await programSession(run, port, async function importerSession(browser) {
       await markdownImport(browser);
       await printAndExport(browser);
+      await abortedImport(browser);
       await endSession(browser);
     });
   },
@@ -177,6 +233,8 @@ await runProgramSuite(
     before: () => {
       writeMarkdownFixture(markdownFolder);
       mkdirSync(path.dirname(exportFile), { recursive: true });
+      mkdirSync(bulkFolder, { recursive: true });
+      for (let i = 1; i <= BULK_NOTES; i += 1) writeFileSync(path.join(bulkFolder, `note-${i}.md`), `# Note ${i}\n\nLine ${i} of the bulk folder.\n`);
     },
   },
 );

@@ -1,10 +1,13 @@
-// The import writer against a real workspace: chunks and cancellation, unique ids, links to
-// same-named pictures, and no plain file where a vault is or may be.
+// The import writer against a real workspace: chunks, cancellation and the pause, unique ids,
+// links to same-named pictures, and no plain file where a vault is or may be.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/subsystem_seams.h"
@@ -114,6 +117,24 @@ TEST_F(ImportWriter, CommitsInChunksOfAHundredAndACancelKeepsTheCommittedOnes) {
   EXPECT_TRUE(rows(root_, "SELECT id FROM pages WHERE id = 'batch/n201 (1)'").empty());
   EXPECT_FALSE(fs::exists(root_ / "batch" / "n201 (1).md"));
   EXPECT_TRUE(fs::exists(root_ / "batch" / "n200 (1).md"));
+}
+
+TEST_F(ImportWriter, AnImportPausedMidwayWaitsAtTheNextChunkForItsCancel) {
+  pause_imports_after(150);
+  std::optional<Result<ImportResult>> result;
+  std::thread import([&] { result = run(ListedSource(numbered_notes(350))); });
+  int64_t seen = 0;
+  for (int i = 0; i < 3000 && seen < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    seen = committed_pages();
+  }
+  import_cancel_requested().store(true);
+  import.join();
+  pause_imports_after(0);
+  EXPECT_EQ(seen, 200);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->message(), kImportCancelledInWriteMessage);
+  EXPECT_EQ(committed_pages(), 200);
 }
 
 TEST_F(ImportWriter, TakenIdsAndUnsafePathsNeverOverwriteOrEscape) {
