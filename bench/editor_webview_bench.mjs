@@ -81,6 +81,9 @@ function menuRound(browser) {
     (async () => {
       editor.commands.focus("end");
       editor.chain().insertContentAt(editor.state.doc.content.size, { type: "paragraph" }).focus("end").run();
+      // The new line's layout and the scroll to it are drawn first: they belong to the set-up.
+      await frame();
+      await frame();
       const t0 = performance.now();
       press("/");
       await until((m) => m.querySelectorAll(".kestry-trigger-menu-row").length > 20);
@@ -91,6 +94,8 @@ function menuRound(browser) {
       press("Escape");
       editor.commands.deleteRange({ from: editor.state.selection.from - 2, to: editor.state.selection.from });
       press("[");
+      await frame();
+      await frame();
       const t3 = performance.now();
       press("[");
       await until((m) => m.getAttribute("data-menu") === "link" && m.querySelectorAll(".kestry-trigger-menu-row").length > 10);
