@@ -18,6 +18,7 @@ const missingSource = path.join(run.work, "no-such-folder");
 const markdownFolder = path.join(run.work, "markdown-notes");
 const bulkFolder = path.join(run.work, "bulk");
 const BULK_NOTES = 5000;
+let markdownCounts = { documents: 0, attachments: 0 };
 const exportFile = path.join(run.work, "exported", "formulas.pdf");
 run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder, bulkFolder].join("\n");
 // An import that has written 200 notes waits there until it is cancelled, however fast it runs.
@@ -89,7 +90,7 @@ async function markdownImport(browser) {
   await press(browser, "Inspect & Verify");
   const reviewed = await importerShows(browser, "Import Destination");
   const counts = { documents: await tile(browser, "Documents"), folders: await tile(browser, "Folders"), media: await tile(browser, "Media Files") };
-  check('"Inspect & Verify" shows what was found', reviewed && counts.documents === 12 && counts.media === 1 && counts.folders > 0, JSON.stringify(counts));
+  check('"Inspect & Verify" shows what was found', reviewed && counts.documents === markdownCounts.documents && counts.media === markdownCounts.attachments && counts.folders > 0, JSON.stringify(counts));
 
   await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
   const field = await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]');
@@ -104,7 +105,7 @@ async function markdownImport(browser) {
   await press(browser, "Start Migration");
   const finished = await importerShows(browser, "Migration Completed Successfully!", 30000);
   const imported = { notes: await tile(browser, "Total Notes Imported"), attachments: await tile(browser, "Attachments Preserved") };
-  check("the import completes and its result tiles show", finished && imported.notes === 12 && imported.attachments === 1, JSON.stringify(imported));
+  check("the import completes and its result tiles show", finished && imported.notes === markdownCounts.documents && imported.attachments === markdownCounts.attachments, JSON.stringify(imported));
   await shot(browser, "5-result");
 
   await press(browser, "Open Imported Workspace");
@@ -231,7 +232,7 @@ await runProgramSuite(
   {
     fixture: [],
     before: () => {
-      writeMarkdownFixture(markdownFolder);
+      markdownCounts = writeMarkdownFixture(markdownFolder);
       mkdirSync(path.dirname(exportFile), { recursive: true });
       mkdirSync(bulkFolder, { recursive: true });
       for (let i = 1; i <= BULK_NOTES; i += 1) writeFileSync(path.join(bulkFolder, `note-${i}.md`), `# Note ${i}\n\nLine ${i} of the bulk folder.\n`);
