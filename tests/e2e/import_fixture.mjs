@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 
 const published = fileURLToPath(new URL("../fixtures/importers/obsidian-importer-markdown/", import.meta.url));
 // A 1 x 1 PNG.
-const PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+export const PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 export const FORMULA_PAGE = "Formulas";
 export const PICTURE_PAGE = "Trip";

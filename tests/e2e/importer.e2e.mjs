@@ -1,7 +1,9 @@
 // End-to-end test of the import wizard and the print and export dialog in the real program,
 // the pickers and the save dialog answered by the automation fake. A missing source fails its
 // inspection and the wizard stays on step 2 with the native text; the Markdown fixture is
-// inspected, imported into "Imported Notes" and its picture page opens with the picture; the
+// inspected, imported into "Imported Notes" and its picture page opens with the picture; a Notion
+// download and a Joplin JEX made at test time import with the counts their inspection showed, the
+// Notion page with its picture; the
 // formula page exports to a PDF with its headings, typeset formulas and no script, a cancelled
 // save shows "Export cancelled", and "Native Print" reaches the web view's print; a 5,000-note
 // folder, held by the importer's automation pause after its second chunk, is aborted midway and
@@ -10,7 +12,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
-import { FORMULA_PAGE, PICTURE_PAGE, writeMarkdownFixture } from "./import_fixture.mjs";
+import { FORMULA_PAGE, PICTURE_PAGE, PIXEL, writeMarkdownFixture } from "./import_fixture.mjs";
 import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, sqliteColumn, titled } from "./program.mjs";
 
 const run = programRun("kestry-importer-e2e-", "notes");
@@ -23,8 +25,11 @@ const exportFile = path.join(run.work, "exported", "formulas.pdf");
 run.env.KESTRY_E2E_FOLDER_ANSWERS = [missingSource, markdownFolder, bulkFolder].join("\n");
 // An import that has written 200 notes waits there until it is cancelled, however fast it runs.
 run.env.KESTRY_E2E_IMPORT_PAUSE = "200";
-// The first export is saved; the second finds nothing scripted and is cancelled.
-run.env.KESTRY_E2E_FILE_ANSWERS = exportFile;
+const notionArchive = path.join(run.work, "notion-export.zip");
+const joplinArchive = path.join(run.work, "joplin-export.jex");
+// The archives are picked first; then the first export is saved, and the second finds nothing
+// scripted and is cancelled.
+run.env.KESTRY_E2E_FILE_ANSWERS = [notionArchive, joplinArchive, exportFile].join("\n");
 
 async function shot(browser, name) {
   await sleep(300);
@@ -135,6 +140,82 @@ async function markdownImport(browser) {
   check("an imported page opens with its picture", opened && drawn, JSON.stringify(await treeRows(browser)));
 }
 
+// A Notion download (its pages inside an inner "Part-1" archive, ids after the names, each page's
+// picture in its own folder) and a Joplin JEX made as Joplin makes it (`tar -cf x.jex -C dir .`,
+// every member "./…").
+function writeArchives() {
+  const notion = path.join(run.work, "notion-export");
+  const id = "0123456789abcdef0123456789abcdef";
+  mkdirSync(path.join(notion, `Trip ${id}`), { recursive: true });
+  writeFileSync(path.join(notion, `Trip ${id}.md`), `# Trip\n\nThe view:\n\n![view](Trip%20${id}/image.png)\n`);
+  writeFileSync(path.join(notion, `Trip ${id}`, "image.png"), Buffer.from(PIXEL, "base64"));
+  writeFileSync(path.join(notion, `Plans ${id.replace(/0/g, "1")}.md`), "# Plans\n\nNothing yet.\n");
+  const zip = (archive, folder) =>
+    execFileSync("python3", ["-c", ZIP_FOLDER, archive, folder], { stdio: "inherit" });
+  const inner = path.join(run.work, "Export-5d1c-Part-1.zip");
+  zip(inner, notion);
+  const outer = path.join(run.work, "notion-outer");
+  mkdirSync(outer, { recursive: true });
+  writeFileSync(path.join(outer, path.basename(inner)), readFileSync(inner));
+  zip(notionArchive, outer);
+
+  const joplin = path.join(run.work, "joplin-export");
+  mkdirSync(path.join(joplin, "resources"), { recursive: true });
+  writeFileSync(path.join(joplin, "0b1.md"), "Shopping\n\nmilk and bread\n\nid: 0b1\ntype_: 1");
+  writeFileSync(path.join(joplin, "0c2.md"), "Errands\n\npost office\n\nid: 0c2\ntype_: 1");
+  writeFileSync(path.join(joplin, "f00.md"), "Home\n\nid: f00\ntype_: 2");
+  execFileSync("tar", ["-cf", joplinArchive, "-C", joplin, "."]);
+}
+
+// Python's zipfile, as the test machine has no zip command: every file under the folder, by its
+// path inside it.
+const ZIP_FOLDER = `
+import os, sys, zipfile
+archive, folder = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(archive, "w") as z:
+    for root, _, files in os.walk(folder):
+        for name in files:
+            full = os.path.join(root, name)
+            z.write(full, os.path.relpath(full, folder))
+`;
+
+// Inspect, import into its own subfolder and open: the wizard's counts are what the import wrote.
+async function archiveImport(browser, platform, subfolder, expected) {
+  check(`the wizard opens for ${platform}`, await openImporter(browser));
+  check(`the ${platform} archive is picked`, await chooseSource(browser, platform));
+  await press(browser, "Inspect & Verify");
+  const reviewed = await importerShows(browser, "Import Destination", 15000);
+  const found = { documents: await tile(browser, "Documents"), media: await tile(browser, "Media Files") };
+  check(`"Inspect & Verify" counts the ${platform} archive`, reviewed && found.documents === expected.documents && found.media === expected.media, JSON.stringify(found));
+  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
+  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue(subfolder);
+  await press(browser, "Start Migration");
+  const finished = await importerShows(browser, "Migration Completed Successfully!", 30000);
+  const imported = { notes: await tile(browser, "Total Notes Imported"), attachments: await tile(browser, "Attachments Preserved") };
+  check(`the ${platform} import writes what was counted`, finished && imported.notes === found.documents && imported.attachments === found.media, JSON.stringify(imported));
+  await press(browser, "Open Imported Workspace");
+  if (await waitFor(() => browser.execute(() => Boolean(document.querySelector('[role="dialog"][aria-label="Kestry Settings"]'))), 5000)) await browser.keys("Escape");
+  const pages = sqliteColumn(run, `SELECT id FROM pages WHERE id LIKE '${subfolder}/%' ORDER BY id`);
+  check(`the ${platform} pages are in "${subfolder}", named without ids or "./"`, JSON.stringify(pages) === JSON.stringify(expected.pages), JSON.stringify(pages));
+  return pages;
+}
+
+async function archiveImports(browser) {
+  await archiveImport(browser, "Notion", "From Notion", { documents: 2, media: 1, pages: ["From Notion/Plans", "From Notion/Trip"] });
+  await waitFor(() => clickRow(browser, "From Notion"), 5000);
+  const opened = await waitFor(() => clickRow(browser, "From Notion/Trip"), 5000);
+  const drawn = await waitFor(
+    () =>
+      browser.execute(() => {
+        const pictures = [...document.querySelectorAll('[data-kestry-context="page-editor"] .ProseMirror img')];
+        return pictures.length > 0 && pictures.every((img) => img.complete && img.naturalWidth > 0);
+      }),
+    10000,
+  );
+  check("the imported Notion page opens with its picture", opened && drawn);
+  await archiveImport(browser, "Bear / Joplin", "From Joplin", { documents: 3, media: 0, pages: ["From Joplin/0b1", "From Joplin/0c2", "From Joplin/f00"] });
+}
+
 async function printAndExport(browser) {
   await waitFor(() => clickRow(browser, `Imported Notes/${FORMULA_PAGE}`), 5000);
   await waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-kestry-context="page-editor"] .ProseMirror h1'))), 8000);
@@ -224,6 +305,7 @@ await runProgramSuite(
   async (port) => {
     await programSession(run, port, async function importerSession(browser) {
       await markdownImport(browser);
+      await archiveImports(browser);
       await printAndExport(browser);
       await abortedImport(browser);
       await endSession(browser);
@@ -233,6 +315,7 @@ await runProgramSuite(
     fixture: [],
     before: () => {
       markdownCounts = writeMarkdownFixture(markdownFolder);
+      writeArchives();
       mkdirSync(path.dirname(exportFile), { recursive: true });
       mkdirSync(bulkFolder, { recursive: true });
       for (let i = 1; i <= BULK_NOTES; i += 1) writeFileSync(path.join(bulkFolder, `note-${i}.md`), `# Note ${i}\n\nLine ${i} of the bulk folder.\n`);
