@@ -42,10 +42,17 @@ std::vector<ToolJson> list_tasks_for_assistant(const std::optional<std::string>&
                                                Instant now) {
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return {};
+  return list_tasks_for_assistant(*conn, days_ahead, status, now);
+}
+
+std::vector<ToolJson> list_tasks_for_assistant(const db::Connection& conn,
+                                               std::int64_t days_ahead,
+                                               const std::optional<std::string>& status,
+                                               Instant now) {
   const std::int64_t days = std::clamp(days_ahead, -kMaxDaysAhead, kMaxDaysAhead);
   const date::sys_days last = date::floor<date::days>(now) + date::days(days);
   std::vector<ToolJson> out;
-  for (auto& row : db::list_dated_task_rows(*conn)) {
+  for (auto& row : db::list_dated_task_rows(conn)) {
     const bool done = row.status == "Done" || row.status == "completed";
     if (status == "pending" && done) continue;
     if (status == "completed" && !done) continue;

@@ -4,7 +4,7 @@
 // pages the message @-mentions. The Workspace scope's Tier 2 sections are gated by what the
 // context budget leaves after the banner and Tier 1.
 //
-// Thread-safety: stateless; each database read opens its own connection.
+// Thread-safety: stateless; runs on the caller's connection, or opens one for the call.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "ai/context_sections.h"
 #include "ai/request_records.h"
+#include "db/connection.h"
 
 namespace kestry::ai {
 
@@ -22,5 +23,10 @@ namespace kestry::ai {
 void build_scoped_prompt(const std::optional<std::string>& workspace, std::string_view prompt,
                          const ContextPayload& payload, std::uint64_t context_window,
                          ContextSections& sections);
+// The same on the caller's connection, absent when the database could not be opened (every
+// database read then finds nothing); `workspace` still says whether one was given.
+void build_scoped_prompt(const std::optional<std::string>& workspace, const db::Connection* conn,
+                         std::string_view prompt, const ContextPayload& payload,
+                         std::uint64_t context_window, ContextSections& sections);
 
 }  // namespace kestry::ai
