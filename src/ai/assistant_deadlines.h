@@ -5,7 +5,9 @@
 // Thread-safety: opens its own connection, or runs on the caller's; read-only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +27,9 @@ std::vector<ToolJson> list_tasks_for_assistant(const std::optional<std::string>&
                                                std::int64_t days_ahead,
                                                const std::optional<std::string>& status,
                                                Instant now);
-// The same on an open connection.
-std::vector<ToolJson> list_tasks_for_assistant(const db::Connection& conn,
-                                               std::int64_t days_ahead,
-                                               const std::optional<std::string>& status,
-                                               Instant now);
+// The same on an open connection, ending after the first `count` tasks.
+std::vector<ToolJson> list_tasks_for_assistant(
+    const db::Connection& conn, std::int64_t days_ahead, const std::optional<std::string>& status,
+    Instant now, std::size_t count = std::numeric_limits<std::size_t>::max());
 
 }  // namespace kestry::ai

@@ -131,8 +131,7 @@ void request_sections(const db::Connection* conn, const AiPayload& request, cons
   }
   hits.emit_to(out, texts::kFtsLabel);
   ListSection deadlines(texts::kDeadlinesHeader);
-  for (const auto& d : list_tasks_for_assistant(*conn, 14, std::nullopt, now.instant)) {
-    if (deadlines.items == 5) break;
+  for (const auto& d : list_tasks_for_assistant(*conn, 14, std::nullopt, now.instant, 5)) {
     const std::string title = string_member(d, "title", texts::kDeadlineTitle);
     const std::string due = string_member(d, "dueDate", texts::kDeadlineDue);
     const std::string status = string_member(d, "status", texts::kDeadlineStatus);
