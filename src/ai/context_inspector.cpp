@@ -106,8 +106,8 @@ std::string string_member(const ToolJson& o, const char* key, std::string_view f
 
 // `conn` is absent without a workspace, and also when the database cannot be opened: every
 // database section is then left out, as each would have been alone.
-void request_sections(const db::Connection* conn, const AiPayload& request, const Effective& e, const Now& now,
-                      ContextSections& out) {
+void request_sections(const db::Connection* conn, const AiPayload& request, const Effective& e,
+                      const Now& now, ContextSections& out) {
   out.add(fmt::format(texts::kScopeBanner, e.scope_label), texts::kBannerLabel,
           {fmt::format(texts::kScopeBannerDetail, e.scope_label, node_id_text(request.scope_node_id))},
           1);
@@ -162,8 +162,7 @@ ContextInspectorReport build_context_inspector_report(const std::optional<std::s
   const db::Connection* shared = conn ? &*conn : nullptr;
   if (shared && !is_blank(*workspace)) gathered(*shared, request, e, now, sections);
   if (request.context_payload) {
-    build_scoped_prompt(workspace, shared, e.prompt, *request.context_payload, context_window,
-                        sections);
+    build_scoped_prompt(shared, e.prompt, *request.context_payload, context_window, sections);
   } else {
     request_sections(shared, request, e, now, sections);
   }

@@ -41,8 +41,8 @@ std::string priority_of(const ContextTask& t) {
 }
 std::string due_of(const ContextTask& t) { return t.due_date.value_or(std::string(texts::kNoDeadline)); }
 
-void follow_me(const db::Connection* conn, const ContextPayload& p,
-               std::size_t mentions, ContextSections& out) {
+void follow_me(const db::Connection* conn, const ContextPayload& p, std::size_t mentions,
+               ContextSections& out) {
   if (p.active_page) {
     const auto& page = *p.active_page;
     const std::string cut = truncate_to_token_budget(page.content, mentions > 0 ? 3000 : 2000);
@@ -192,13 +192,12 @@ void build_scoped_prompt(const std::optional<std::string>& workspace, std::strin
   if (workspace) {
     if (auto opened = db::open_workspace_db(*workspace)) conn = std::move(*opened);
   }
-  build_scoped_prompt(workspace, conn ? &*conn : nullptr, prompt, payload, context_window,
-                      sections);
+  build_scoped_prompt(conn ? &*conn : nullptr, prompt, payload, context_window, sections);
 }
 
-void build_scoped_prompt(const std::optional<std::string>& workspace, const db::Connection* conn,
-                         std::string_view prompt, const ContextPayload& payload,
-                         std::uint64_t context_window, ContextSections& sections) {
+void build_scoped_prompt(const db::Connection* conn, std::string_view prompt,
+                         const ContextPayload& payload, std::uint64_t context_window,
+                         ContextSections& sections) {
   const std::uint64_t budget = context_budget(context_window);
   const std::vector<std::string> mentions = list_or_empty(payload.inline_mention_overrides);
   const Scope scope = payload.scope_mode == "follow_me" ? Scope::follow_me
@@ -218,7 +217,7 @@ void build_scoped_prompt(const std::optional<std::string>& workspace, const db::
     case Scope::manual: manual(payload, mentions, sections); break;
     case Scope::workspace: whole_workspace(conn, payload, mentions, budget, used, sections); break;
   }
-  if (workspace && conn) search_and_mentions(*conn, prompt, mentions, sections);
+  if (conn) search_and_mentions(*conn, prompt, mentions, sections);
 }
 
 }  // namespace kestry::ai

@@ -23,10 +23,10 @@ namespace kestry::ai {
 void build_scoped_prompt(const std::optional<std::string>& workspace, std::string_view prompt,
                          const ContextPayload& payload, std::uint64_t context_window,
                          ContextSections& sections);
-// The same on the caller's connection, absent when the database could not be opened (every
-// database read then finds nothing); `workspace` still says whether one was given.
-void build_scoped_prompt(const std::optional<std::string>& workspace, const db::Connection* conn,
-                         std::string_view prompt, const ContextPayload& payload,
-                         std::uint64_t context_window, ContextSections& sections);
+// The same on the caller's connection, absent without a workspace or when its database could
+// not be opened: the tags, the search and the mentions are then left out.
+void build_scoped_prompt(const db::Connection* conn, std::string_view prompt,
+                         const ContextPayload& payload, std::uint64_t context_window,
+                         ContextSections& sections);
 
 }  // namespace kestry::ai

@@ -23,8 +23,9 @@ const std::string kTaskColumns = std::string(kTaskColumnsToPage) +
                                  "LEFT JOIN pages p ON t.page_id = p.id";
 
 // The same select list without the join: the source title is left for the caller to read.
-const std::string kTaskColumnsNoSource =
-    std::string(kTaskColumnsToPage) + "NULL AS source_title, t.created_at, t.updated_at FROM tasks t";
+const std::string kTaskColumnsNoSource = std::string(kTaskColumnsToPage) +
+                                         "NULL AS source_title, t.created_at, t.updated_at "
+                                         "FROM tasks t";
 
 constexpr const char* kScopeWalk =
     "WITH RECURSIVE SubTree AS (SELECT id FROM pages WHERE id = ?1 UNION SELECT p.id FROM "
@@ -117,8 +118,7 @@ DbStatus delete_task_rows(const Connection& conn, const std::string& id) {
 }
 
 DbResult<ScopedTask> query_task_by_id(const Connection& conn, const std::string& id) {
-  return query_row(conn, kTaskColumns + " WHERE t.id = ?1 LIMIT 1", {id},
-                   read_task_row);
+  return query_row(conn, kTaskColumns + " WHERE t.id = ?1 LIMIT 1", {id}, read_task_row);
 }
 
 DbResult<std::vector<ScopedTask>> query_scoped_tasks(const Connection& conn,
