@@ -42,20 +42,33 @@ std::vector<ToolJson> list_tasks_for_assistant(const std::optional<std::string>&
                                                Instant now) {
   auto conn = db::open_workspace_db(workspace);
   if (!conn) return {};
+  return list_tasks_for_assistant(*conn, days_ahead, status, now);
+}
+
+std::vector<ToolJson> list_tasks_for_assistant(const db::Connection& conn,
+                                               std::int64_t days_ahead,
+                                               const std::optional<std::string>& status,
+                                               Instant now, std::size_t count) {
   const std::int64_t days = std::clamp(days_ahead, -kMaxDaysAhead, kMaxDaysAhead);
   const date::sys_days last = date::floor<date::days>(now) + date::days(days);
+  const auto is_done = [](const db::DatedTaskRow& row) {
+    return row.status == "Done" || row.status == "completed";
+  };
+  const auto keep = [&](const db::DatedTaskRow& row) {
+    const bool done = is_done(row);
+    if (status == "pending" && done) return false;
+    if (status == "completed" && !done) return false;
+    auto day = read_day(row.due_date);
+    return !(day && *day > last);
+  };
   std::vector<ToolJson> out;
-  for (auto& row : db::list_dated_task_rows(*conn)) {
-    const bool done = row.status == "Done" || row.status == "completed";
-    if (status == "pending" && done) continue;
-    if (status == "completed" && !done) continue;
-    if (auto day = read_day(row.due_date); day && *day > last) continue;
+  for (auto& row : db::list_dated_task_rows(conn, keep, count)) {
     ToolJson o = ToolJson::object();
     o["source"] = row.page_title ? *row.page_title : row.page_id ? *row.page_id : "Workspace";
     o["type"] = "task";
+    o["status"] = is_done(row) ? "completed" : "pending";
     o["title"] = std::move(row.title);
     o["dueDate"] = std::move(row.due_date);
-    o["status"] = done ? "completed" : "pending";
     out.push_back(std::move(o));
   }
   return out;

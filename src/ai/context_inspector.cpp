@@ -26,15 +26,14 @@ struct Effective {
   std::string page_context;
 };
 
-void gathered(const std::string& workspace, const AiPayload& request, const Effective& e,
+void gathered(const db::Connection& conn, const AiPayload& request, const Effective& e,
               const Now& now, ContextSections& out) {
   const ScopeRequest scope = scope_request_for(resolve_oskel_request(request), e.scope_label);
-  auto context = gather_scope_context(workspace, scope, e.prompt, now);
-  if (!context) return;
-  const std::uint64_t tasks = context->tasks.size();
-  const std::uint64_t events = context->events.size();
-  const std::uint64_t pages = context->snippets.size();
-  out.add(std::move(context->text), texts::kGathererLabel,
+  ScopeContext context = build_scope_context(conn, scope, e.prompt, now);
+  const std::uint64_t tasks = context.tasks.size();
+  const std::uint64_t events = context.events.size();
+  const std::uint64_t pages = context.snippets.size();
+  out.add(std::move(context.text), texts::kGathererLabel,
           {fmt::format(texts::kGathererDetail, tasks, events, pages)}, tasks + events + pages);
 }
 
@@ -42,15 +41,12 @@ std::string node_id_text(const std::optional<std::string>& id) {
   return id ? fmt::format(texts::kNodeIdSome, *id) : std::string(texts::kNodeIdNone);
 }
 
-void document_tree(const std::string& workspace, const std::optional<std::string>& node,
+void document_tree(const db::Connection& conn, const std::optional<std::string>& node,
                    ContextSections& out) {
-  auto conn = db::open_workspace_db(workspace);
-  if (!conn) return;
-  auto nodes = db::query_scoped_context(*conn, node);
+  auto nodes = db::query_scoped_context_heads(conn, node, 8);
   if (!nodes) return;
   ListSection tree(texts::kTreeHeader);
   for (const auto& n : *nodes) {
-    if (tree.items == 8) break;
     const std::string cut = cut_with_ellipsis(n.content, 600);
     tree.item(fmt::format(texts::kTreeLine, n.title, texts::kPageNodeType, cut),
               fmt::format(texts::kTreeDetail, n.title, texts::kPageNodeType, estimate_tokens(cut)));
@@ -58,16 +54,14 @@ void document_tree(const std::string& workspace, const std::optional<std::string
   tree.emit_to(out, texts::kTreeLabel);
 }
 
-void active_tasks(const std::string& workspace, const std::optional<std::string>& node,
+void active_tasks(const db::Connection& conn, const std::optional<std::string>& node,
                   ContextSections& out) {
-  auto conn = db::open_workspace_db(workspace);
-  if (!conn) return;
-  auto tasks = db::query_scoped_tasks(*conn, node);
+  auto tasks = db::query_scoped_task_heads(conn, node, 10, [](const db::ScopedTask& t) {
+    return !is_done_status(to_lower_full(t.status));
+  });
   if (!tasks) return;
   ListSection list(texts::kScopedTasksHeader);
   for (const auto& t : *tasks) {
-    if (list.items == 10) break;
-    if (is_done_status(to_lower_full(t.status))) continue;
     const std::string priority = t.priority.value_or(std::string(texts::kNormalPriority));
     const std::string due = t.due_date.value_or(std::string(texts::kNoDeadline));
     list.item(fmt::format(texts::kOriginTaskLine, t.status, t.title, priority, due, t.source_title),
@@ -76,12 +70,12 @@ void active_tasks(const std::string& workspace, const std::optional<std::string>
   list.emit_to(out, texts::kScopedTasksLabel);
 }
 
-void mentioned_pages(const std::string& workspace, const std::vector<std::string>& names,
+void mentioned_pages(const db::Connection& conn, const std::vector<std::string>& names,
                      ContextSections& out) {
   std::vector<std::string> details;
   std::vector<std::string> pages;
   for (const auto& name : names) {
-    auto page = db::find_page_by_id_or_title(workspace, name);
+    auto page = db::find_page_by_id_or_title(conn, name);
     if (!page) {
       details.push_back(fmt::format(texts::kReferencedMissing, name));
       continue;
@@ -110,16 +104,18 @@ std::string string_member(const ToolJson& o, const char* key, std::string_view f
   return it != o.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
-void request_sections(const std::optional<std::string>& workspace, const AiPayload& request,
-                      const Effective& e, const Now& now, ContextSections& out) {
+// `conn` is absent without a workspace, and also when the database cannot be opened: every
+// database section is then left out, as each would have been alone.
+void request_sections(const db::Connection* conn, const AiPayload& request, const Effective& e,
+                      const Now& now, ContextSections& out) {
   out.add(fmt::format(texts::kScopeBanner, e.scope_label), texts::kBannerLabel,
           {fmt::format(texts::kScopeBannerDetail, e.scope_label, node_id_text(request.scope_node_id))},
           1);
-  if (workspace) {
-    document_tree(*workspace, request.scope_node_id, out);
-    active_tasks(*workspace, request.scope_node_id, out);
+  if (conn) {
+    document_tree(*conn, request.scope_node_id, out);
+    active_tasks(*conn, request.scope_node_id, out);
     if (request.mentioned_pages && !request.mentioned_pages->empty()) {
-      mentioned_pages(*workspace, *request.mentioned_pages, out);
+      mentioned_pages(*conn, *request.mentioned_pages, out);
     }
   }
   if (!e.page_context.empty()) {
@@ -127,16 +123,15 @@ void request_sections(const std::optional<std::string>& workspace, const AiPaylo
     const std::string detail = fmt::format(texts::kOpenNoteDetail, e.title, estimate_tokens(note));
     out.add(std::move(note), texts::kOpenNoteLabel, {detail}, 1);
   }
-  if (!workspace) return;
+  if (!conn) return;
   ListSection hits(texts::kTopHitsHeader);
-  for (const auto& hit : db::search_pages_fts(*workspace, e.prompt, 3)) {
+  for (const auto& hit : db::search_pages_fts(*conn, e.prompt, 3)) {
     hits.item(fmt::format(texts::kHitLine, hit.id, hit.snippet),
               fmt::format(texts::kTopHitDetail, hit.id, estimate_tokens(hit.snippet)));
   }
   hits.emit_to(out, texts::kFtsLabel);
   ListSection deadlines(texts::kDeadlinesHeader);
-  for (const auto& d : list_tasks_for_assistant(*workspace, 14, std::nullopt, now.instant)) {
-    if (deadlines.items == 5) break;
+  for (const auto& d : list_tasks_for_assistant(*conn, 14, std::nullopt, now.instant, 5)) {
     const std::string title = string_member(d, "title", texts::kDeadlineTitle);
     const std::string due = string_member(d, "dueDate", texts::kDeadlineDue);
     const std::string status = string_member(d, "status", texts::kDeadlineStatus);
@@ -158,11 +153,18 @@ ContextInspectorReport build_context_inspector_report(const std::optional<std::s
                     request.page_context.value_or("")};
   const std::string time_line = current_time_line(now);
   ContextSections sections;
-  if (workspace && !is_blank(*workspace)) gathered(*workspace, request, e, now, sections);
+  // One connection for the whole report: the sections then share its page cache, where a
+  // connection of their own would each start cold.
+  std::optional<db::Connection> conn;
+  if (workspace) {
+    if (auto opened = db::open_workspace_db(*workspace)) conn = std::move(*opened);
+  }
+  const db::Connection* shared = conn ? &*conn : nullptr;
+  if (shared && !is_blank(*workspace)) gathered(*shared, request, e, now, sections);
   if (request.context_payload) {
-    build_scoped_prompt(workspace, e.prompt, *request.context_payload, context_window, sections);
+    build_scoped_prompt(shared, e.prompt, *request.context_payload, context_window, sections);
   } else {
-    request_sections(workspace, request, e, now, sections);
+    request_sections(shared, request, e, now, sections);
   }
 
   ContextInspectorReport r;

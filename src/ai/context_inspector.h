@@ -4,7 +4,7 @@
 // prompt into the chat-template prompt, with an account of every section and the byte and
 // token totals for the console.
 //
-// Thread-safety: stateless; the gatherer and each database read open their own connections.
+// Thread-safety: stateless; one connection of its own serves every database section.
 #pragma once
 
 #include <cstdint>

@@ -24,9 +24,7 @@ const std::vector<T>& list_or_empty(const std::optional<std::vector<T>>& list) {
   return list ? *list : kEmpty;
 }
 
-std::string tag_suffix(const std::optional<std::string>& workspace, const std::string& page_id) {
-  if (!workspace) return "";
-  auto conn = db::open_workspace_db(*workspace);
+std::string tag_suffix(const db::Connection* conn, const std::string& page_id) {
   if (!conn) return "";
   auto tags = db::list_item_tags(*conn, page_id, "page");
   if (!tags || tags->empty()) return "";
@@ -43,12 +41,12 @@ std::string priority_of(const ContextTask& t) {
 }
 std::string due_of(const ContextTask& t) { return t.due_date.value_or(std::string(texts::kNoDeadline)); }
 
-void follow_me(const std::optional<std::string>& workspace, const ContextPayload& p,
-               std::size_t mentions, ContextSections& out) {
+void follow_me(const db::Connection* conn, const ContextPayload& p, std::size_t mentions,
+               ContextSections& out) {
   if (p.active_page) {
     const auto& page = *p.active_page;
     const std::string cut = truncate_to_token_budget(page.content, mentions > 0 ? 3000 : 2000);
-    out.add(fmt::format(texts::kFollowPage, page.title, tag_suffix(workspace, page.id), cut),
+    out.add(fmt::format(texts::kFollowPage, page.title, tag_suffix(conn, page.id), cut),
             mentions > 0 ? texts::kFollowPageMentionedLabel : texts::kFollowPageLabel,
             {fmt::format(texts::kPageTokensDetail, page.title, estimate_tokens(cut))}, 1);
   }
@@ -97,14 +95,14 @@ void manual(const ContextPayload& p, const std::vector<std::string>& mentions,
   events.emit_to(out, texts::kManualEventsLabel);
 }
 
-void whole_workspace(const std::optional<std::string>& workspace, const ContextPayload& p,
+void whole_workspace(const db::Connection* conn, const ContextPayload& p,
                      const std::vector<std::string>& mentions, std::uint64_t budget,
                      std::uint64_t used, ContextSections& out) {
   if (p.active_page) {
     const auto& page = *p.active_page;
     const bool matched = is_mentioned(mentions, {page.title, page.id});
     const std::string cut = truncate_to_token_budget(page.content, matched ? 2500 : 1200);
-    used += out.add(fmt::format(texts::kTier1Page, page.title, tag_suffix(workspace, page.id), cut),
+    used += out.add(fmt::format(texts::kTier1Page, page.title, tag_suffix(conn, page.id), cut),
                     texts::kTier1PageLabel,
                     {fmt::format(texts::kPageTokensDetail, page.title, estimate_tokens(cut))}, 1);
   }
@@ -164,11 +162,11 @@ std::string search_query(std::string_view prompt) {
   return query.size() > 1 ? query : trim_unicode(prompt);
 }
 
-void search_and_mentions(const std::string& workspace, std::string_view prompt,
+void search_and_mentions(const db::Connection& conn, std::string_view prompt,
                          const std::vector<std::string>& mentions, ContextSections& out) {
   if (const std::string query = search_query(prompt); !query.empty()) {
     ListSection hits(texts::kFtsHeader);
-    for (const auto& hit : db::search_pages_fts(workspace, query, 3)) {
+    for (const auto& hit : db::search_pages_fts(conn, query, 3)) {
       hits.item(fmt::format(texts::kHitLine, hit.id, hit.snippet),
                 fmt::format(texts::kFtsDetail, hit.id, estimate_tokens(hit.snippet)));
     }
@@ -176,7 +174,7 @@ void search_and_mentions(const std::string& workspace, std::string_view prompt,
   }
   ListSection pages(texts::kMentionsHeader);
   for (const auto& mention : mentions) {
-    auto page = db::find_page_by_id_or_title(workspace, mention);
+    auto page = db::find_page_by_id_or_title(conn, mention);
     if (!page) continue;
     const std::string cut = truncate_to_token_budget(page->second, 500);
     pages.item(fmt::format(texts::kMentionLine, mention, page->first, cut),
@@ -188,6 +186,16 @@ void search_and_mentions(const std::string& workspace, std::string_view prompt,
 }  // namespace
 
 void build_scoped_prompt(const std::optional<std::string>& workspace, std::string_view prompt,
+                         const ContextPayload& payload, std::uint64_t context_window,
+                         ContextSections& sections) {
+  std::optional<db::Connection> conn;
+  if (workspace) {
+    if (auto opened = db::open_workspace_db(*workspace)) conn = std::move(*opened);
+  }
+  build_scoped_prompt(conn ? &*conn : nullptr, prompt, payload, context_window, sections);
+}
+
+void build_scoped_prompt(const db::Connection* conn, std::string_view prompt,
                          const ContextPayload& payload, std::uint64_t context_window,
                          ContextSections& sections) {
   const std::uint64_t budget = context_budget(context_window);
@@ -205,11 +213,11 @@ void build_scoped_prompt(const std::optional<std::string>& workspace, std::strin
       {fmt::format(texts::kBannerDetail, payload.scope_mode, payload.scope_label)}, 1);
 
   switch (scope) {
-    case Scope::follow_me: follow_me(workspace, payload, mentions.size(), sections); break;
+    case Scope::follow_me: follow_me(conn, payload, mentions.size(), sections); break;
     case Scope::manual: manual(payload, mentions, sections); break;
-    case Scope::workspace: whole_workspace(workspace, payload, mentions, budget, used, sections); break;
+    case Scope::workspace: whole_workspace(conn, payload, mentions, budget, used, sections); break;
   }
-  if (workspace) search_and_mentions(*workspace, prompt, mentions, sections);
+  if (conn) search_and_mentions(*conn, prompt, mentions, sections);
 }
 
 }  // namespace kestry::ai

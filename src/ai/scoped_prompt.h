@@ -4,7 +4,7 @@
 // pages the message @-mentions. The Workspace scope's Tier 2 sections are gated by what the
 // context budget leaves after the banner and Tier 1.
 //
-// Thread-safety: stateless; each database read opens its own connection.
+// Thread-safety: stateless; runs on the caller's connection, or opens one for the call.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,18 @@
 
 #include "ai/context_sections.h"
 #include "ai/request_records.h"
+#include "db/connection.h"
 
 namespace kestry::ai {
 
 // `workspace` absent: no tags, search or mentions, the payload's sections only. `prompt` is the
 // trimmed request text. Appends to `sections`; never fails.
 void build_scoped_prompt(const std::optional<std::string>& workspace, std::string_view prompt,
+                         const ContextPayload& payload, std::uint64_t context_window,
+                         ContextSections& sections);
+// The same on the caller's connection, absent without a workspace or when its database could
+// not be opened: the tags, the search and the mentions are then left out.
+void build_scoped_prompt(const db::Connection* conn, std::string_view prompt,
                          const ContextPayload& payload, std::uint64_t context_window,
                          ContextSections& sections);
 

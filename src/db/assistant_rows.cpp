@@ -99,21 +99,38 @@ std::vector<std::string> list_recent_page_ids(const Connection& conn) {
 
 std::vector<std::string> list_manual_scope_page_ids(const Connection& conn, const std::string& id) {
   // An exact prefix, not LIKE: "_" and "%" are page-name characters here, and case matters.
+  // The prefix `id` + "/" is written as the byte range [`id` + "/", `id` + "0") ("0" follows
+  // "/"), which holds exactly the ids that start with it and, unlike a substr test, can be read
+  // from the id index instead of every page.
   return query_text_list(conn,
-                         "SELECT id FROM pages WHERE id = ?1 OR substr(id, 1, length(?2)) = ?2 "
+                         "SELECT id FROM pages WHERE id = ?1 OR (id >= ?2 AND id < ?3) "
                          "OR parent_id = ?1",
-                         {id, id + "/"});
+                         {id, id + "/", id + "0"});
 }
 
-std::vector<DatedTaskRow> list_dated_task_rows(const Connection& conn) {
-  return query_list_skipping(
-      conn,
-      "SELECT t.id, t.title, t.status, t.due_date, t.page_id, p.title FROM tasks t "
-      "LEFT JOIN pages p ON t.page_id = p.id WHERE t.due_date IS NOT NULL AND t.due_date != ''",
-      {}, [](Row& row) {
-        return DatedTaskRow{row.text(0),          row.text(1), row.text(2), row.text(3),
-                            row.optional_text(4), row.optional_text(5)};
-      });
+std::vector<DatedTaskRow> list_dated_task_rows(const Connection& conn,
+                                               const std::function<bool(const DatedTaskRow&)>& keep,
+                                               std::size_t count) {
+  std::vector<DatedTaskRow> rows;
+  auto stmt = conn.prepare(
+      "SELECT t.id, t.title, t.status, t.due_date, t.page_id FROM tasks t "
+      "WHERE t.due_date IS NOT NULL AND t.due_date != ''");
+  auto title = conn.prepare("SELECT title FROM pages WHERE id = ?1");
+  if (!stmt || !title) return rows;
+  while (rows.size() < count) {
+    auto has_row = stmt->step();
+    if (!has_row || !*has_row) break;
+    Row row = stmt->row();
+    DatedTaskRow r{row.text(0), row.text(1), row.text(2), row.text(3), row.optional_text(4), {}};
+    if (row.failed() || !keep(r)) continue;
+    if (r.page_id) {
+      auto found = query_row(*title, {*r.page_id}, [](Row& t) { return t.optional_text(0); });
+      if (!found && !found.error().is_no_rows()) continue;
+      if (found) r.page_title = std::move(*found);
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
 }
 
 }  // namespace kestry::db

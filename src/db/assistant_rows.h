@@ -8,6 +8,8 @@
 // Thread-safety: runs on the caller's connection; readers only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,7 +80,12 @@ struct DatedTaskRow {
   std::optional<std::string> page_id;
   std::optional<std::string> page_title;
 };
-// Tasks with a non-empty due date, with their page's title.
-std::vector<DatedTaskRow> list_dated_task_rows(const Connection& conn);
+// Tasks with a non-empty due date, with their page's title, in table order until `count` of
+// them have passed `keep`. `keep` sees the row before its page's title is read, so a title is
+// read only for a row kept; a row whose title cannot be read is left out, as a joined row
+// would be.
+std::vector<DatedTaskRow> list_dated_task_rows(const Connection& conn,
+                                               const std::function<bool(const DatedTaskRow&)>& keep,
+                                               std::size_t count);
 
 }  // namespace kestry::db

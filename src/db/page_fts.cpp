@@ -79,6 +79,11 @@ std::vector<SearchHit> search_pages_fts(const std::optional<std::string>& worksp
                                         std::string_view query, uint32_t limit) {
   auto conn = open_workspace_db(workspace);
   if (!conn) return {};
+  return search_pages_fts(*conn, query, limit);
+}
+
+std::vector<SearchHit> search_pages_fts(const Connection& conn, std::string_view query,
+                                        uint32_t limit) {
   const std::string cleaned = clean_query(query);
   if (cleaned.empty()) return {};
 
@@ -88,12 +93,12 @@ std::vector<SearchHit> search_pages_fts(const std::optional<std::string>& worksp
     hit.snippet = row.text(1);
     return hit;
   };
-  auto hits = query_list_skipping(*conn, kFtsSearch,
+  auto hits = query_list_skipping(conn, kFtsSearch,
                                   {"\"" + cleaned + "\"*", static_cast<int64_t>(limit)}, as_hit);
   if (!hits.empty()) return hits;
 
   const std::string pattern = "%" + cleaned + "%";
-  return query_list_skipping(*conn, kSubstringSearch,
+  return query_list_skipping(conn, kSubstringSearch,
                              {pattern, pattern, pattern, static_cast<int64_t>(limit)},
                              [](Row& row) {
                                SearchHit hit;

@@ -45,6 +45,9 @@ struct SearchHit {
 // or no hits.
 std::vector<SearchHit> search_pages_fts(const std::optional<std::string>& workspace,
                                         std::string_view query, uint32_t limit);
+// The same on an open connection, for callers that read several things at once.
+std::vector<SearchHit> search_pages_fts(const Connection& conn, std::string_view query,
+                                        uint32_t limit);
 
 // The fallback's preview: `content` itself when it is at most 180 bytes, else its longest
 // prefix of at most 180 bytes that ends on a character boundary, followed by "...".

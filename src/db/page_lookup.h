@@ -1,12 +1,14 @@
 // Finding a page by whatever the assistant calls it: an id, a file name with ".md", a title or
 // part of a path.
 //
-// Thread-safety: opens its own connection; read-only.
+// Thread-safety: opens its own connection, or runs on the caller's; read-only.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "db/connection.h"
 
 namespace kestry::db {
 
@@ -16,5 +18,7 @@ namespace kestry::db {
 // failure (no workspace, locked vault, a refused statement) gives no page.
 std::optional<std::pair<std::string, std::string>> find_page_by_id_or_title(
     const std::optional<std::string>& workspace, const std::string& name);
+std::optional<std::pair<std::string, std::string>> find_page_by_id_or_title(
+    const Connection& conn, const std::string& name);
 
 }  // namespace kestry::db

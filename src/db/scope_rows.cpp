@@ -16,6 +16,12 @@ DbResult<std::vector<RowRecord<F>>> list_started(const Connection& conn, std::st
   return query_list_skipping(*stmt, params, std::forward<F>(reader));
 }
 
+constexpr const char* kScopeWalk =
+    "WITH RECURSIVE SubTree AS (SELECT id FROM pages WHERE id = ?1 UNION SELECT p.id FROM "
+    "pages p JOIN SubTree st ON p.parent_id = st.id) ";
+constexpr const char* kScopeOrder =
+    " WHERE (?1 IS NULL OR p.id IN (SELECT id FROM SubTree)) ORDER BY p.title ASC";
+
 }  // namespace
 
 DbResult<std::vector<ScopePageRow>> list_scope_pages(const Connection& conn) {
@@ -33,10 +39,8 @@ DbResult<std::vector<ScopeNode>> query_scoped_context(const Connection& conn,
                                                       const std::optional<std::string>& scope) {
   return list_started(
       conn,
-      "WITH RECURSIVE SubTree AS (SELECT id FROM pages WHERE id = ?1 UNION SELECT p.id FROM "
-      "pages p JOIN SubTree st ON p.parent_id = st.id) SELECT p.id, p.title, 'page' AS "
-      "node_type, p.content FROM pages p WHERE (?1 IS NULL OR p.id IN (SELECT id FROM SubTree)) "
-      "ORDER BY p.title ASC",
+      std::string(kScopeWalk) +
+          "SELECT p.id, p.title, 'page' AS node_type, p.content FROM pages p" + kScopeOrder,
       {scope}, [](Row& row) {
         ScopeNode node;
         node.id = row.text(0);
@@ -44,6 +48,39 @@ DbResult<std::vector<ScopeNode>> query_scoped_context(const Connection& conn,
         node.content = row.text(3);
         return node;
       });
+}
+
+DbResult<std::vector<ScopeNode>> query_scoped_context_heads(const Connection& conn,
+                                                            const std::optional<std::string>& scope,
+                                                            std::size_t count) {
+  // The sort carries no content: the whole walk's content would be sorted to keep a few.
+  // The sorted statement stays open while the kept pages are read, so both see one snapshot.
+  auto stmt = conn.prepare(std::string(kScopeWalk) +
+                           "SELECT p.id, p.title, 'page' AS node_type, p.rowid FROM pages p" +
+                           kScopeOrder);
+  if (!stmt) return stmt.error();
+  if (auto bound = stmt->bind({scope}); !bound) return bound.error();
+  auto content = conn.prepare("SELECT content FROM pages WHERE rowid = ?1");
+  std::vector<ScopeNode> nodes;
+  for (bool first = true; nodes.size() < count; first = false) {
+    auto has_row = stmt->step();
+    if (!has_row) {
+      if (first) return has_row.error();
+      break;
+    }
+    if (!*has_row) break;
+    Row row = stmt->row();
+    ScopeNode node;
+    node.id = row.text(0);
+    node.title = row.text(1);
+    const std::int64_t rowid = row.integer(3);
+    if (row.failed() || !content) continue;
+    auto text = query_row(*content, {rowid}, [](Row& r) { return r.text(0); });
+    if (!text) continue;
+    node.content = std::move(*text);
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
 }
 
 }  // namespace kestry::db

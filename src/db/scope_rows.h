@@ -4,6 +4,7 @@
 // Thread-safety: runs on the caller's connection; readers only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +33,11 @@ DbResult<std::vector<ScopePageRow>> list_scope_pages(const Connection& conn);
 // `parent_id`, ordered by title; failing rows left out. The walk ends on a parent cycle.
 DbResult<std::vector<ScopeNode>> query_scoped_context(const Connection& conn,
                                                       const std::optional<std::string>& scope);
+
+// The first `count` pages of `query_scoped_context` in its order, for readers that want a
+// few: only ids and titles are sorted, and the content is read for the pages kept.
+DbResult<std::vector<ScopeNode>> query_scoped_context_heads(const Connection& conn,
+                                                            const std::optional<std::string>& scope,
+                                                            std::size_t count);
 
 }  // namespace kestry::db

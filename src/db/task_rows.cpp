@@ -13,11 +13,30 @@
 namespace kestry::db {
 namespace {
 
-constexpr const char* kTaskColumns =
+constexpr const char* kTaskColumnsToPage =
     "SELECT t.id, t.title, t.description, t.status, t.priority, t.due_date, t.deadline, "
     "t.recurring, t.recurring_frequency, t.notifications, t.notification_time, "
-    "t.notification_dismissed, t.block_anchor, t.page_id, p.title AS source_title, "
-    "t.created_at, t.updated_at FROM tasks t LEFT JOIN pages p ON t.page_id = p.id";
+    "t.notification_dismissed, t.block_anchor, t.page_id, ";
+
+const std::string kTaskColumns = std::string(kTaskColumnsToPage) +
+                                 "p.title AS source_title, t.created_at, t.updated_at FROM tasks t "
+                                 "LEFT JOIN pages p ON t.page_id = p.id";
+
+// The same select list without the join: the source title is left for the caller to read.
+const std::string kTaskColumnsNoSource = std::string(kTaskColumnsToPage) +
+                                         "NULL AS source_title, t.created_at, t.updated_at "
+                                         "FROM tasks t";
+
+constexpr const char* kScopeWalk =
+    "WITH RECURSIVE SubTree AS (SELECT id FROM pages WHERE id = ?1 UNION SELECT p.id FROM "
+    "pages p JOIN SubTree st ON p.parent_id = st.id) ";
+
+constexpr const char* kScopeFilterAndOrder =
+    " WHERE ?1 IS NULL OR t.page_id IN (SELECT id FROM SubTree) OR EXISTS (SELECT 1 FROM "
+    "item_pages ip WHERE ip.item_id = t.id AND ip.item_type = 'task' AND ip.page_id IN "
+    "(SELECT id FROM SubTree)) ORDER BY CASE WHEN t.status IN ('Done', 'done', 'completed') "
+    "THEN 1 ELSE 0 END ASC, COALESCE(t.deadline, t.due_date) ASC NULLS LAST, t.created_at "
+    "DESC";
 
 }  // namespace
 
@@ -99,21 +118,12 @@ DbStatus delete_task_rows(const Connection& conn, const std::string& id) {
 }
 
 DbResult<ScopedTask> query_task_by_id(const Connection& conn, const std::string& id) {
-  return query_row(conn, std::string(kTaskColumns) + " WHERE t.id = ?1 LIMIT 1", {id},
-                   read_task_row);
+  return query_row(conn, kTaskColumns + " WHERE t.id = ?1 LIMIT 1", {id}, read_task_row);
 }
 
 DbResult<std::vector<ScopedTask>> query_scoped_tasks(const Connection& conn,
                                                      const std::optional<std::string>& scope) {
-  auto stmt = conn.prepare(
-      "WITH RECURSIVE SubTree AS (SELECT id FROM pages WHERE id = ?1 UNION SELECT p.id FROM "
-      "pages p JOIN SubTree st ON p.parent_id = st.id) " +
-      std::string(kTaskColumns) +
-      " WHERE ?1 IS NULL OR t.page_id IN (SELECT id FROM SubTree) OR EXISTS (SELECT 1 FROM "
-      "item_pages ip WHERE ip.item_id = t.id AND ip.item_type = 'task' AND ip.page_id IN "
-      "(SELECT id FROM SubTree)) ORDER BY CASE WHEN t.status IN ('Done', 'done', 'completed') "
-      "THEN 1 ELSE 0 END ASC, COALESCE(t.deadline, t.due_date) ASC NULLS LAST, t.created_at "
-      "DESC");
+  auto stmt = conn.prepare(kScopeWalk + kTaskColumns + kScopeFilterAndOrder);
   if (!stmt) return stmt.error();
   const Params params{scope};
   if (auto bound = stmt->bind(params); !bound) return bound.error();
@@ -132,6 +142,37 @@ DbResult<std::vector<ScopedTask>> query_scoped_tasks(const Connection& conn,
         t.page_id, found == links.end() ? std::vector<std::string>() : std::move(found->second));
     if (auto it = tags.find(t.id); it != tags.end()) t.tags = std::move(it->second);
     if (auto it = subtasks.find(t.id); it != subtasks.end()) t.subtasks = std::move(it->second);
+  }
+  return tasks;
+}
+
+DbResult<std::vector<ScopedTask>> query_scoped_task_heads(
+    const Connection& conn, const std::optional<std::string>& scope, std::size_t count,
+    const std::function<bool(const ScopedTask&)>& keep) {
+  // Sorting without the join spares a page lookup per task; the scan order, and so the order
+  // of equal keys, is the joined statement's.
+  auto stmt = conn.prepare(kScopeWalk + kTaskColumnsNoSource + kScopeFilterAndOrder);
+  if (!stmt) return stmt.error();
+  if (auto bound = stmt->bind({scope}); !bound) return bound.error();
+  std::vector<ScopedTask> tasks;
+  for (bool first = true; tasks.size() < count; first = false) {
+    auto has_row = stmt->step();
+    if (!has_row) {
+      if (first) return has_row.error();
+      break;
+    }
+    if (!*has_row) break;
+    Row row = stmt->row();
+    ScopedTask t = read_task_row(row);
+    if (row.failed() || !keep(t)) continue;
+    if (t.page_id) {
+      // The joined row would have failed on a title it cannot read.
+      auto title = query_row(conn, "SELECT title FROM pages WHERE id = ?1", {*t.page_id},
+                             [](Row& r) { return r.optional_text(0); });
+      if (title && *title) t.source_title = std::move(**title);
+      if (!title && !title.error().is_no_rows()) continue;
+    }
+    tasks.push_back(std::move(t));
   }
   return tasks;
 }

@@ -8,6 +8,8 @@
 // Thread-safety: runs on the caller's connection; writers hold `workspace_write_lock`.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,6 +104,12 @@ DbResult<ScopedTask> query_task_by_id(const Connection& conn, const std::string&
 // with its page links, tag ids and subtasks; a failing row or side list is left out.
 DbResult<std::vector<ScopedTask>> query_scoped_tasks(const Connection& conn,
                                                      const std::optional<std::string>& scope);
+
+// The first `count` tasks of `query_scoped_tasks` that `keep` accepts, in the same order, for
+// readers that want a few: no side lists, and the page's title read only for a task kept.
+DbResult<std::vector<ScopedTask>> query_scoped_task_heads(
+    const Connection& conn, const std::optional<std::string>& scope, std::size_t count,
+    const std::function<bool(const ScopedTask&)>& keep);
 
 std::optional<std::string> page_title_of_row(const Connection& conn, const std::string& page_id);
 

@@ -178,9 +178,11 @@ TEST_F(SeededWorkspace, EventsOutsideTheWindowAreDroppedAndPastOnesDecay) {
 }
 
 TEST_F(SeededWorkspace, AManualScopeTakesItsSubtreeByExactPrefix) {
-  for (const char* id : {"a_b", "a_b/x", "aXb/y", "A_B/z", "kid"}) page(id);
+  // "a_b.x" and "a_b0" sit just below and at the end of the range of ids that start "a_b/".
+  const Lines ids{"a_b", "a_b/x", "aXb/y", "A_B/z", "kid", "a_b.x", "a_b0"};
+  for (const auto& id : ids) page(id);
   sql("UPDATE pages SET parent_id = 'a_b' WHERE id = 'kid'");
-  for (const char* id : {"a_b", "a_b/x", "aXb/y", "A_B/z", "kid"}) task(std::string("t:") + id, id, id);
+  for (const auto& id : ids) task("t:" + id, id, id);
   task("t:none", "unlinked", std::nullopt);
   ScopeRequest manual;
   manual.scope_mode = " Manual ";
