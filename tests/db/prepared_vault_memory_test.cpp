@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "db/schema.h"
 #include "db/vault_load.h"
@@ -36,13 +38,32 @@ class PreparedVaultMemoryTest : public test::UnlockedVault {
     return *seal_database_image(key().span(), kestry::test::read_file_text(file));
   }
 
-  // The bytes of the loaded database as SQLite holds them.
+  // The bytes of the loaded database as SQLite holds them. A load that makes a fresh schema
+  // stamps its default rows with the time of day, so two loads a second apart differ only there:
+  // the stamps ("YYYY-MM-DD HH:MM:SS", always that long) are blanked.
   std::string loaded_bytes() {
     Connection conn = open();
     sqlite3_int64 size = 0;
     unsigned char* data = sqlite3_serialize(conn.handle(), "main", &size, 0);
     std::string bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
     sqlite3_free(data);
+    return without_time_stamps(std::move(bytes));
+  }
+  static std::string without_time_stamps(std::string bytes) {
+    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    const auto stamp_at = [&](std::size_t at) {
+      for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const char c = bytes[at + i];
+        if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i]) return false;
+      }
+      return true;
+    };
+    for (std::size_t at = 0; at + kShape.size() <= bytes.size(); ++at) {
+      if (bytes[at] >= '0' && bytes[at] <= '9' && stamp_at(at)) {
+        bytes.replace(at, kShape.size(), kShape.size(), '0');
+        at += kShape.size() - 1;
+      }
+    }
     return bytes;
   }
 
