@@ -16,7 +16,7 @@ ModelSlot GgufModelBackend::load(std::string_view persona, const std::filesystem
                                  SlotClock::time_point now) {
   ModelSlot slot;
   slot.persona = slot_key(persona);
-  if (const auto spec = builtin_model_spec(slot.persona)) slot.model_file_name = spec->filename;
+  if (const auto model = builtin_model_spec(slot.persona)) slot.model_file_name = model->filename;
   slot.model_path = model_path;
   slot.runtime = probe_gpu_runtime(device, probe_);
   slot.loaded_at = slot.last_used_at = now;

@@ -40,8 +40,8 @@ std::optional<TimeOfDay> read_format(std::string_view text, std::string_view for
       s.remove_prefix(1);
       continue;
     }
-    const char spec = format[++i];
-    if (spec == 'p') {
+    const char field = format[++i];
+    if (field == 'p') {
       if (s.size() < 2) return std::nullopt;
       const std::string word = ascii_lower(s.substr(0, 2));
       if (word != "am" && word != "pm") return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<TimeOfDay> read_format(std::string_view text, std::string_view for
     }
     auto value = read_number(s);
     if (!value) return std::nullopt;
-    switch (spec) {
+    switch (field) {
       case 'H': hour24 = value; break;
       case 'I': hour12 = value; break;
       case 'M': minute = value; break;
