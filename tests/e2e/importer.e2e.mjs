@@ -75,6 +75,22 @@ async function chooseSource(browser, platform) {
 
 const treeRows = (browser) => browser.execute(() => [...document.querySelectorAll("[data-tree-path]")].map((row) => row.getAttribute("data-tree-path")));
 
+// The open page's pictures have all loaded and have a size.
+const pictureDrawn = (browser) =>
+  waitFor(
+    () =>
+      browser.execute(() => {
+        const pictures = [...document.querySelectorAll('[data-kestry-context="page-editor"] .ProseMirror img')];
+        return pictures.length > 0 && pictures.every((img) => img.complete && img.naturalWidth > 0);
+      }),
+    10000,
+  );
+
+async function placeInSubfolder(browser, name) {
+  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
+  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue(name);
+}
+
 // ---- The cases ----
 
 async function markdownImport(browser) {
@@ -128,14 +144,7 @@ async function markdownImport(browser) {
   await waitFor(() => clickRow(browser, "Imported Notes"), 3000);
   await waitFor(() => clickRow(browser, "Imported Notes/travel"), 3000);
   const opened = await waitFor(() => clickRow(browser, picturePage), 5000);
-  const drawn = await waitFor(
-    () =>
-      browser.execute(() => {
-        const pictures = [...document.querySelectorAll('[data-kestry-context="page-editor"] .ProseMirror img')];
-        return pictures.length > 0 && pictures.every((img) => img.complete && img.naturalWidth > 0);
-      }),
-    10000,
-  );
+  const drawn = await pictureDrawn(browser);
   await shot(browser, "page-with-picture");
   check("an imported page opens with its picture", opened && drawn, JSON.stringify(await treeRows(browser)));
 }
@@ -187,8 +196,7 @@ async function archiveImport(browser, platform, subfolder, expected) {
   const reviewed = await importerShows(browser, "Import Destination", 15000);
   const found = { documents: await tile(browser, "Documents"), media: await tile(browser, "Media Files") };
   check(`"Inspect & Verify" counts the ${platform} archive`, reviewed && found.documents === expected.documents && found.media === expected.media, JSON.stringify(found));
-  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
-  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue(subfolder);
+  await placeInSubfolder(browser, subfolder);
   await press(browser, "Start Migration");
   const finished = await importerShows(browser, "Migration Completed Successfully!", 30000);
   const imported = { notes: await tile(browser, "Total Notes Imported"), attachments: await tile(browser, "Attachments Preserved") };
@@ -204,14 +212,7 @@ async function archiveImports(browser) {
   await archiveImport(browser, "Notion", "From Notion", { documents: 2, media: 1, pages: ["From Notion/Plans", "From Notion/Trip"] });
   await waitFor(() => clickRow(browser, "From Notion"), 5000);
   const opened = await waitFor(() => clickRow(browser, "From Notion/Trip"), 5000);
-  const drawn = await waitFor(
-    () =>
-      browser.execute(() => {
-        const pictures = [...document.querySelectorAll('[data-kestry-context="page-editor"] .ProseMirror img')];
-        return pictures.length > 0 && pictures.every((img) => img.complete && img.naturalWidth > 0);
-      }),
-    10000,
-  );
+  const drawn = await pictureDrawn(browser);
   check("the imported Notion page opens with its picture", opened && drawn);
   await archiveImport(browser, "Bear / Joplin", "From Joplin", { documents: 3, media: 0, pages: ["From Joplin/0b1", "From Joplin/0c2", "From Joplin/f00"] });
 }
@@ -257,8 +258,7 @@ async function abortedImport(browser) {
   await importerShows(browser, "Import Destination", 30000);
   const total = await tile(browser, "Documents");
   check(`the large folder holds ${BULK_NOTES} notes`, total === BULK_NOTES, String(total));
-  await (await browser.$("//label[.//*[normalize-space(.)='Place in a dedicated subfolder']]")).click();
-  await (await browser.$('input[placeholder="Folder name (e.g. Imported Notes)"]')).setValue("Bulk");
+  await placeInSubfolder(browser, "Bulk");
   await press(browser, "Start Migration");
   const held = await importerShows(browser, `Item 200 of ${BULK_NOTES}`, 30000);
   check("the running import reports its progress", held && (await importerStep(browser)) === 4, await importerText(browser));
