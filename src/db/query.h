@@ -95,6 +95,23 @@ DbResult<std::vector<RowRecord<F>>> query_list_strict(Statement& stmt, const Par
   return records;
 }
 
+// Hands the rows of a bound statement to `on_row` while it answers true: for readers that stop
+// after the rows they keep. A step that fails before the first row is the caller's error; one
+// that fails later ends the walk with what was read.
+template <class F>
+DbStatus step_rows_while(Statement& stmt, F&& on_row) {
+  for (bool first = true;; first = false) {
+    auto has_row = stmt.step();
+    if (!has_row) {
+      if (first) return has_row.error();
+      return {};
+    }
+    if (!*has_row) return {};
+    Row row = stmt.row();
+    if (!on_row(row)) return {};
+  }
+}
+
 // Connection forms: prepare, then read. A statement that cannot be prepared gives its error
 // to the strict forms and an empty list to the skipping form.
 template <class F>

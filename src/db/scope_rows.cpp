@@ -62,24 +62,20 @@ DbResult<std::vector<ScopeNode>> query_scoped_context_heads(const Connection& co
   if (auto bound = stmt->bind({scope}); !bound) return bound.error();
   auto content = conn.prepare("SELECT content FROM pages WHERE rowid = ?1");
   std::vector<ScopeNode> nodes;
-  for (bool first = true; nodes.size() < count; first = false) {
-    auto has_row = stmt->step();
-    if (!has_row) {
-      if (first) return has_row.error();
-      break;
-    }
-    if (!*has_row) break;
-    Row row = stmt->row();
+  if (count == 0) return nodes;
+  auto walked = step_rows_while(*stmt, [&](Row& row) {
     ScopeNode node;
     node.id = row.text(0);
     node.title = row.text(1);
     const std::int64_t rowid = row.integer(3);
-    if (row.failed() || !content) continue;
+    if (row.failed() || !content) return true;
     auto text = query_row(*content, {rowid}, [](Row& r) { return r.text(0); });
-    if (!text) continue;
+    if (!text) return true;
     node.content = std::move(*text);
     nodes.push_back(std::move(node));
-  }
+    return nodes.size() < count;
+  });
+  if (!walked) return walked.error();
   return nodes;
 }
 

@@ -155,25 +155,21 @@ DbResult<std::vector<ScopedTask>> query_scoped_task_heads(
   if (!stmt) return stmt.error();
   if (auto bound = stmt->bind({scope}); !bound) return bound.error();
   std::vector<ScopedTask> tasks;
-  for (bool first = true; tasks.size() < count; first = false) {
-    auto has_row = stmt->step();
-    if (!has_row) {
-      if (first) return has_row.error();
-      break;
-    }
-    if (!*has_row) break;
-    Row row = stmt->row();
+  if (count == 0) return tasks;
+  auto walked = step_rows_while(*stmt, [&](Row& row) {
     ScopedTask t = read_task_row(row);
-    if (row.failed() || !keep(t)) continue;
+    if (row.failed() || !keep(t)) return true;
     if (t.page_id) {
       // The joined row would have failed on a title it cannot read.
       auto title = query_row(conn, "SELECT title FROM pages WHERE id = ?1", {*t.page_id},
                              [](Row& r) { return r.optional_text(0); });
       if (title && *title) t.source_title = std::move(**title);
-      if (!title && !title.error().is_no_rows()) continue;
+      if (!title && !title.error().is_no_rows()) return true;
     }
     tasks.push_back(std::move(t));
-  }
+    return tasks.size() < count;
+  });
+  if (!walked) return walked.error();
   return tasks;
 }
 
