@@ -21,7 +21,8 @@ struct RasterInfo {
   bool sixteen_bit = false;
 };
 
-// Nothing when the decoder does not recognise the content.
+// Nothing when the decoder does not recognise the content, or when it is a JPEG whose Huffman
+// tables would overrun the decoder.
 std::optional<RasterInfo> raster_info(std::string_view data);
 
 }  // namespace kestry::importer
