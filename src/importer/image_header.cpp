@@ -49,11 +49,6 @@ bool is_animated_webp(std::string_view data) {
   return false;
 }
 
-uint32_t read_be16(std::string_view data, std::size_t at) {
-  return (uint32_t{static_cast<unsigned char>(data[at])} << 8) |
-         uint32_t{static_cast<unsigned char>(data[at + 1])};
-}
-
 // The JPEG decoder we build with writes past its table of code lengths when a Huffman table
 // declares more than 256 codes. Every "FF C4" is read as that decoder would read a table
 // segment there, wherever it lies, so that no such table reaches it; a real picture is refused
@@ -62,18 +57,27 @@ uint32_t read_be16(std::string_view data, std::size_t at) {
 bool jpeg_huffman_tables_fit(std::string_view data) {
   for (std::size_t at = data.find("\xFF\xC4"); at != std::string_view::npos;
        at = data.find("\xFF\xC4", at + 1)) {
-    if (at + 4 > data.size()) break;
-    int64_t left = int64_t{read_be16(data, at + 2)} - 2;
+    const uint32_t high = at + 2 < data.size() ? static_cast<unsigned char>(data[at + 2]) : 0;
+    const uint32_t low = at + 3 < data.size() ? static_cast<unsigned char>(data[at + 3]) : 0;
+    int64_t left = int64_t{(high << 8) | low} - 2;
     std::size_t table = at + 4;
-    while (left > 0 && table + 17 <= data.size()) {
+    // The decoder reads a byte past the end as zero, so a table cut short still counts.
+    while (left > 0 && table < data.size()) {
       uint32_t codes = 0;
-      for (std::size_t i = 1; i <= 16; ++i) codes += static_cast<unsigned char>(data[table + i]);
+      for (std::size_t i = table + 1; i <= table + 16 && i < data.size(); ++i)
+        codes += static_cast<unsigned char>(data[i]);
       if (codes > 256) return false;
       table += 17 + codes;
       left -= 17 + int64_t{codes};
     }
   }
   return true;
+}
+
+// The decoder takes fill bytes before the start marker as a JPEG's too.
+bool read_as_jpeg(std::string_view data) {
+  const std::size_t start = data.find_first_not_of('\xFF');
+  return start != 0 && start != std::string_view::npos && data[start] == '\xD8';
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ bool is_animated_image(std::string_view data) {
 
 std::optional<RasterInfo> raster_info(std::string_view data) {
   if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  if (data.starts_with("\xFF\xD8") && !jpeg_huffman_tables_fit(data)) return std::nullopt;
+  if (read_as_jpeg(data) && !jpeg_huffman_tables_fit(data)) return std::nullopt;
   const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
   const int length = static_cast<int>(data.size());
   int width = 0;
