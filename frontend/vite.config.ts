@@ -16,6 +16,7 @@ export default defineConfig({
     // No address is built in: a build that has a support page or documentation names them.
     __KESTRY_SUPPORT_URL__: JSON.stringify(process.env.KESTRY_SUPPORT_URL ?? ''),
     __KESTRY_DOCS_URL__: JSON.stringify(process.env.KESTRY_DOCS_URL ?? ''),
+    __KESTRY_RELEASE_NOTES_URL__: JSON.stringify(process.env.KESTRY_RELEASE_NOTES_PAGE ?? ''),
   },
   // Development only: never part of what is packed.
   server: { host: '127.0.0.1', port: 1420, strictPort: true },

@@ -18,6 +18,7 @@ const shared = {
     __KESTRY_VERSION__: JSON.stringify(readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim()),
     __KESTRY_SUPPORT_URL__: JSON.stringify(''),
     __KESTRY_DOCS_URL__: JSON.stringify(''),
+    __KESTRY_RELEASE_NOTES_URL__: JSON.stringify(''),
   },
 };
 

@@ -47,6 +47,7 @@
 #include "shell/gtk_file_dialogs.h"
 #include "shell/gtk_shell.h"
 #include "shell/gtk_window.h"
+#include "shell/logging_installer.h"
 #include "shell/main_thread.h"
 #include "shell/openers.h"
 #include "shell/packed_files.h"
@@ -83,7 +84,7 @@ struct Program {
   platform::linux::LibnotifyNotifier notifier{app::kProductName};
   WebKitPdfPrinter pdf;
   platform::SysfsHardware hardware;
-  std::unique_ptr<platform::linux::PackageInstaller> installer;
+  std::unique_ptr<platform::UpdateInstaller> installer;
   std::unique_ptr<platform::FileDialogs> dialogs;
   std::unique_ptr<DesktopTheme> theme;
   std::unique_ptr<platform::Opener> opener;
@@ -208,6 +209,17 @@ void script_import_pause() {
     importer::pause_imports_after(documents);
 }
 
+// Under automation KESTRY_E2E_UPDATE_INSTALLER=record puts an installer that only writes what
+// it was given in place of the real one, which would replace the program under test.
+std::unique_ptr<platform::UpdateInstaller> make_update_installer(bool automation) {
+  const char* choice = std::getenv("KESTRY_E2E_UPDATE_INSTALLER");
+  if (automation && choice != nullptr && std::string_view(choice) == "record")
+    return std::make_unique<LoggingInstaller>();
+  std::error_code no_link;
+  return std::make_unique<platform::linux::PackageInstaller>(
+      std::filesystem::read_symlink("/proc/self/exe", no_link), update_cache_folder());
+}
+
 // Builds the window and its view, the application over them, the bridge between the two, and
 // runs the set-up hook; main thread.
 void build_main_window(GtkApplication* application) {
@@ -250,9 +262,7 @@ void build_main_window(GtkApplication* application) {
   p.drag = std::make_unique<PointerDrag>(window, view);
 
   app::install_subsystem_seams();
-  std::error_code no_link;
-  p.installer = std::make_unique<platform::linux::PackageInstaller>(
-      std::filesystem::read_symlink("/proc/self/exe", no_link), update_cache_folder());
+  p.installer = make_update_installer(p.automation);
   p.application = std::make_unique<app::Application>(
       app::PlatformServices{p.shell, p.main_loop, *p.dialogs, *p.theme, p.biometrics, p.credentials,
                             p.clock, p.process_tree, p.throttler, *p.web_data, std::cout, p.pdf,

@@ -85,6 +85,20 @@ async function screenshots(browser, name) {
   await showDark(browser, shown.dark);
 }
 
+// The settings' Network & AI tab as "<network chip> <automatic switch on|off>".
+async function networkGroup(browser) {
+  await press(browser, "Network & AI");
+  return waitFor(
+    () =>
+      browser.execute(() => {
+        const chip = document.querySelector("[data-kestry-network-chip]")?.textContent.trim();
+        const automatic = document.querySelector('button[role="switch"][aria-label="Toggle automatic updates"]');
+        return chip && automatic ? `${chip} ${automatic.getAttribute("aria-checked") === "true" ? "on" : "off"}` : null;
+      }),
+    8000,
+  );
+}
+
 const welcomeRow = (browser) => waitFor(() => browser.execute(() => Boolean(document.querySelector('[data-tree-path="Welcome"]'))), 10000);
 
 // The stored configuration, read through the headless host once the program has ended.
@@ -213,6 +227,11 @@ async function throughTheWizard(browser) {
   await (await browser.$(titled("Settings"))).click();
   await press(browser, "Privacy & Security");
   check("onboarding with encryption ticked gives a vault", await shows(browser, "Status: Encrypted", 10000), (await bodyText(browser)).slice(0, 300));
+  check(
+    'with "Automatic Updates" ticked, Network & AI shows the network allowed and the automatic switch on',
+    (await networkGroup(browser)) === "Enabled (Online) on",
+    String(await networkGroup(browser)),
+  );
   await browser.keys("Escape");
   const closed = await waitFor(() => browser.execute(() => !document.querySelector('[aria-label="Kestry Settings"]')), 5000);
   check("Escape closes the settings dialog", closed);
@@ -237,6 +256,9 @@ async function skippingSetup(browser) {
   check("the wizard shows again on an empty data folder", await shows(browser, "Welcome to Kestry", 30000));
   check('"Skip Setup" gives the main screen', (await press(browser, "Skip Setup")) && Boolean(await mainScreen(browser)));
   check("with Welcome in the page tree", Boolean(await welcomeRow(browser)));
+  await (await browser.$(titled("Settings"))).click();
+  check('after skipping, Network & AI shows "Disabled (Offline)"', (await networkGroup(browser)) === "Disabled (Offline) off", String(await networkGroup(browser)));
+  await browser.keys("Escape");
   await browser.saveScreenshot(path.join(run.artifacts, "onboarding-skipped.png"));
   const status = await closeThroughPage(run, browser);
   check("appClose ends the program with status 0", status === "0", `status '${status}'`);

@@ -72,6 +72,7 @@ run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs
 run_suite settings.e2e.mjs
+run_suite network-feedback.e2e.mjs
 run_suite vault.e2e.mjs
 run_suite importer.e2e.mjs
 echo "$total_passed passed, $total_failed failed"

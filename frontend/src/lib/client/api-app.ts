@@ -4,7 +4,8 @@ import { invoke, windowOp, type ResizeEdge } from './bridge';
 import { orFallback, quietly } from './call';
 import { emitLocal } from './local-bus';
 
-export type FlushHook = () => Promise<void>;
+/** The store's flush of pending saves; false when some edit could not be written. */
+export type FlushHook = () => Promise<boolean | void>;
 let flushHook: FlushHook | null = null;
 
 export const SAVE_AND_EXIT = 'kestry-save-and-exit';
@@ -75,6 +76,21 @@ async function appClose(): Promise<void> {
   await closeAppNative();
 }
 
+/**
+ * Asks every listener to save ("kestry-save-and-exit") and waits for the store's flush, as the
+ * close does, without closing. False when some edit could not be written.
+ */
+async function saveEverything(): Promise<boolean> {
+  await emitLocal(SAVE_AND_EXIT).catch(() => {});
+  if (!flushHook) return true;
+  try {
+    return (await flushHook()) !== false;
+  } catch (error) {
+    console.error('Error flushing pending workspace saves:', error);
+    return false;
+  }
+}
+
 export const appApi = {
   getAppVersion: () => orFallback('get_app_version', undefined, '0.1.1', 'Error getting app version:'),
   getStartupMetrics: () =>
@@ -86,6 +102,7 @@ export const appApi = {
   appMaximize: () =>
     windowOp('toggleMaximize').then(() => undefined, (error) => console.error('Maximize error:', error)),
   appClose,
+  saveEverything,
   closeAppNative,
   // The window has no native frame: the page's title bar and edges move and size it.
   startWindowDrag: () => windowOp('startDragging').then(() => undefined, () => undefined),

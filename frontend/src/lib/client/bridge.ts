@@ -109,6 +109,11 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
+/** A rejection as a notice shows it: the text itself, else its message, else the fallback. */
+export function rejectionText(error: unknown, fallback: string): string {
+  return (typeof error === 'string' ? error : messageProperty(error)) || fallback;
+}
+
 /** The failure's own message property, or null (a bare text has none). */
 export function messageProperty(error: unknown): string | null {
   if (error && typeof error === 'object' && typeof (error as { message?: unknown }).message === 'string') {

@@ -169,9 +169,11 @@ export class Notes {
     }
   }
 
-  async flushAllPendingSaves(): Promise<void> {
+  /** Writes every pending edit now; false when one of them could not be written. */
+  async flushAllPendingSaves(): Promise<boolean> {
     const ids = new Set([...this.pendingSaves.keys(), ...this.saveTimeouts.keys(), ...this.inFlightSaves.keys()]);
-    await Promise.allSettled([...ids].map((id) => this.flushDocumentSave(id)));
+    const written = await Promise.allSettled([...ids].map((id) => this.flushDocumentSave(id)));
+    return written.every((result) => result.status === 'fulfilled' && result.value);
   }
 
   hasPendingSaves(): boolean {
@@ -179,9 +181,10 @@ export class Notes {
   }
 
   /** Before the window goes: write everything, and keep whatever could not be written. */
-  async flushBeforeExit(): Promise<void> {
-    await this.flushAllPendingSaves();
+  async flushBeforeExit(): Promise<boolean> {
+    const written = await this.flushAllPendingSaves();
     this.stashPendingSaves();
+    return written;
   }
 
   /** Moves every pending edit of the open workspace into the stash (nothing is written). */

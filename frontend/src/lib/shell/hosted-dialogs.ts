@@ -9,7 +9,7 @@ export const HOSTED_DIALOGS: Record<HostedDialogName | 'AppContextMenu', ScreenL
   ImageLibraryModal: () => import('$lib/dialogs/image-library/ImageLibraryModal.svelte'),
   SettingsModal: () => import('$lib/settings/SettingsModal.svelte'),
   ImporterModal: () => import('$lib/dialogs/importer/ImporterModal.svelte'),
-  FeedbackModal: null,
+  FeedbackModal: () => import('$lib/dialogs/feedback/FeedbackModal.svelte'),
   CreateWorkspaceModal: () => import('$lib/dialogs/CreateWorkspaceModal.svelte'),
   TaskDetailsModal: () => import('$lib/planner/TaskDetailsModal.svelte'),
   EventDetailsModal: () => import('$lib/planner/EventDetailsModal.svelte'),

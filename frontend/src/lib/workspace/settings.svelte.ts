@@ -3,6 +3,7 @@
 // theme shown.
 import { setMode } from 'mode-watcher';
 import { preferredColorScheme } from '$lib/client/api-app';
+import { errorText } from '$lib/client/bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { AirGapStatus, AppConfig } from '$lib/client/types';
 import { isPlainObject, readStored, readStoredJson, writeStoredJson } from '$lib/stores/storage';
@@ -114,15 +115,24 @@ export class AppSettings {
 
   // ---- The air gap and updates ----
 
-  async setIsNetworkCut(value: boolean): Promise<void> {
+  /**
+   * Sends the air-gap setting, then takes the switch's position from what the native side
+   * enforces, also after a failed save, so that the switch never shows a state that is not in
+   * force. Answers the save's error text, or null.
+   */
+  async setIsNetworkCut(value: boolean): Promise<string | null> {
     this.isNetworkCut = value;
     writeStoredJson('kestry_network_cut', value);
+    let failure: string | null = null;
     try {
       await kestryAPI.writeSettings({ networkProhibited: value });
-      await this.refreshNetworkSecurity();
     } catch (error) {
       console.error('Error saving network isolation setting:', error);
+      failure = errorText(error);
     }
+    await this.refreshNetworkSecurity();
+    if (this.isNetworkCut !== value) writeStoredJson('kestry_network_cut', this.isNetworkCut);
+    return failure;
   }
 
   async refreshNetworkSecurity(): Promise<void> {
