@@ -1,11 +1,13 @@
-// A packed dictionary's two files, fetched from the program's embedded files when its language
-// becomes active.
+// A packed dictionary's files, fetched from the program's embedded files when its language
+// becomes active: the affix file with the word forms the build prepared, where it did, else
+// with the word list.
 import { hasPackedDictionary } from './languages';
+import prepared from './prepared-dictionaries.json';
 
-export interface DictionaryFiles {
-  aff: string;
-  dic: string;
-}
+export type DictionaryFiles = { aff: string; dic: string } | { aff: string; forms: string };
+
+/** The performance mark set when a language's files are asked for, followed by its code. */
+export const DICTIONARY_FETCH_MARK = 'kestry-dictionary-fetch:';
 
 async function text(path: string): Promise<string> {
   const response = await fetch(path);
@@ -16,6 +18,14 @@ async function text(path: string): Promise<string> {
 export async function fetchDictionary(code: string): Promise<DictionaryFiles> {
   // an unknown path may be answered with the application page itself, so never ask for one
   if (!hasPackedDictionary(code)) throw new Error(`No dictionary is packed for ${code}`);
-  const [aff, dic] = await Promise.all([text(`/dictionaries/${code}/index.aff`), text(`/dictionaries/${code}/index.dic`)]);
+  // the web view's resource timing leaves the program's own scheme out: the load is timed from here
+  performance.mark(`${DICTIONARY_FETCH_MARK}${code}`);
+  const folder = `/dictionaries/${code}`;
+  const affFile = text(`${folder}/index.aff`);
+  if (prepared.includes(code)) {
+    const [aff, forms] = await Promise.all([affFile, text(`${folder}/index.forms.txt`)]);
+    return { aff, forms };
+  }
+  const [aff, dic] = await Promise.all([affFile, text(`${folder}/index.dic`)]);
   return { aff, dic };
 }
