@@ -6,6 +6,7 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { writeForms } from '../src/lib/spellcheck/prepared-forms.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,11 +24,12 @@ export function preparedDictionaries() {
   return JSON.parse(readFileSync(join(here, '../src/lib/spellcheck/prepared-dictionaries.json'), 'utf8'));
 }
 
-export const FORMS_FILE = 'index.forms.txt';
+// gzipped: the web view takes longer to hand over a large file than to inflate a small one
+export const FORMS_FILE = 'index.forms.gz';
 
 export const NODE_MODULES = join(here, '../node_modules');
 
-/** The word forms of a language's files, as the front end reads them. */
+/** The word forms of a language's files, as the front end reads them once inflated. */
 export function preparedForms(aff, dic) {
   const nspell = createRequire(import.meta.url)('nspell');
   const forms = writeForms(nspell(aff, dic));
@@ -47,7 +49,7 @@ export function packDictionaries(buildDir, modulesDir = NODE_MODULES, table = pa
     }
     if (prepared.includes(code)) {
       const read = (name) => readFileSync(join(target, name), 'utf8');
-      writeFileSync(join(target, FORMS_FILE), preparedForms(read('index.aff'), read('index.dic')));
+      writeFileSync(join(target, FORMS_FILE), gzipSync(preparedForms(read('index.aff'), read('index.dic')), { level: 9 }));
       written.push(`${DICTIONARIES_FOLDER}/${code}/${FORMS_FILE}`);
     }
   }

@@ -2,6 +2,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { gunzipSync } from 'node:zlib';
 import { afterEach, describe, expect, it } from 'vitest';
 import { readForms } from '../src/lib/spellcheck/prepared-forms.js';
 import { FORMS_FILE, NODE_MODULES, packDictionaries, packedDictionaries, preparedDictionaries } from './pack-dictionaries-lib.js';
@@ -42,7 +43,7 @@ describe('prepared word forms', () => {
       const read = (name) => readFileSync(join(dir, 'dictionaries', code, name), 'utf8');
       const listed = nspell(read('index.aff'), read('index.dic'));
       const prepared = nspell(read('index.aff'));
-      readForms(prepared, read(FORMS_FILE));
+      readForms(prepared, gunzipSync(readFileSync(join(dir, 'dictionaries', code, FORMS_FILE))).toString('utf8'));
       expect(prepared.data, code).toEqual(listed.data);
       expect(prepared.compoundRuleCodes, code).toEqual(listed.compoundRuleCodes);
       expect(prepared.compoundRules.map(String), code).toEqual(listed.compoundRules.map(String));

@@ -9,10 +9,18 @@ export type DictionaryFiles = { aff: string; dic: string } | { aff: string; form
 /** The performance mark set when a language's files are asked for, followed by its code. */
 export const DICTIONARY_FETCH_MARK = 'kestry-dictionary-fetch:';
 
-async function text(path: string): Promise<string> {
+async function fetched(path: string): Promise<Response> {
   const response = await fetch(path);
   if (!response.ok) throw new Error(`${path}: ${response.status}`);
-  return response.text();
+  return response;
+}
+
+const text = async (path: string) => (await fetched(path)).text();
+
+async function gunzippedText(path: string): Promise<string> {
+  const { body } = await fetched(path);
+  if (!body) throw new Error(`${path}: empty`);
+  return new Response(body.pipeThrough(new DecompressionStream('gzip'))).text();
 }
 
 export async function fetchDictionary(code: string): Promise<DictionaryFiles> {
@@ -22,8 +30,8 @@ export async function fetchDictionary(code: string): Promise<DictionaryFiles> {
   performance.mark(`${DICTIONARY_FETCH_MARK}${code}`);
   const folder = `/dictionaries/${code}`;
   const affFile = text(`${folder}/index.aff`);
-  if (prepared.includes(code)) {
-    const [aff, forms] = await Promise.all([affFile, text(`${folder}/index.forms.txt`)]);
+  if (prepared.includes(code) && typeof DecompressionStream === 'function') {
+    const [aff, forms] = await Promise.all([affFile, gunzippedText(`${folder}/index.forms.gz`)]);
     return { aff, forms };
   }
   const [aff, dic] = await Promise.all([affFile, text(`${folder}/index.dic`)]);

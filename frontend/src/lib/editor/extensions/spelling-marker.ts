@@ -12,7 +12,7 @@ export const SPELL_ERROR_CLASS = 'kestry-spell-error';
 export const SPELL_ERROR_ATTRIBUTE = 'data-kestry-spell-error';
 
 /** About this much text (in document positions) is marked in one go; the rest waits its turn. */
-export const SLICE_SIZE = 8192;
+export const SLICE_SIZE = 4096;
 
 /** What the marking needs of the spell checker. */
 export interface SpellingJudge {
