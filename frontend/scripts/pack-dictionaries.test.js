@@ -44,13 +44,18 @@ describe('prepared word forms', () => {
       const listed = nspell(read('index.aff'), read('index.dic'));
       const prepared = nspell(read('index.aff'));
       readForms(prepared, gunzipSync(readFileSync(join(dir, 'dictionaries', code, FORMS_FILE))).toString('utf8'));
-      expect(prepared.data, code).toEqual(listed.data);
+      const differing = Object.keys(listed.data).filter((form) => JSON.stringify(prepared.data[form]) !== JSON.stringify(listed.data[form]));
+      expect(differing, code).toEqual([]);
+      expect(['', 'zzq', 'Kestry', 'the\u0001'].filter((word) => word in prepared.data), code).toEqual([]);
       expect(prepared.compoundRuleCodes, code).toEqual(listed.compoundRuleCodes);
       expect(prepared.compoundRules.map(String), code).toEqual(listed.compoundRules.map(String));
       // listed and made by the rules, numbers through the compound rules, and wrong
       const words = ['the', 'colours', 'unhappiness', "didn't", 'NASA', '21st', '22th', 'teh', 'recieve', 'Kestry'];
       expect(words.map((w) => prepared.correct(w)), code).toEqual(words.map((w) => listed.correct(w)));
       expect(prepared.suggest('recieve'), code).toEqual(listed.suggest('recieve'));
+      // the user's words are written beside the forms
+      prepared.add('Kestry');
+      expect([prepared.correct('Kestry'), prepared.remove('Kestry').correct('Kestry'), prepared.correct('the')], code).toEqual([true, false, true]);
     }
   }, 60_000);
 });
