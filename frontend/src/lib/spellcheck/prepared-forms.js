@@ -16,66 +16,61 @@ const SEPARATOR = '\u0001';
 const writable = (text) => text !== '' && !text.includes('\n') && !text.includes(SEPARATOR);
 
 /**
- * The forms as text: the compound rule codes as JSON on the first line, then a form a line
- * with its codes after it, in code unit order. The separator sorts before every character a
- * form holds, so the lines are in the order of their forms. Null when a form or code holds a
- * character the text cannot carry.
+ * The forms as text: a JSON line with the compound rule codes and the number of forms, the
+ * forms a line each in code unit order, then each form's codes on a line of its own in the
+ * same order (empty for none). Null when a form or code holds a character the text cannot carry.
  * @param {CheckerForms} checker
  * @returns {string | null}
  */
 export function writeForms(checker) {
-  const lines = [];
-  for (const [form, codes] of Object.entries(checker.data)) {
-    if (!writable(form) || !codes.every(writable)) return null;
-    lines.push(codes.length > 0 ? [form, ...codes].join(SEPARATOR) : form);
-  }
-  return [JSON.stringify(checker.compoundRuleCodes), ...lines.sort()].join('\n');
+  const forms = Object.keys(checker.data).sort();
+  if (!forms.every(writable) || !forms.every((form) => checker.data[form].every(writable))) return null;
+  const codes = forms.map((form) => checker.data[form].join(SEPARATOR));
+  return [JSON.stringify({ compoundRuleCodes: checker.compoundRuleCodes, forms: forms.length }), ...forms, ...codes].join('\n');
 }
 
-/** @param {string} line */
-const formOf = (line) => {
-  const cut = line.indexOf(SEPARATOR);
-  return cut < 0 ? line : line.slice(0, cut);
-};
-
 /**
- * The checker's table of forms over the sorted lines: a word is found by halving, and what
- * the checker writes later (the user's words) is kept beside the lines.
+ * The checker's table of forms over the written lines: a word is found by halving the sorted
+ * forms, once; what the checker writes later (the user's words) is kept with what was found.
  * @param {string[]} lines
+ * @param {number} count
  * @returns {Record<string, string[]>}
  */
-function formsTable(lines) {
+function formsTable(lines, count) {
   /** @type {Map<string, string[] | undefined>} */
-  const written = new Map();
-  /** @type {Map<number, string[]>} */
-  const codesAt = new Map();
+  const known = new Map();
   /** @param {string} word */
-  const find = (word) => {
-    if (written.has(word)) return written.get(word);
+  const search = (word) => {
     let low = 1;
-    let high = lines.length - 1;
+    let high = count;
     while (low <= high) {
       const middle = (low + high) >>> 1;
-      const form = formOf(lines[middle]);
+      const form = lines[middle];
       if (form === word) {
-        let codes = codesAt.get(middle);
-        if (!codes) codesAt.set(middle, (codes = lines[middle].split(SEPARATOR).slice(1)));
-        return codes;
+        const codes = lines[middle + count];
+        return codes ? codes.split(SEPARATOR) : [];
       }
       if (form < word) low = middle + 1;
       else high = middle - 1;
     }
     return undefined;
   };
+  /** @param {string} word */
+  const find = (word) => {
+    if (known.has(word)) return known.get(word);
+    const found = search(word);
+    known.set(word, found);
+    return found;
+  };
   return new Proxy(/** @type {Record<string, string[]>} */ (Object.create(null)), {
     get: (_, key) => (typeof key === 'string' ? find(key) : undefined),
     has: (_, key) => typeof key === 'string' && find(key) !== undefined,
     set: (_, key, value) => {
-      written.set(String(key), value);
+      known.set(String(key), value);
       return true;
     },
     deleteProperty: (_, key) => {
-      written.set(String(key), undefined);
+      known.set(String(key), undefined);
       return true;
     },
   });
@@ -88,8 +83,10 @@ function formsTable(lines) {
  */
 export function readForms(checker, text) {
   const lines = text.split('\n');
-  Object.assign(checker.compoundRuleCodes, JSON.parse(lines[0]));
-  checker.data = formsTable(lines);
+  const { compoundRuleCodes, forms } = JSON.parse(lines[0]);
+  if (lines.length !== 1 + 2 * forms) throw new Error('The word forms are incomplete');
+  Object.assign(checker.compoundRuleCodes, compoundRuleCodes);
+  checker.data = formsTable(lines, forms);
   // an empty word list turns the compound rules into expressions over those words, as loading one does
   checker.dictionary('');
 }
