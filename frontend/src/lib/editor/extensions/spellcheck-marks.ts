@@ -14,7 +14,7 @@ export const REMARK_DELAY_MS = 400;
 // a page repeats its words; the verdicts are kept until the checker changes
 const VERDICTS = 20_000;
 
-/** The transaction meta that marks the pending ranges (`true`) or judges every word again. */
+/** The marks' state; its meta `true` marks the pending ranges, `REJUDGE` judges every word again. */
 export const spellKey = new PluginKey<SpellMarks>('kestrySpellcheck');
 export const REJUDGE = 'rejudge';
 

@@ -1,7 +1,7 @@
 // Which words of a page are underlined, worked out a text block at a time. An edit leaves every
 // block it did not reach as it was: only the ranges it changed wait to be marked again, and a
 // large marking (a note opened, a language switched on) is done a slice of blocks at a time,
-// from the top, so that the part in view shows first and typing never waits for the rest.
+// from the top where a note opens, so that typing never waits for the rest.
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
@@ -46,7 +46,7 @@ const ALL_DIGITS = /^\p{Nd}+$/u;
 const wholeDocument = (doc: PmNode): Range[] => [[0, doc.content.size]];
 
 /** Sorted, with overlapping and touching ranges joined, and kept inside the document. */
-export function mergeRanges(ranges: readonly Range[], size: number): Range[] {
+function mergeRanges(ranges: readonly Range[], size: number): Range[] {
   const sorted = ranges
     .map(([from, to]): Range => [Math.max(0, Math.min(from, to)), Math.min(size, Math.max(from, to))])
     .sort((a, b) => a[0] - b[0]);
