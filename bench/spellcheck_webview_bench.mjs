@@ -2,11 +2,12 @@
 // packed en-US dictionary, a page open in its editor, timed inside the page with
 // performance.now().
 //
-//   ready   a reload of the page: from the start of the affix file's fetch to the first
+//   ready   a reload of the page: from the dictionary files being asked for to the first
 //           underline drawn (fetching both files, building the checker, the first marking of
 //           the open page); one figure per reload
 //   first   the first marking of a mixed note of about 200 KB whose words were never checked
-//           (every verdict asked of the checker); one figure per program run
+//           (every verdict asked of the checker): the first slice, from the top, and all of
+//           them run back to back; one figure per program run
 //   remark  the marking again after one word typed at the start of the note, as the editor does
 //           once typing pauses (verdicts remembered)
 //
@@ -53,9 +54,9 @@ async function readyTime(browser) {
   const drawn = await waitFor(() => browser.execute(() => window.__firstMark), 15000);
   if (!drawn) throw new Error("no underline was drawn");
   return browser.execute(() => {
-    const aff = performance.getEntriesByType("resource").find((e) => e.name.endsWith("/dictionaries/en-US/index.aff"));
-    // resource timing may leave the program's own scheme out: then from the page's start
-    return aff ? { ready: window.__firstMark - aff.startTime, fromStart: false } : { ready: window.__firstMark, fromStart: true };
+    const asked = performance.getEntriesByName("kestry-dictionary-fetch:en-US", "mark").at(-1);
+    // a front end without the mark: then from the page's start
+    return asked ? { ready: window.__firstMark - asked.startTime, fromStart: false } : { ready: window.__firstMark, fromStart: true };
   });
 }
 
@@ -69,12 +70,19 @@ function markingRound(browser, text, key) {
       const t0 = performance.now();
       editor.view.dispatch(editor.state.tr.setMeta(key, true));
       const t1 = performance.now();
+      // the slices the editor would run while idle, one after another
+      let slices = 1;
+      while ((editor.state[key]?.pending?.length ?? 0) > 0) {
+        editor.view.dispatch(editor.state.tr.setMeta(key, true));
+        slices += 1;
+      }
+      const whole = performance.now() - t0;
       editor.view.dispatch(editor.state.tr.insertText("wrold ", 1));
       const t2 = performance.now();
       editor.view.dispatch(editor.state.tr.setMeta(key, true));
       const t3 = performance.now();
       const marks = editor.view.dom.querySelectorAll("[data-kestry-spell-error]").length;
-      return { first: t1 - t0, remark: t3 - t2, marks };
+      return { first: t1 - t0, whole, slices, remark: t3 - t2, marks };
     },
     text,
     key,
@@ -103,9 +111,9 @@ async function measure(browser) {
   for (let i = 0; i < runs; i += 1) remark.push((await markingRound(browser, note, SPELL_KEY)).remark);
 
   console.log(`note: ${Buffer.byteLength(note)} bytes of stored text; ${cold.marks} words underlined`);
-  const readyFrom = fromStart ? "from the page's start (the whole front end's start included)" : "from the affix file's fetch";
+  const readyFrom = fromStart ? "from the page's start (the whole front end's start included)" : "from the dictionary's fetch";
   console.log(`ready (en-US fetched and built, first underline drawn), ${readyFrom}: ${figures(ready)}`);
-  console.log(`first marking of the note (no verdict remembered): ${cold.first.toFixed(1)} ms`);
+  console.log(`first marking of the note (no verdict remembered): ${cold.first.toFixed(1)} ms; the whole note in ${cold.slices} slices: ${cold.whole.toFixed(1)} ms`);
   console.log(`marking again after one typed word: ${figures(remark)}`);
   const met = percentile(ready, 90) < TARGETS.ready && cold.first < TARGETS.first && percentile(remark, 90) < TARGETS.remark;
   console.log(`targets ${TARGETS.ready} ms, ${TARGETS.first} ms, ${TARGETS.remark} ms: ${met ? "met" : "missed"}`);

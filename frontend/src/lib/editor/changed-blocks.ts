@@ -1,6 +1,6 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
-import { AttrStep } from '@tiptap/pm/transform';
+import { AddMarkStep, AddNodeMarkStep, AttrStep, RemoveMarkStep, RemoveNodeMarkStep } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 
 /** The ranges of the transaction's document that its steps wrote, in that document's positions. */
@@ -9,8 +9,11 @@ export function changedRanges(tr: Transaction): Array<[number, number]> {
   tr.mapping.maps.forEach((map, i) => {
     const after = tr.mapping.slice(i + 1);
     const step = tr.steps[i];
-    // an attribute step writes its node without moving anything
-    if (step instanceof AttrStep) ranges.push([after.map(step.pos, -1), after.map(step.pos, 1) + 1]);
+    // attribute and mark steps write their node or text without moving anything
+    if (step instanceof AttrStep || step instanceof AddNodeMarkStep || step instanceof RemoveNodeMarkStep) {
+      ranges.push([after.map(step.pos, -1), after.map(step.pos, 1) + 1]);
+    }
+    if (step instanceof AddMarkStep || step instanceof RemoveMarkStep) ranges.push([after.map(step.from, -1), after.map(step.to, 1)]);
     map.forEach((_oldStart, _oldEnd, newStart, newEnd) => ranges.push([after.map(newStart, -1), after.map(newEnd, 1)]));
   });
   return ranges;

@@ -1,6 +1,8 @@
 // One language's checker over its Hunspell files. The user's words are added to it for its
 // suggestions; removing one takes out only what was added, never a word of the dictionary.
-import nspell from 'nspell';
+import nspell, { type NSpell } from 'nspell';
+import type { DictionaryFiles } from './dictionary-files';
+import { readForms, type CheckerForms } from './prepared-forms.js';
 
 export interface Checker {
   correct(word: string): boolean;
@@ -9,8 +11,7 @@ export interface Checker {
   remove(word: string): void;
 }
 
-export function hunspellChecker(aff: string, dic: string): Checker {
-  const spell = nspell(aff, dic);
+function checkerOver(spell: NSpell): Checker {
   const added = new Set<string>();
   return {
     correct: (word) => spell.correct(word),
@@ -26,3 +27,15 @@ export function hunspellChecker(aff: string, dic: string): Checker {
     },
   };
 }
+
+export const hunspellChecker = (aff: string, dic: string): Checker => checkerOver(nspell(aff, dic));
+
+/** The checker of an affix file and the word forms the build wrote for it. */
+export function preparedChecker(aff: string, forms: string): Checker {
+  const spell = nspell(aff);
+  readForms(spell as unknown as CheckerForms, forms);
+  return checkerOver(spell);
+}
+
+export const checkerOf = (files: DictionaryFiles): Checker =>
+  'forms' in files ? preparedChecker(files.aff, files.forms) : hunspellChecker(files.aff, files.dic);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { hunspellChecker } from './checker';
+import { checkerOf } from './checker';
 import { SpellcheckService, type SpellcheckApi } from './spellcheck-service.svelte';
 import { cleanWord, levenshtein, suggestionRank } from './words';
 
@@ -27,7 +27,7 @@ function service(settings: Record<string, unknown> = {}, overrides: Partial<Spel
       if (!(code in files)) throw new Error(`No dictionary is packed for ${code}`);
       return { aff: AFF, dic: files[code] };
     },
-    createChecker: ({ aff, dic }) => hunspellChecker(aff, dic),
+    createChecker: checkerOf,
   });
   return { spell, api };
 }
@@ -182,7 +182,7 @@ describe('the packed en-US dictionary', () => {
     const spell = new SpellcheckService({
       api: { ...service().api, getDictionaryWords: async () => [] },
       loadDictionary: async () => ({ aff: readFileSync(`${folder}/index.aff`, 'utf8'), dic: readFileSync(`${folder}/index.dic`, 'utf8') }),
-      createChecker: ({ aff, dic }) => hunspellChecker(aff, dic),
+      createChecker: checkerOf,
     });
     await spell.init();
     expect(['teh', 'wrold', 'Recieve'].map((word) => spell.getSuggestions(word, 5)[0])).toEqual(['the', 'world', 'Receive']);

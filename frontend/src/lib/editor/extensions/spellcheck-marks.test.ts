@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NOTE_PARSE_OPTIONS } from '../format/note-markdown';
 import { prepareNoteForEditor } from '../format/prepare-note-for-editor';
 import { noteEditorExtensions } from './editor-extensions';
-import { KestrySpellcheck, REMARK_DELAY_MS, SPELL_ERROR_ATTRIBUTE, type SpellingJudge } from './spellcheck-marks';
+import { KestrySpellcheck, REMARK_DELAY_MS, SPELL_ERROR_ATTRIBUTE, spellErrorDecorations, spellKey, type SpellingJudge } from './spellcheck-marks';
+import { SLICE_SIZE } from './spelling-marker';
 
 const editors: Editor[] = [];
 afterEach(() => {
@@ -100,5 +101,96 @@ describe('marking misspelt words', () => {
     mount('teh', j).destroy();
     editors.length = 0;
     expect(j.listeners.size).toBe(0);
+  });
+});
+
+// each underline as [from, to, the text under it]
+const underlines = (editor: Editor) =>
+  (spellKey.getState(editor.state)?.set.find() ?? []).map((d) => [d.from, d.to, editor.state.doc.textBetween(d.from, d.to)]);
+const freshUnderlines = (editor: Editor, j: SpellingJudge) =>
+  spellErrorDecorations(editor.state.doc, j)
+    .find()
+    .map((d) => [d.from, d.to, editor.state.doc.textBetween(d.from, d.to)]);
+
+describe('marking again after edits', () => {
+  // the start of the n-th paragraph's text
+  const paragraph = (editor: Editor, n: number) => {
+    let found = -1;
+    let seen = 0;
+    editor.state.doc.descendants((node, pos) => {
+      if (node.type.name === 'paragraph' && seen++ === n) found = pos + 1;
+      return found < 0;
+    });
+    return found;
+  };
+
+  it('checks only the blocks an edit reached', () => {
+    vi.useFakeTimers();
+    const j = judge(['teh', 'wrold']);
+    const cleaned = vi.fn(j.cleanWord);
+    const editor = mount('teh one\n\nwrold two\n\n- three\n- four', { ...j, cleanWord: cleaned });
+    cleaned.mockClear();
+    editor.commands.insertContentAt(paragraph(editor, 1) + 'wrold two'.length, ' mor');
+    vi.advanceTimersByTime(REMARK_DELAY_MS);
+    expect(cleaned.mock.calls.map(([word]) => word)).toEqual(['wrold', 'two', 'mor']);
+    expect(marked(editor)).toEqual(['teh', 'wrold']);
+  });
+
+  it.each<[string, (editor: Editor) => void]>([
+    ['text typed before the word', (e) => e.commands.insertContentAt(paragraph(e, 1), 'so ')],
+    ['a paragraph added above', (e) => e.commands.insertContentAt(0, '<p>new lines here</p>')],
+    ['text deleted before the word', (e) => e.commands.deleteRange({ from: paragraph(e, 1), to: paragraph(e, 1) + 3 })],
+    ['the paragraph above deleted', (e) => e.commands.deleteRange({ from: 0, to: paragraph(e, 1) - 1 })],
+    ['the paragraph split before the word', (e) => e.chain().setTextSelection(paragraph(e, 1) + 2).splitBlock().run()],
+    ['the paragraph joined to the one above', (e) => e.chain().setTextSelection(paragraph(e, 1)).joinBackward().run()],
+    ['a space deleted inside "te h"', (e) => e.commands.deleteRange({ from: paragraph(e, 2) + 2, to: paragraph(e, 2) + 3 })],
+    ['the word made inline code', (e) => e.chain().setTextSelection({ from: paragraph(e, 1) + 4, to: paragraph(e, 1) + 7 }).setCode().run()],
+  ])('keeps the underlines on their words after %s', (_, edit) => {
+    vi.useFakeTimers();
+    const j = judge(['teh']);
+    const editor = mount('one two\n\nok teh now\n\nte h', j);
+    edit(editor);
+    // moved with the change before the pause, and each still over a misspelt word
+    for (const [, , text] of underlines(editor)) expect(text).toBe('teh');
+    vi.advanceTimersByTime(REMARK_DELAY_MS);
+    expect(underlines(editor)).toEqual(freshUnderlines(editor, j));
+  });
+
+  it('marks a long note from the top a slice at a time, and the rest when idle', () => {
+    vi.useFakeTimers();
+    const j = judge(['teh']);
+    const lines = Array.from({ length: Math.ceil((3 * SLICE_SIZE) / 40) }, (_, i) => `line ${i} holds teh words of some length`);
+    const editor = mount(lines.join('\n\n'), j);
+    const first = underlines(editor);
+    expect(first.length).toBeGreaterThan(0);
+    expect(first.length).toBeLessThan(lines.length);
+    expect(first).toEqual(freshUnderlines(editor, j).slice(0, first.length));
+    vi.runAllTimers();
+    expect(underlines(editor)).toEqual(freshUnderlines(editor, j));
+  });
+
+  it('waits while typing goes on, then goes on from where it was', () => {
+    vi.useFakeTimers();
+    const j = judge(['teh', 'wrold']);
+    const lines = Array.from({ length: Math.ceil((3 * SLICE_SIZE) / 40) }, (_, i) => `line ${i} holds teh words of some length`);
+    const editor = mount(lines.join('\n\n'), j);
+    const first = underlines(editor).length;
+    editor.commands.insertContentAt(editor.state.doc.content.size - 1, ' wrold');
+    vi.advanceTimersByTime(REMARK_DELAY_MS - 1);
+    expect(underlines(editor)).toHaveLength(first);
+    vi.runAllTimers();
+    expect(marked(editor).at(-1)).toBe('wrold');
+    expect(underlines(editor)).toEqual(freshUnderlines(editor, j));
+  });
+
+  it('takes the underlines of an accepted word off the whole note at once', () => {
+    vi.useFakeTimers();
+    const j = judge(['teh', 'wrold']);
+    const lines = Array.from({ length: Math.ceil((3 * SLICE_SIZE) / 40) }, (_, i) => `line ${i} holds teh wrold of some length`);
+    const editor = mount(lines.join('\n\n'), j);
+    vi.runAllTimers();
+    j.allow('teh');
+    expect(new Set(underlines(editor).map(([, , text]) => text))).toEqual(new Set(['wrold']));
+    expect(underlines(editor)).toHaveLength(lines.length);
   });
 });

@@ -1,53 +1,32 @@
 // Misspelt words of a page are underlined by inline decorations. They follow the document
-// through every change and are worked out again once typing pauses, and at once when the
-// checker's words, languages or switch change.
+// through every change; once typing pauses the blocks the changes reached are worked out again,
+// and everything at once when the checker's words, languages or switch change. A large marking
+// goes on in slices while nothing is typed.
 import { Extension } from '@tiptap/core';
-import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
-import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import type { EditorView } from '@tiptap/pm/view';
 import { LruCache } from '../lru-cache';
+import { freshMarks, markPending, marksAfter, marksRejudged, type SpellingJudge, type SpellMarks } from './spelling-marker';
 
-export const SPELL_ERROR_CLASS = 'kestry-spell-error';
-export const SPELL_ERROR_ATTRIBUTE = 'data-kestry-spell-error';
+export { SPELL_ERROR_ATTRIBUTE, SPELL_ERROR_CLASS, spellErrorDecorations, type SpellingJudge } from './spelling-marker';
+
 export const REMARK_DELAY_MS = 400;
-
-/** What the marking needs of the spell checker. */
-export interface SpellingJudge {
-  readonly enabled: boolean;
-  readonly isReady: boolean;
-  init(): Promise<void>;
-  isCorrect(word: string): boolean;
-  cleanWord(text: string): string;
-  onChange(listener: () => void): () => void;
-}
-
-// code, math and raw markup are not prose
-const UNCHECKED_NODES = new Set(['codeBlock', 'mathBlock', 'mathInline', 'rawHtmlBlock', 'rawHtmlInline']);
-// digits belong to the run, so that "teh2" is one word (and, holding a digit, never marked)
-const WORD_RUN = /[\p{L}\p{M}\p{Nd}'\u2018\u2019-]+/gu;
-const ALL_DIGITS = /^\p{Nd}+$/u;
 // a page repeats its words; the verdicts are kept until the checker changes
 const VERDICTS = 20_000;
 
-const spellKey = new PluginKey<DecorationSet>('kestrySpellcheck');
+/** The marks' state; its meta `true` marks the pending ranges, `REJUDGE` judges every word again. */
+export const spellKey = new PluginKey<SpellMarks>('kestrySpellcheck');
+export const REJUDGE = 'rejudge';
 
-/** The underlines of every misspelt word of the document. */
-export function spellErrorDecorations(doc: PmNode, judge: SpellingJudge, verdicts?: LruCache<string, boolean>): DecorationSet {
-  if (!judge.enabled || !judge.isReady) return DecorationSet.empty;
-  const found: Decoration[] = [];
-  doc.descendants((node, pos) => {
-    if (UNCHECKED_NODES.has(node.type.name)) return false;
-    if (!node.isText || !node.text || node.marks.some((mark) => mark.type.name === 'code')) return true;
-    for (const run of node.text.matchAll(WORD_RUN)) {
-      const word = judge.cleanWord(run[0]);
-      if ([...word].length < 2 || ALL_DIGITS.test(word) || (verdicts ? verdicts.through(word, (w) => judge.isCorrect(w)) : judge.isCorrect(word))) continue;
-      const from = pos + run.index + Math.max(0, run[0].indexOf(word));
-      found.push(Decoration.inline(from, from + word.length, { class: SPELL_ERROR_CLASS, [SPELL_ERROR_ATTRIBUTE]: word }));
-    }
-    return false;
-  });
-  return DecorationSet.create(doc, found);
-}
+// the next slice runs when the page is idle (or soon, where the web view has no idle callback)
+const whenIdle = (run: () => void): (() => void) => {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback(run, { timeout: 200 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+};
 
 export const KestrySpellcheck = Extension.create<{ judge: SpellingJudge | null }>({
   name: 'kestrySpellcheck',
@@ -59,39 +38,57 @@ export const KestrySpellcheck = Extension.create<{ judge: SpellingJudge | null }
   addProseMirrorPlugins() {
     const judge = this.options.judge;
     if (!judge) return [];
-    const verdicts = new LruCache<string, boolean>(VERDICTS);
-    const mark = (doc: PmNode) => spellErrorDecorations(doc, judge, verdicts);
+    const marker = { judge, verdicts: new LruCache<string, boolean>(VERDICTS) };
     return [
-      new Plugin<DecorationSet>({
+      new Plugin<SpellMarks>({
         key: spellKey,
         state: {
-          init: (_, state) => mark(state.doc),
-          apply(tr, set) {
-            if (tr.getMeta(spellKey)) return mark(tr.doc);
-            return tr.docChanged ? set.map(tr.mapping, tr.doc) : set;
+          init: (_, state) => freshMarks(state.doc, marker),
+          apply(tr, marks) {
+            const meta = tr.getMeta(spellKey);
+            const moved = marksAfter(tr, marks);
+            if (meta === REJUDGE) return markPending(tr.doc, marksRejudged(tr.doc, moved, marker), marker);
+            return meta ? markPending(tr.doc, moved, marker) : moved;
           },
         },
-        props: { decorations: (state) => spellKey.getState(state) },
+        props: { decorations: (state) => spellKey.getState(state)?.set },
         view(view) {
           let timer: ReturnType<typeof setTimeout> | undefined;
-          const remark = () => {
+          let cancelSlice: (() => void) | undefined;
+          const stop = () => {
             clearTimeout(timer);
             timer = undefined;
-            if (!view.isDestroyed) view.dispatch(view.state.tr.setMeta(spellKey, true).setMeta('addToHistory', false));
+            cancelSlice?.();
+            cancelSlice = undefined;
+          };
+          const send = (meta: true | typeof REJUDGE) => {
+            stop();
+            if (!view.isDestroyed) view.dispatch(view.state.tr.setMeta(spellKey, meta).setMeta('addToHistory', false));
+          };
+          const continueLater = (v: EditorView) => {
+            if (timer === undefined && cancelSlice === undefined && (spellKey.getState(v.state)?.pending.length ?? 0) > 0) {
+              cancelSlice = whenIdle(() => {
+                cancelSlice = undefined;
+                send(true);
+              });
+            }
           };
           const unsubscribe = judge.onChange(() => {
-            verdicts.clear();
-            remark();
+            marker.verdicts.clear();
+            send(REJUDGE);
           });
           void judge.init();
+          continueLater(view);
           return {
-            update(_, previous) {
-              if (view.state.doc === previous.doc) return;
-              clearTimeout(timer);
-              timer = setTimeout(remark, REMARK_DELAY_MS);
+            update(v, previous) {
+              if (v.state.doc !== previous.doc) {
+                // while typing nothing is marked: the changes wait for the pause
+                stop();
+                timer = setTimeout(() => send(true), REMARK_DELAY_MS);
+              } else continueLater(v);
             },
             destroy() {
-              clearTimeout(timer);
+              stop();
               unsubscribe();
             },
           };
