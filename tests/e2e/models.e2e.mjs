@@ -6,7 +6,7 @@
 // download view and ends with Toval installed; the settings card says so with its size. Second
 // session, with the network allowed: a download cancelled mid-way shows no error; the next one
 // shows its progress, then "Installed"; "Remove Model" gives "Not Installed" and
-// `enabledModels.toval` false. Prints one line per check and ends with "N passed, N failed".
+// `enabledModels.toval` false. (The first session removes Toval while offline, which works too.) Prints one line per check and ends with "N passed, N failed".
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -14,7 +14,7 @@ import https from "node:https";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { check, sleep, waitFor } from "./harness.mjs";
-import { closeThroughPage, invokeHeadless, mainScreen, prepareWorkspace, programRun, programSession, runProgramSuite, titled } from "./program.mjs";
+import { closeThroughPage, invokeHeadless, mainScreen, programRun, programSession, runProgramSuite, titled } from "./program.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const MODEL = readFileSync(path.join(here, "..", "fixtures", "gguf", "ggml-vocab-gpt-2.gguf"));
@@ -92,8 +92,11 @@ const shows = (browser, text, timeoutMs = 8000) => waitFor(async () => (await bo
 async function press(browser, label, scope = "") {
   const target = await browser.$(`${scope}//button[normalize-space(.)='${label}']`);
   const ready = await target.waitForEnabled({ timeout: 8000 }).catch(() => false);
-  if (ready) await target.click();
-  return ready;
+  if (!ready) return false;
+  // The settings page scrolls: a card's foot may sit below the fold.
+  await target.scrollIntoView({ block: "center" });
+  await target.click();
+  return true;
 }
 
 const TOVAL = "//article[@data-kestry-model-card='toval']";
@@ -120,7 +123,7 @@ async function onboardingWithToval(browser) {
   check("the folder step leads to the import step", await shows(browser, "Import Notes & Data Migration", 15000));
   await press(browser, "Continue");
   check("and on to the network step", await shows(browser, "Optional: Network & Intelligence"));
-  await (await browser.$("//label[.//*[normalize-space(.)='Toval']]")).click();
+  await (await browser.$("//label[contains(., 'High-speed inline block editor')]")).click();
   await press(browser, "Continue");
   await press(browser, "Launch Kestry");
   const view = await shows(browser, "Downloading On-Device AI Models", 10000);
@@ -132,15 +135,17 @@ async function onboardingWithToval(browser) {
   check("the wizard asked for the file once, from the hub's name", requests.length === 1 && requests[0].host === `${HOST}:${requests[0].host.split(":")[1]}`, JSON.stringify(requests));
   check("the settings' Toval card reads Installed with its size", (await openModelSettings(browser)) && (await cardShows(browser, "Size: 1.68 MB")) && (await tovalCard(browser)).includes("Installed"), await tovalCard(browser));
   check("Oskel's card reads Not Installed", await browser.execute(() => document.querySelector('[data-kestry-model-card="oskel"]')?.textContent.includes("Not Installed")));
-  await removeToval(browser);
+  await removeToval(browser, true);
   check("the program ends through its close button", (await closeThroughPage(run, browser)) === "0");
 }
 
-async function removeToval(browser) {
+// `offline`: the network is cut, so the download button that comes back is disabled.
+async function removeToval(browser, offline) {
   const asked = (await press(browser, "Remove Model", TOVAL)) && (await cardShows(browser, "Remove Toval model?"));
-  check('"Remove Model" asks first', asked, await tovalCard(browser));
+  check(`"Remove Model" asks first${offline ? " (offline too)" : ""}`, asked, await tovalCard(browser));
   await press(browser, "Yes, Remove Model", TOVAL);
-  check('confirming gives "Not Installed" and the download button', (await cardShows(browser, "Not Installed", 10000)) && (await cardShows(browser, "Download Model (2.64 GB)")), await tovalCard(browser));
+  const button = offline ? "Offline (Disabled)" : "Download Model (2.64 GB)";
+  check(`confirming gives "Not Installed" and "${button}"`, (await cardShows(browser, "Not Installed", 10000)) && (await cardShows(browser, button)), await tovalCard(browser));
 }
 
 async function settingsDownloads(browser) {
@@ -171,7 +176,7 @@ async function settingsDownloads(browser) {
   check("the second download resumed the kept part", requests.length === before + 2 && requests[before + 1].from > 0, JSON.stringify(requests.slice(before)));
   check("the compute device select shows once installed", await browser.$(`${TOVAL}//select`).isExisting());
 
-  await removeToval(browser);
+  await removeToval(browser, false);
   check("the program ends through its close button", (await closeThroughPage(run, browser)) === "0");
   check('after removal, "enabledModels.toval" is false in the settings', storedSettings()?.enabledModels?.toval === false, JSON.stringify(storedSettings()?.enabledModels));
 }
