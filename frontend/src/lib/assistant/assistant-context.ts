@@ -3,6 +3,8 @@
 // nothing.
 import { normalizePagePath } from '$lib/scope/manual-scope';
 import type { SidebarScope } from '$lib/scope/scope-record';
+import { PINNED_VIEWS } from '$lib/panes/tab-paths';
+import { lastSegment as lastPart } from '$lib/tree/tree-rules';
 
 export interface HistoryEntry {
   sender: string;
@@ -32,7 +34,7 @@ export interface ContextPayload {
   inlineMentionOverrides?: string[];
 }
 
-const VIEWS = new Set(['__home__', '__tracker__', '__calendar__']);
+const VIEWS: ReadonlySet<string> = new Set(PINNED_VIEWS);
 const HISTORY_KEPT = 8;
 const EXCERPT_CHARS = 150;
 
@@ -49,7 +51,6 @@ export function parseAtMentions(prompt: string): string[] {
   return found;
 }
 
-const lastPart = (path: string) => path.split('/').pop() ?? '';
 
 function cached(documents: ContextSource['documents'], path: string, id: string): string {
   return documents[path]?.content ?? documents[id]?.content ?? documents[`${id}.md`]?.content ?? '';

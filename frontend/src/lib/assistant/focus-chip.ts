@@ -1,7 +1,8 @@
 // The chat header's focus chip: which part of the workspace Oskel is looking at.
 import type { SidebarScope } from '$lib/scope/scope-record';
+import { PINNED_VIEWS } from '$lib/panes/tab-paths';
 
-const VIEWS = new Set(['__home__', '__tracker__', '__calendar__']);
+const VIEWS: ReadonlySet<string> = new Set(PINNED_VIEWS);
 
 export function focusChip(scope: SidebarScope | null | undefined, activePath: readonly string[]): { label: string; tooltip: string } {
   const mode = scope?.mode ?? 'workspace';

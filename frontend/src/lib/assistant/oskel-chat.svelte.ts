@@ -8,6 +8,8 @@ import { errorLogData, planLogData, promptLogData } from './debug-data';
 import { mentionsInPrompt, type MentionCandidate } from './mentions';
 import { executePlan, type PlanHost } from './plan-execution';
 import { EMPTY_REPLY, fallbackTaskPlan, parseReply, type ProposedPlan } from './plan-parsing';
+import { PINNED_VIEWS } from '$lib/panes/tab-paths';
+import { lastSegment as lastPart, withoutMd } from '$lib/tree/tree-rules';
 
 export interface ChatMessage {
   id: string;
@@ -37,9 +39,7 @@ export interface ChatDeps {
   now?: () => number;
 }
 
-const VIEWS = new Set(['__home__', '__tracker__', '__calendar__']);
-const withoutMd = (name: string) => name.replace(/\.md$/i, '');
-const lastPart = (path: string) => path.split('/').pop() ?? '';
+const VIEWS: ReadonlySet<string> = new Set(PINNED_VIEWS);
 
 export class OskelChat {
   messages = $state<ChatMessage[]>([]);

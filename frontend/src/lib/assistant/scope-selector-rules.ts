@@ -1,6 +1,7 @@
 // The scope selector's rules that need no screen: its button, the scope tree's search, which
 // folders show open, how selected a folder is, and the workspace's task count.
 import type { SidebarScope } from '$lib/scope/scope-record';
+import { lastSegment as lastPart, withoutMd } from '$lib/tree/tree-rules';
 
 export interface ScopeTreeNode {
   id: string;
@@ -12,8 +13,6 @@ export interface ScopeTreeNode {
 
 type Selections = SidebarScope['manualSelections'];
 
-const lastPart = (id: string) => id.split('/').pop() ?? id;
-const withoutMd = (text: string) => text.replace(/\.md$/i, '');
 export const isFolder = (node: ScopeTreeNode) => node.nodeType === 'folder';
 
 export const selectionCount = (s: Selections) => s.pageIds.length + s.folderIds.length + s.tagIds.length;

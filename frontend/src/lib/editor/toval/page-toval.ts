@@ -5,8 +5,9 @@ import { markdownStorage } from '../format/note-markdown';
 import { normalizePagePath } from '$lib/scope/manual-scope';
 import type { Anchor } from './prompt-place';
 import type { RangeMarkdown, TovalTarget } from './toval-target';
+import { PINNED_VIEWS } from '$lib/panes/tab-paths';
 
-const VIEWS = new Set(['__home__', '__tracker__', '__calendar__']);
+const VIEWS: ReadonlySet<string> = new Set(PINNED_VIEWS);
 
 /** The request's page id and open tabs: "/" paths without ".md" or outer slashes, views left out. */
 export function pageIds(path: string | null, title: string, tabs: ReadonlyArray<{ path: readonly string[] }>) {
