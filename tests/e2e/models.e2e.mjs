@@ -89,14 +89,22 @@ function writeModelSources(tls, port) {
 const bodyText = (browser) => browser.execute(() => document.body.innerText);
 const shows = (browser, text, timeoutMs = 8000) => waitFor(async () => (await bodyText(browser)).includes(text), timeoutMs);
 
+// A card redraws as its download moves on, so a button found a moment ago may be gone: it is
+// looked up again for a second try.
 async function press(browser, label, scope = "") {
-  const target = await browser.$(`${scope}//button[normalize-space(.)='${label}']`);
-  const ready = await target.waitForEnabled({ timeout: 8000 }).catch(() => false);
-  if (!ready) return false;
-  // The settings page scrolls: a card's foot may sit below the fold.
-  await target.scrollIntoView({ block: "center" });
-  await target.click();
-  return true;
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    const target = await browser.$(`${scope}//button[normalize-space(.)='${label}']`);
+    if (!(await target.waitForEnabled({ timeout: 8000 }).catch(() => false))) return false;
+    try {
+      // The settings page scrolls: a card's foot may sit below the fold.
+      await target.scrollIntoView({ block: "center" });
+      await target.click();
+      return true;
+    } catch {
+      await sleep(200);
+    }
+  }
+  return false;
 }
 
 const TOVAL = "//article[@data-kestry-model-card='toval']";
