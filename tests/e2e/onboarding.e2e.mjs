@@ -181,7 +181,10 @@ async function throughTheWizard(browser) {
   await press(browser, "Continue");
   check("Continue moves on to the network step", await shows(browser, "Optional: Network & Intelligence"));
   const models = await bodyText(browser);
-  check("the models are named Toval and Oskel only, and not available yet", models.includes("Toval") && models.includes("Oskel") && !/\bGB\b|\.gguf|\(\d+B\)/.test(models));
+  check(
+    "the models are named Toval and Oskel with their download sizes, and no file or parameter size",
+    models.includes("Toval") && models.includes("2.64 GB") && models.includes("Oskel") && models.includes("8.17 GB") && !/\.gguf|\d+B\b/.test(models),
+  );
   await (await browser.$("//label[.//*[normalize-space(.)='Automatic Updates']]")).click();
   check(
     '"Automatic Updates" can be ticked',

@@ -68,6 +68,7 @@ run_suite shell-menus.e2e.mjs
 run_suite spelling.e2e.mjs
 run_suite image-library.e2e.mjs
 run_suite onboarding.e2e.mjs
+run_suite models.e2e.mjs
 run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs

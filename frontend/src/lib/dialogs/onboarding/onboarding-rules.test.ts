@@ -2,7 +2,16 @@ import { describe, expect, it } from 'vitest';
 import { stripFolderNameCharacters } from '$lib/stores/folder-names';
 import { joinWorkspacePath } from '$lib/stores/workspace-paths';
 import { createProblem } from '../workspace-location';
-import { importedLine, launchFailureText, parentRefusalText, stepMark, workspaceRefusalText, type OnboardingStep } from './onboarding-rules';
+import {
+  importedLine,
+  launchFailureText,
+  onboardingDownloadPercent,
+  onboardingProgressText,
+  parentRefusalText,
+  stepMark,
+  workspaceRefusalText,
+  type OnboardingStep,
+} from './onboarding-rules';
 
 const DOCUMENTS = '/home/ann/Documents';
 
@@ -76,5 +85,30 @@ describe('the import step', () => {
     [0, 0, 'Imported 0 notes and 0 attachments into your workspace.'],
   ])('counts %i notes and %i attachments', (notes, attachments, line) => {
     expect(importedLine({ total_documents: notes, total_attachments: attachments })).toBe(line);
+  });
+});
+
+describe('the model download view', () => {
+  const both = { toval: true, oskel: true };
+  const tovalOnly = { toval: true, oskel: false };
+  it.each([
+    ['toval', 100, both, 35],
+    ['oskel', 50, both, 68],
+    ['oskel', 100, both, 99],
+    ['toval', 0, both, 2],
+    ['toval', 0.4, tovalOnly, 2],
+    ['toval', 42.6, tovalOnly, 43],
+    ['toval', 100, tovalOnly, 99],
+    ['toval', Number.NaN, tovalOnly, 2],
+  ])('%s at %d%% with %j puts the bar at %d', (modelId, percent, chosen, bar) => {
+    expect(onboardingDownloadPercent(modelId, percent, chosen)).toBe(bar);
+  });
+
+  it.each([
+    [{ modelId: 'toval', stage: 'downloading', downloadedBytes: 1024 ** 3, totalBytes: 2.5 * 1024 ** 3 }, 'Downloading Toval weights (1.00 GB / 2.50 GB)...'],
+    [{ modelId: 'oskel', stage: 'verifying', downloadedBytes: 5, totalBytes: 5 }, 'Verifying Oskel SHA-256 cryptographic checksum...'],
+    [{ modelId: 'oskel' }, 'Downloading Oskel weights (0.00 GB / 0.00 GB)...'],
+  ])('%j reads %j', (event, text) => {
+    expect(onboardingProgressText(event)).toBe(text);
   });
 });

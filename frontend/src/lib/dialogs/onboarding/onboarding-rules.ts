@@ -48,3 +48,26 @@ const counted = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`
 export function importedLine(result: { total_documents: number; total_attachments: number }): string {
   return `Imported ${counted(result.total_documents, 'note')} and ${counted(result.total_attachments, 'attachment')} into your workspace.`;
 }
+
+export type ModelChoice = { toval: boolean; oskel: boolean };
+
+const GIB = 1024 ** 3;
+const gigabytes = (bytes: number | undefined) => ((bytes ?? 0) / GIB).toFixed(2);
+
+/**
+ * The download view's bar for one progress event: with both models chosen Toval fills the first
+ * 35 and Oskel the rest; held between 2 and 99 until the wizard itself says it is done.
+ */
+export function onboardingDownloadPercent(modelId: string | undefined, percent: number | undefined, chosen: ModelChoice): number {
+  const p = Number.isFinite(percent) ? (percent as number) : 0;
+  let bar = p;
+  if (chosen.toval && chosen.oskel) bar = modelId === 'oskel' ? 35 + p * 0.65 : p * 0.35;
+  return Math.min(99, Math.max(2, Math.round(bar)));
+}
+
+/** The line under the bar for one progress event; the persona's name only, never its file. */
+export function onboardingProgressText(event: { modelId?: string; downloadedBytes?: number; totalBytes?: number; stage?: string }): string {
+  const label = event.modelId === 'oskel' ? 'Oskel' : 'Toval';
+  if (event.stage === 'verifying') return `Verifying ${label} SHA-256 cryptographic checksum...`;
+  return `Downloading ${label} weights (${gigabytes(event.downloadedBytes)} GB / ${gigabytes(event.totalBytes)} GB)...`;
+}

@@ -3,12 +3,12 @@
  * know it: insert a block or a table, replace an image, jump to a heading or a block. In split
  * view only the focused pane answers the inserting ones.
  */
-import { createNodeFromContent, type Editor } from '@tiptap/core';
-import { Fragment, type Node as PmNode } from '@tiptap/pm/model';
+import type { Editor } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
 import { TextSelection, type EditorState } from '@tiptap/pm/state';
 import { flashBlock } from '../extensions/flash-highlight';
+import { markdownBlocks } from '../format/markdown-blocks';
 import { headingSlug } from '../format/heading-slug';
-import { NOTE_PARSE_OPTIONS, markdownStorage } from '../format/note-markdown';
 import { chosenImageAttrs } from '../nodes/image-insert';
 import { headingAnchor } from '../schema/heading';
 import { isPresetName } from '../presets/block-presets';
@@ -150,16 +150,6 @@ function cursorToEnd(editor: Editor): void {
   editor.view.dispatch(tr.setSelection(TextSelection.create(tr.doc, at + 1)));
 }
 
-/**
- * The markup read as whole blocks: the editor's own insert reads a lone paragraph as inline
- * text, which would run it into the block before it.
- */
-function asBlocks(editor: Editor, markup: string): Fragment {
-  const html = markdownStorage(editor).parser.parse(markup) as string;
-  const content = createNodeFromContent(html, editor.schema, { parseOptions: NOTE_PARSE_OPTIONS });
-  return content instanceof Fragment ? content : Fragment.from(content);
-}
-
 const detailOf = (event: Event): Detail => (event as CustomEvent).detail as Detail;
 
 /** Listens on the window for the page's requests; the returned function stops listening. */
@@ -190,7 +180,7 @@ export function listenToPageEvents(host: PageEventsHost): () => void {
       const markup = insertedMarkup(detail);
       if (!markup) return;
       const range = insertRange(editor.state, hadFocus);
-      editor.chain().insertContentAt(range, asBlocks(editor, markup).toJSON()).focus().run();
+      editor.chain().insertContentAt(range, markdownBlocks(editor, markup).toJSON()).focus().run();
     },
     'kestry-insert-table': (event) => {
       const editor = claim();
