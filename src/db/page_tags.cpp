@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 
 #include "common/text_places.h"
 #include "db/query.h"
@@ -54,13 +53,14 @@ constexpr const char* kLinkNames =
 
 // The texts as a JSON array, written directly: the general JSON value would copy each of them
 // once more. SQLite reads any byte in a JSON string but the quote, the backslash and controls.
-std::string json_list(const std::vector<std::string>& texts) {
+template <class Texts>
+std::string json_list(const Texts& texts) {
   std::size_t size = 2;
-  for (const std::string& text : texts) size += text.size() + 3;
+  for (std::string_view text : texts) size += text.size() + 3;
   std::string out;
   out.reserve(size);
   out += '[';
-  for (const std::string& text : texts) {
+  for (std::string_view text : texts) {
     if (out.size() > 1) out += ',';
     out += '"';
     for (const char c : text) {
@@ -83,49 +83,60 @@ std::string json_list(const std::vector<std::string>& texts) {
   return out;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> texts) {
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
+bool has_slash(std::string_view name) { return name.find('/') != std::string_view::npos; }
 
-std::vector<std::string> ids_made_from(const std::vector<std::string>& names) {
-  std::vector<std::string> ids;
-  ids.reserve(names.size());
-  for (const std::string& name : names) ids.push_back(format::tag_id_for_name(name));
-  return ids;
-}
+// A page's names in text order beside the same names in byte order, sorted once per save: the
+// tag rows and the links are both written in that order, and the names are not copied for it.
+struct NameList {
+  explicit NameList(const std::vector<std::string>& names)
+      : in_text_order(names),
+        sorted(names.begin(), names.end()),
+        any_slash(std::any_of(names.begin(), names.end(), has_slash)) {
+    std::sort(sorted.begin(), sorted.end());
+  }
 
-// Only a "/" makes the id of another name ("a/b" and "a_b" both make "tag_a_b").
-bool ids_are_distinct(const std::vector<std::string>& names) {
-  if (std::none_of(names.begin(), names.end(),
-                   [](const std::string& n) { return n.find('/') != std::string::npos; }))
-    return true;
-  const std::vector<std::string> ids = ids_made_from(names);
-  const std::unordered_set<std::string_view> seen(ids.begin(), ids.end());
-  return seen.size() == ids.size();
-}
+  // Without a "/" the ids ("tag_" and the name) sort as their names do.
+  std::vector<std::string> sorted_ids() const {
+    std::vector<std::string> ids;
+    ids.reserve(sorted.size());
+    for (std::string_view name : sorted) ids.push_back(format::tag_id_for_name(name));
+    if (any_slash) std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // Only a "/" makes the id of another name ("a/b" and "a_b" both make "tag_a_b").
+  bool ids_are_distinct() const {
+    if (!any_slash) return true;
+    const std::vector<std::string> ids = sorted_ids();
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  }
+
+  const std::vector<std::string>& in_text_order;
+  std::vector<std::string_view> sorted;
+  bool any_slash;
+};
 
 // Creates the tags of `names` that do not exist yet (names come distinct); answers how many it
 // made. With one id for each name no row depends on another, so any order makes the same rows.
-DbResult<int64_t> create_missing(const Connection& conn, const std::vector<std::string>& names) {
-  if (ids_are_distinct(names)) return conn.execute(kCreateMissing, {json_list(sorted(names))});
-  return conn.execute(kCreateMissingInTextOrder, {json_list(names)});
+DbResult<int64_t> create_missing(const Connection& conn, const NameList& names) {
+  if (names.ids_are_distinct()) return conn.execute(kCreateMissing, {json_list(names.sorted)});
+  return conn.execute(kCreateMissingInTextOrder, {json_list(names.in_text_order)});
 }
 
 // Links `names`, which have no link yet; `created` says whether their missing tags were made
 // already.
-void link_new_names(const Connection& conn, const std::string& page_id,
-                    const std::vector<std::string>& names, bool created) {
-  if (names.empty()) return;
+void link_new_names(const Connection& conn, const std::string& page_id, const NameList& names,
+                    bool created) {
+  if (names.sorted.empty()) return;
   if (!created) {
     auto made = create_missing(conn, names);
     // Every name a tag made just now, under the id made from it: no lookup is needed.
-    if (made && *made == static_cast<int64_t>(names.size())) {
-      (void)conn.execute(kLinkIds, {json_list(sorted(ids_made_from(names))), page_id});
+    if (made && *made == static_cast<int64_t>(names.sorted.size())) {
+      (void)conn.execute(kLinkIds, {json_list(names.sorted_ids()), page_id});
       return;
     }
   }
-  (void)conn.execute(kLinkNames, {json_list(sorted(names)), page_id});
+  (void)conn.execute(kLinkNames, {json_list(names.sorted), page_id});
 }
 
 // The form in which SQLite's NOCASE compares names: ASCII letters folded, nothing else. Names
@@ -140,48 +151,64 @@ std::string_view folded_as_nocase(std::string_view name, std::string& folded) {
   return folded;
 }
 
-struct StoredLink {
-  std::string tag_id;
-  std::optional<std::string> name;
+// The page's stored links, sorted out while they are read (a large page has hundreds of
+// thousands): `kept` marks each name a link stays for; the others are stale.
+struct StoredLinks {
+  std::size_t count = 0;
+  std::vector<std::string> stale;
 };
+
+DbResult<StoredLinks> read_stored_links(const Connection& conn, const std::string& page_id,
+                                        const TextPlaces& place_of, std::vector<bool>& kept) {
+  auto stmt = conn.prepare(kStoredLinks);
+  if (!stmt) return stmt.error();
+  if (auto bound = stmt->bind({page_id}); !bound) return bound.error();
+  StoredLinks links;
+  std::string folded;
+  for (;;) {
+    auto has_row = stmt->step();
+    if (!has_row) return has_row.error();
+    if (!*has_row) break;
+    Row row = stmt->row();
+    std::string tag_id = row.text(0);
+    const std::optional<std::string> name = row.optional_text(1);
+    if (row.failed()) return row.error();
+    ++links.count;
+    // Tag names are unique without ASCII case, so each name matches at most one stored link.
+    if (name) {
+      if (auto found = place_of.find(folded_as_nocase(*name, folded))) {
+        kept[*found] = true;
+        continue;
+      }
+    }
+    links.stale.push_back(std::move(tag_id));
+  }
+  return links;
+}
 
 // Only the links that differ are written: a large page saved again with its tags (the common
 // case) costs one read of its links.
 void write_changed_links(const Connection& conn, const std::string& page_id,
                          const std::vector<std::string>& names, bool created) {
-  auto stored = query_list_strict(conn, kStoredLinks, {page_id}, [](Row& row) {
-    return StoredLink{row.text(0), row.optional_text(1)};
-  });
-  if (!stored) {
-    (void)conn.execute(kDeleteAllLinks, {page_id});
-    link_new_names(conn, page_id, names, created);
-    return;
-  }
   TextPlaces place_of(names);
   place_of.add_all_distinct();
-  // Tag names are unique without ASCII case, so each name matches at most one stored link.
   std::vector<bool> kept(names.size(), false);
-  std::vector<std::string> stale;
-  std::string folded;
-  for (const StoredLink& link : *stored) {
-    if (link.name) {
-      if (auto found = place_of.find(folded_as_nocase(*link.name, folded))) {
-        kept[*found] = true;
-        continue;
-      }
-    }
-    stale.push_back(link.tag_id);
+  auto stored = read_stored_links(conn, page_id, place_of, kept);
+  if (!stored) {
+    (void)conn.execute(kDeleteAllLinks, {page_id});
+    link_new_names(conn, page_id, NameList(names), created);
+    return;
   }
-  if (stale.size() == stored->size()) {
-    if (!stale.empty()) (void)conn.execute(kDeleteAllLinks, {page_id});
-  } else if (!stale.empty()) {
-    (void)conn.execute(kDeleteLinks, {json_list(stale), page_id});
+  if (stored->stale.size() == stored->count) {
+    if (!stored->stale.empty()) (void)conn.execute(kDeleteAllLinks, {page_id});
+  } else if (!stored->stale.empty()) {
+    (void)conn.execute(kDeleteLinks, {json_list(stored->stale), page_id});
   }
   std::vector<std::string> rest;
   for (size_t i = 0; i < names.size(); ++i) {
     if (!kept[i]) rest.push_back(names[i]);
   }
-  link_new_names(conn, page_id, rest, created);
+  link_new_names(conn, page_id, NameList(rest), created);
 }
 
 }  // namespace
@@ -199,10 +226,11 @@ void sync_page_tags(const Connection& conn, const std::string& page_id,
     write_changed_links(conn, page_id, names, false);
     return;
   }
-  auto created = create_missing(conn, names);
+  const NameList list(names);
+  auto created = create_missing(conn, list);
   if (created && *created == static_cast<int64_t>(names.size())) {
     (void)conn.execute(kDeleteAllLinks, {page_id});
-    (void)conn.execute(kLinkIds, {json_list(sorted(ids_made_from(names))), page_id});
+    (void)conn.execute(kLinkIds, {json_list(list.sorted_ids()), page_id});
     return;
   }
   write_changed_links(conn, page_id, names, true);

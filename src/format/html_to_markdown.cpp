@@ -181,6 +181,10 @@ void convert_inline_markup(std::string& text) {
 bool is_json_page_content(std::string_view text) {
   const std::string_view trimmed = trim_unicode_view(text);
   if (is_bracketed_json(trimmed)) return parse_json(trimmed).ok();
+  // Unwrapping brings in no bracket, so a text without one is no JSON however it is wrapped,
+  // and a large page is not copied six times to learn it.
+  if (trimmed.find('[') == std::string_view::npos && trimmed.find('{') == std::string_view::npos)
+    return false;
   std::string unwrapped(trimmed);
   replace_all(unwrapped, "<p>", "");
   replace_all(unwrapped, "</p>", "");

@@ -69,8 +69,12 @@ Status save_page_content(const std::optional<std::string>& workspace,
     }
   }
 
-  const std::string new_content = externalize_inline_images(
-      root, content ? *content : (stored ? stored->content : std::string()));
+  // Views, not a conditional of strings: that would copy a given text whole before its images
+  // are moved out.
+  const std::string_view given =
+      content ? std::string_view(*content)
+              : (stored ? std::string_view(stored->content) : std::string_view());
+  std::string new_content = externalize_inline_images(root, given);
   std::optional<std::string> new_cover =
       apply(cover_image, stored ? stored->cover_image : std::nullopt);
   if (new_cover && new_cover->starts_with(kInlineImagePrefix)) {
@@ -80,9 +84,20 @@ Status save_page_content(const std::optional<std::string>& workspace,
       apply(cover_width, stored ? stored->cover_width : std::nullopt).value_or("restricted");
   int64_t changed_at = std::max<int64_t>(unix_millis_now(), 0);
 
-  // One transaction from the merge base to the mirror's time stamp: the row, its tags and its
-  // index row never disagree, and a save costs one commit. The mirror's text is written before
-  // the commit, so that its time can be stamped on the row, and put in place after it.
+  // The mirror's text goes to its temporary file first and is put in place after the commit:
+  // the row written after it carries a change time no earlier than the file's, and is written
+  // once (stamping it afterwards rewrote a large page's whole row).
+  std::optional<PendingMirror> mirror;
+  if (!root.empty() && is_mirroring_on(root)) {
+    mirror = PendingMirror::write(
+        root, id,
+        format::build_cover_front_matter(format::html_to_markdown(new_content), new_cover,
+                                         new_width));
+    if (mirror) changed_at = mirror->modified_ms();
+  }
+
+  // One transaction from the merge base to the op: the row, its tags and its index row never
+  // disagree, and a save costs one commit.
   auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   std::optional<std::string> base_hash;
@@ -96,18 +111,10 @@ Status save_page_content(const std::optional<std::string>& workspace,
   db::sync_page_tags(*conn, id, new_content);
   db::refresh_page_fts(*conn, id, new_content);
 
-  std::optional<PendingMirror> mirror;
-  if (!root.empty() && is_mirroring_on(root)) {
-    const std::string text = format::build_cover_front_matter(format::html_to_markdown(new_content),
-                                                              new_cover, new_width);
-    mirror = PendingMirror::write(root, id, text);
-    if (mirror) {
-      (void)db::touch_page_row(*conn, id);
-      changed_at = mirror->modified_ms();
-    }
-  }
+  // The op takes the text: nothing reads it after this.
   auto recorded = db::record_local_op_held(
-      root, *conn, db::UpsertNoteOp{id, new_content, base_hash, new_cover, new_width, changed_at});
+      root, *conn,
+      db::UpsertNoteOp{id, std::move(new_content), base_hash, new_cover, new_width, changed_at});
   if (!recorded) return fail(recorded.message());
   if (auto committed = tx->commit(); !committed) return fail(committed.message());
   recorded->keep();

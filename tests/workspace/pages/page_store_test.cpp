@@ -193,6 +193,9 @@ TEST_F(PageStore, TheMirrorFileFollowsTheRow) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(last_upsert().updated_at, st.st_mtim.tv_sec * 1000 + st.st_mtim.tv_nsec / 1000000);
+  // The row's change time (whole seconds) is never earlier than its file's.
+  EXPECT_GE(std::stoll(column("SELECT strftime('%s', updated_at) FROM pages WHERE id = ?", id)),
+            static_cast<long long>(st.st_mtim.tv_sec));
 
   // Text that starts like a front-matter block, and the editor's own HTML blocks, come back
   // exactly as saved once the row is blank and the file is read again.
