@@ -3,7 +3,7 @@
 // inside the text and one beside it complete the same single move.
 import type { Editor } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
-import { blockAtPointer } from './block-at-pointer';
+import { blockAtPointer, blockPosition } from './block-at-pointer';
 import { deleteBlockTr, insertMarkupTr, moveBlockTr } from './block-moves';
 import { areaFrameOf, dropTargetAt, type DropIndicator } from './drop-target';
 import { isOwnDrag } from './own-drags';
@@ -36,6 +36,9 @@ const live = (host: BlockHandleHost) => {
   const area = host.area();
   return editor && !editor.isDestroyed && area ? { editor, area } : null;
 };
+
+/** Where the hovered block starts now: the text may have changed since the mouse last moved. */
+const startOf = (editor: Editor, block: HoveredBlock | null) => (block && editor.view.dom.contains(block.element) ? blockPosition(editor.view, block.element) : null);
 
 const hasType = (event: DragEvent, type: string) => Array.from(event.dataTransfer?.types ?? []).includes(type);
 
@@ -84,14 +87,15 @@ export class BlockHandle {
     const block = this.hovered;
     if (!parts || !block || !event.dataTransfer) return;
     const { view } = parts.editor;
-    const node = view.state.doc.nodeAt(block.pos);
-    if (!node) return;
-    if (NodeSelection.isSelectable(node)) view.dispatch(view.state.tr.setSelection(NodeSelection.create(view.state.doc, block.pos)));
-    event.dataTransfer.setData(NODE_POS, String(block.pos));
+    const pos = startOf(parts.editor, block);
+    const node = pos === null ? null : view.state.doc.nodeAt(pos);
+    if (pos === null || !node) return;
+    if (NodeSelection.isSelectable(node)) view.dispatch(view.state.tr.setSelection(NodeSelection.create(view.state.doc, pos)));
+    event.dataTransfer.setData(NODE_POS, String(pos));
     event.dataTransfer.setData('text/plain', node.textContent);
     event.dataTransfer.effectAllowed = 'move';
     event.dataTransfer.setDragImage?.(block.element, 0, 0);
-    this.dragPos = block.pos;
+    this.dragPos = pos;
     this.dragging = true;
   }
 
@@ -156,14 +160,14 @@ export class BlockHandle {
   /** The delete button: the hovered block goes. */
   remove(): void {
     const parts = live(this.host);
-    const block = this.hovered;
-    if (!parts || !block) return;
+    const pos = parts && startOf(parts.editor, this.hovered);
+    this.hovered = null;
+    if (!parts || pos === null) return;
     try {
-      const tr = deleteBlockTr(parts.editor.state, block.pos);
+      const tr = deleteBlockTr(parts.editor.state, pos);
       if (tr) parts.editor.view.dispatch(tr);
     } catch (error) {
       console.error('Delete block error:', error);
     }
-    this.hovered = null;
   }
 }

@@ -84,6 +84,17 @@ describe('drops on the page', () => {
     expect(texts(e)).toEqual(['B', 'A', 'C']);
   });
 
+  it('the delete button removes the hovered block even after the text before it changed', () => {
+    const e = make(p(t('A')), p(t('B')), p(t('C')));
+    const handle = handleFor(e);
+    const element = e.view.dom.children[1] as HTMLElement;
+    handle.hovered = { element, top: 0, height: 20, left: 0, width: 100, pos: starts(e)[1] };
+    e.view.dispatch(e.state.tr.insertText('longer ', 1));
+    handle.remove();
+    expect(texts(e)).toEqual(['longer A', 'C']);
+    expect(handle.hovered).toBeNull();
+  });
+
   const markup = { 'kestry/block-html': '<h2>Dropped</h2>', 'kestry/block-id': 'table', 'text/plain': '## Dropped' };
 
   it('markup from a drag of another program is left to the editor', () => {
