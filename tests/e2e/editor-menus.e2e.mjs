@@ -95,13 +95,17 @@ async function menusSession(browser) {
   const field = await waitFor(() => browser.execute(() => document.activeElement?.classList.contains("kestry-entity-search-field")), 3000);
   check('"Inline Task" opens the task search with its field focused', Boolean(field));
   await typeKeys(browser, "Budget");
-  await waitFor(() => browser.execute(() => document.querySelectorAll(".kestry-entity-search [data-result]").length > 0), 3000);
-  await typeKeys(browser, `${ARROW_DOWN}${ENTER}`);
-  const pill = await waitFor(
-    () => browser.execute((id) => Boolean(document.querySelector(`.ProseMirror .kestry-inline-entity[data-entity-id="${id}"]`)) || JSON.stringify(document.querySelector(".ProseMirror").editor.getJSON()).includes(id), BUDGET),
-    3000,
+  const found = await waitFor(
+    () => browser.execute(() => {
+      const field = document.querySelector(".kestry-entity-search-field");
+      const rows = [...document.querySelectorAll(".kestry-entity-search [data-result]")];
+      return field?.value === "Budget" && rows.length === 1 && rows[0].textContent.includes("Budget");
+    }),
+    6000,
   );
-  check('Enter on the existing "Budget" puts its pill in the page', Boolean(pill));
+  await typeKeys(browser, `${ARROW_DOWN}${ENTER}`);
+  const pill = await waitFor(() => browser.execute((id) => JSON.stringify(document.querySelector(".ProseMirror").editor.getJSON()).includes(id), BUDGET), 6000);
+  check('Enter on the existing "Budget" puts its pill in the page', found && pill, JSON.stringify({ found, text: (await editorOf(browser, "Alpha"))?.text }));
   const linked = await waitFor(
     async () => {
       const pages = await browser.executeAsync((id, done) => window.kestryAPI.getItemPages(id, "task").then(done, () => done([])), BUDGET);
