@@ -2,15 +2,19 @@
 // an empty line gives the default table and "/" inside a word opens nothing; "#newtag" Enter
 // creates the tag in the database; "[[he" offers the heading row first; in Projects/Plan a
 // click on [[Ideas]] creates Projects/Ideas on disk and opens it in a new tab, [[../x]] does
-// nothing, and an outside link is handed to the program's opener once, with no new window.
+// nothing, and an outside link is handed to the program's opener once, with no new window. In
+// "@", "Inline Task", "Budget" and Enter on the existing task give its pill, and the page is then
+// among the task's pages; "@" over selected text opens the pill's form, and Escape puts the text
+// back.
 // Prints one line per check and ends with "N passed, N failed".
 import { existsSync, mkdirSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
-import { ENTER, clickBelowText, editorOf, typeKeys } from "./page_editor.mjs";
+import { ARROW_DOWN, ENTER, clickBelowText, editorOf, typeKeys } from "./page_editor.mjs";
 import { clickRow, closeThroughPage, mainScreen, programRun, programSession, runProgramSuite, sqliteColumn } from "./program.mjs";
 
 const run = programRun("kestry-editor-menus-e2e-", "notes");
+const BUDGET = "task_1700000000000_budgt";
 const PLAN = "# Plan\n\nSee [[Ideas]] and [[../x]] or [the site](http://127.0.0.1:9/kestry-menus) here.\n";
 
 const menuShown = (browser) =>
@@ -83,6 +87,55 @@ async function menusSession(browser) {
   await browser.saveScreenshot(path.join(run.artifacts, "editor-link-picker.png"));
   await browser.keys(["Escape"]);
 
+  await clickBelowText(browser, "Alpha");
+  await typeKeys(browser, `${ENTER}@`);
+  const root = await waitFor(() => menuShown(browser), 3000);
+  check('"@" offers the inline task first', root?.kind === "entity" && root.rows[0]?.startsWith("Inline Task"), JSON.stringify(root));
+  await typeKeys(browser, ENTER);
+  const field = await waitFor(() => browser.execute(() => document.activeElement?.classList.contains("kestry-entity-search-field")), 3000);
+  check('"Inline Task" opens the task search with its field focused', Boolean(field));
+  await typeKeys(browser, "Budget");
+  const found = await waitFor(
+    () => browser.execute(() => {
+      const field = document.querySelector(".kestry-entity-search-field");
+      const rows = [...document.querySelectorAll(".kestry-entity-search [data-result]")];
+      return field?.value === "Budget" && rows.length === 1 && rows[0].textContent.includes("Budget");
+    }),
+    6000,
+  );
+  await typeKeys(browser, `${ARROW_DOWN}${ENTER}`);
+  const pill = await waitFor(() => browser.execute((id) => JSON.stringify(document.querySelector(".ProseMirror").editor.getJSON()).includes(id), BUDGET), 6000);
+  check('Enter on the existing "Budget" puts its pill in the page', found && pill, JSON.stringify({ found, text: (await editorOf(browser, "Alpha"))?.text }));
+  const linked = await waitFor(
+    async () => {
+      const pages = await browser.executeAsync((id, done) => window.kestryAPI.getItemPages(id, "task").then(done, () => done([])), BUDGET);
+      return pages.some((page) => /^alpha(\.md)?$/i.test(page)) ? pages : null;
+    },
+    8000,
+    300,
+  );
+  check("and the task lists the page among its pages", Boolean(linked), JSON.stringify(linked));
+  check("the existing task is linked, not created again", sqliteColumn(run, "SELECT count(*) FROM tasks WHERE title = 'Budget'")[0] === "1");
+
+  await clickBelowText(browser, "Alpha");
+  await typeKeys(browser, `${ENTER}Pay rent`);
+  await browser.execute(() => {
+    const editor = document.querySelector(".ProseMirror").editor;
+    const to = editor.state.selection.from;
+    editor.commands.setTextSelection({ from: to - "Pay rent".length, to });
+  });
+  await typeKeys(browser, "@");
+  const form = await waitFor(() => browser.execute(() => Boolean(document.querySelector(".ProseMirror .kestry-entity-form"))), 3000);
+  check('"@" over selected text opens the pill\'s form', Boolean(form));
+  await waitFor(() => browser.execute(() => Boolean(document.activeElement?.closest(".kestry-entity-form"))), 2000);
+  await browser.keys(["Escape"]);
+  const back = await waitFor(async () => {
+    const shown = await browser.execute(() => Boolean(document.querySelector(".ProseMirror .kestry-entity-form")));
+    const text = (await editorOf(browser, "Alpha"))?.text ?? "";
+    return !shown && text.includes("Pay rent") ? text : null;
+  }, 3000);
+  check("Escape puts the selected text back", Boolean(back), JSON.stringify(back));
+
   await waitFor(() => clickRow(browser, "Projects"), 5000);
   await waitFor(() => clickRow(browser, "Projects/Plan"), 8000);
   const plan = await waitFor(() => editorOf(browser, "Plan"), 10000);
@@ -143,5 +196,6 @@ await runProgramSuite(run, async (port) => programSession(run, port, menusSessio
     { cmd: "create_note", args: { relativePath: "Projects", isFolder: true } },
     { cmd: "create_note", args: { relativePath: "Projects/Plan", isFolder: false } },
     { cmd: "save_note", args: { relativePath: "Projects/Plan", content: PLAN } },
+    { cmd: "create_scoped_task", args: { task: { id: BUDGET, title: "Budget", status: "todo" } } },
   ],
 });

@@ -64,6 +64,7 @@ run_suite frontend.e2e.mjs
 run_suite editor.e2e.mjs
 run_suite editor-nodes.e2e.mjs
 run_suite editor-menus.e2e.mjs
+run_suite editor-tools.e2e.mjs
 run_suite shell-menus.e2e.mjs
 run_suite spelling.e2e.mjs
 run_suite image-library.e2e.mjs

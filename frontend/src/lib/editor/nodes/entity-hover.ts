@@ -5,6 +5,7 @@ import type { EntityAttrs } from '../format/entity-elements';
 import type { EntityHost } from '../schema/entity-host';
 import { DEFAULT_TITLE } from '../schema/entity-planner';
 import EntityHoverCard from './EntityHoverCard.svelte';
+import { bodyLayerElement } from '../menus/body-layer';
 
 export interface HoverCardInfo {
   kind: 'Task' | 'Event';
@@ -82,7 +83,7 @@ export function showHoverCard(pill: HTMLElement, a: EntityAttrs, host: EntityHos
   const { left, top } = hoverCardPlace(rect, { width: 260, height: 140 }, { width: window.innerWidth, height: window.innerHeight });
   const element = document.createElement('div');
   element.className = 'kestry-entity-hover-layer';
-  document.body.appendChild(element);
+  bodyLayerElement().appendChild(element);
   const component = mount(EntityHoverCard, {
     target: element,
     props: {

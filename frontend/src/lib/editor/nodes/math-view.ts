@@ -8,6 +8,7 @@ import { floatingPanel } from './compact-panel';
 import InlineMathPopup from './InlineMathPopup.svelte';
 import MathEditor from './MathEditor.svelte';
 import { nodeHandle } from './node-handle';
+import { bodyLayerElement } from '../menus/body-layer';
 
 export const MATH_SIZE_KEY = 'kestry_math_block_size';
 
@@ -226,7 +227,7 @@ export function mathInlineView({ node: first, editor, getPos }: ViewProps) {
     close();
     const layer = document.createElement('div');
     layer.className = 'kestry-inline-math-layer';
-    document.body.appendChild(layer);
+    bodyLayerElement().appendChild(layer);
     const place = inlinePopupPlace(dom.getBoundingClientRect(), window.innerWidth);
     const component = mount(InlineMathPopup, {
       target: layer,
