@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { ageText, cardPath, explorePages, favouriteItems, greetingOf } from './explore-pages';
 import { flattenTree } from '$lib/tree/tree-rules';
+import type { WorkspaceTree } from '$lib/client/types';
 
 const NOW = Date.UTC(2026, 2, 4, 12);
-const TREE = ['Plan.md', ['Work', 'Budget.md', 'Notes.md'], 'Ideas.md', 'Projects'];
+const TREE: WorkspaceTree = ['Plan.md', ['Work', 'Budget.md', 'Notes.md'], 'Ideas.md', 'Projects'];
 
 describe('the page cards', () => {
   const inputs = { tree: TREE, ranked: [], favorites: [], documents: {}, filter: '', now: NOW };

@@ -94,7 +94,7 @@ describe('loading a briefing', () => {
 
   it('asks the assistant only when it is ready, and takes its cleaned sentence', async () => {
     const reply = 'Sure! {"suggestion_text": "Good morning, open Plan!", "suggested_pages": ["plan", " ", "Nowhere"]}';
-    const generate = vi.fn(async () => reply);
+    const generate = vi.fn(async (_prompt: string, _pages: string[], _ms: number) => reply);
     const built = await buildBriefing({ period: 'morning', dateKey: '2026-03-04' }, INPUTS, {
       ...deps(() => at(4, 9)),
       assistantReady: () => true,
