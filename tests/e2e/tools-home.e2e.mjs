@@ -200,7 +200,7 @@ async function toolsSession(browser) {
   check("the outline lists Agenda and Budget only", JSON.stringify(outline) === JSON.stringify(["Agenda", "Budget"]), JSON.stringify(outline));
   const scrolled = await browser.execute(() => {
     document.querySelector('[data-outline-entry="budget"]')?.click();
-    return new Promise((resolve) => setTimeout(() => resolve(Boolean(document.querySelector(".ProseMirror h2.ring-2"))), 300));
+    return new Promise((resolve) => setTimeout(() => resolve(Boolean(document.querySelector(".ProseMirror h2.kestry-flash-target"))), 300));
   });
   check("a click on an outline entry scrolls to its heading and flashes it", scrolled);
 
@@ -237,7 +237,7 @@ async function toolsSession(browser) {
   check('"Total Row" adds "$2,000"', Boolean(totals), JSON.stringify(await tableColumn(browser, 1)));
   const saved = await waitFor(() => {
     const text = storedContent(run, "Agenda") ?? "";
-    return /\|\s*1\s*\|[\s\S]*\|\s*2\s*\|[\s\S]*\|\s*10\s*\|/.test(text) && text.includes("$2,000") ? text : null;
+    return /\|\s*1\s*\|[\s\S]*\|\s*2\s*\|[\s\S]*\|\s*10\s*\|/.test(text) && /\\?\$2,000/.test(text) ? text : null;
   }, 12000);
   check("the sorted rows and the total are stored", Boolean(saved), (storedContent(run, "Agenda") ?? "").slice(0, 400));
 
@@ -319,8 +319,8 @@ await runProgramSuite(
       { cmd: "create_note", args: { relativePath: "Agenda", isFolder: false } },
       { cmd: "save_note", args: { relativePath: "Agenda", content: AGENDA } },
       { cmd: "create_note", args: { relativePath: "Ideas", isFolder: false } },
-      { cmd: "create_scoped_task", args: { task: { id: "task_rent", title: "Pay rent", status: "todo", priority: "urgent" } } },
-      { cmd: "create_scoped_task", args: { task: { id: "task_call", title: "Call the bank", status: "todo" } } },
+      { cmd: "create_scoped_task", args: { task: { id: "task_rent", title: "Pay rent", status: "To Do", priority: "Urgent" } } },
+      { cmd: "create_scoped_task", args: { task: { id: "task_call", title: "Call the bank", status: "To Do" } } },
       { cmd: "create_scoped_event", args: { event: { title: "Dentist", startTime: "2099-01-02T09:00", date: "2099-01-02", isAllDay: false } } },
     ],
   },

@@ -2,6 +2,7 @@
 // table tools. One instance for the whole program; the editor page of each pane reports to it.
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { TextSelection } from '@tiptap/pm/state';
 import { isInTable as selectionInTable, selectedRect, TableMap } from '@tiptap/pm/tables';
 import {
   EMPTY_STATS,
@@ -191,7 +192,10 @@ export class TableToolsService {
       if (keys.length !== end - first || map.height !== rows.length) return;
       const body = sortedOrder(keys, direction).map((i) => rows[first + i]);
       const sorted = table.type.create(table.attrs, [...rows.slice(0, first), ...body, ...rows.slice(end)]);
-      e.view.dispatch(e.state.tr.replaceWith(found.pos, found.pos + table.nodeSize, sorted));
+      // The rows only change places, so the cursor's old position is still inside the table.
+      const at = e.state.selection.from;
+      const tr = e.state.tr.replaceWith(found.pos, found.pos + table.nodeSize, sorted);
+      e.view.dispatch(tr.setSelection(TextSelection.near(tr.doc.resolve(Math.min(at, tr.doc.content.size)))));
       this.notice = null;
     }, 'Sort column failed:');
   }

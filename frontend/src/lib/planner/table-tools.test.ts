@@ -90,6 +90,8 @@ describe('the table tools on an editor', () => {
     expect(tools.hasTotalRow).toBe(true);
     tools.sortColumn('asc');
     expect(columnTexts(editor, 1)).toEqual(['Cost', '1', '2', '10', '13']);
+    // the cursor stays in the table, so the next command still finds it
+    expect(tools.isInTable).toBe(true);
   });
 
   it('adds a total row of the money column and takes it away again from any row', () => {
