@@ -237,7 +237,9 @@ async function toolsSession(browser) {
   check('"Total Row" adds "$2,000"', Boolean(totals), JSON.stringify(await tableColumn(browser, 1)));
   const saved = await waitFor(() => {
     const text = storedContent(run, "Agenda") ?? "";
-    return /\|\s*1\s*\|[\s\S]*\|\s*2\s*\|[\s\S]*\|\s*10\s*\|/.test(text) && /\\?\$2,000/.test(text) ? text : null;
+    // the rows' notes in the sorted order (1 misc, 2 rent, 10 food), then the total
+    const order = ["misc", "rent", "food", "2,000"].map((word) => text.indexOf(word));
+    return order.every((at, i) => at > 0 && (i === 0 || at > order[i - 1])) ? text : null;
   }, 12000);
   check("the sorted rows and the total are stored", Boolean(saved), (storedContent(run, "Agenda") ?? "").slice(0, 400));
 
@@ -273,7 +275,8 @@ async function toolsSession(browser) {
     localStorage.setItem("kestry_tools_order", JSON.stringify(["table", "oskel", "outline", "calendar", "tasks", "columns", "presets"]));
     localStorage.setItem("kestry_tools_context_rules", JSON.stringify({}));
   });
-  check("the program closes through the page", (await closeThroughPage(run, browser)) === 0);
+  const closed = await closeThroughPage(run, browser);
+  check("the program closes through the page", closed === "0", String(closed));
 }
 
 async function olderOrderSession(browser) {
@@ -283,7 +286,7 @@ async function olderOrderSession(browser) {
     return p && p.text.includes("What's on Today") && p.text.includes("Upcoming Events") ? p : null;
   }, 8000);
   check('an older stored toolsOrder shows "What\'s on Today" and "Upcoming Events"', Boolean(shown), JSON.stringify((await panel(browser))?.keys));
-  check("the program closes again", (await closeThroughPage(run, browser)) === 0);
+  check("the program closes again", (await closeThroughPage(run, browser)) === "0");
 }
 
 async function sydneySession(browser) {
@@ -298,7 +301,7 @@ async function sydneySession(browser) {
   });
   const start = sqliteColumn(run, "SELECT start_time FROM events WHERE title = 'Review'")[0] ?? "";
   check(`in ${ZONE} it is stored at the local day and T14:30`, start.startsWith(`${localToday}T14:30`), `${start} vs ${localToday}`);
-  check(`the program closes in ${ZONE}`, (await closeThroughPage(run, browser)) === 0);
+  check(`the program closes in ${ZONE}`, (await closeThroughPage(run, browser)) === "0");
 }
 
 await runProgramSuite(

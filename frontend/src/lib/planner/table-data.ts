@@ -78,9 +78,21 @@ export function totalRow(columns: readonly (readonly string[])[]): TotalCell[] {
   });
 }
 
+/**
+ * The local format's locale, without the POSIX variant that a machine without a locale of its
+ * own (LANG=C) gives: that variant writes numbers without their grouping.
+ */
+const viewLocale = () => new Intl.NumberFormat().resolvedOptions().locale.replace(/-u-va-posix$/i, '');
+
 /** A number in the local format with at most two decimals. */
-export const formatNumber = (value: number) =>
-  hundredths(value).toLocaleString(undefined, { minimumFractionDigits: 0, maximumFractionDigits: 2 });
+export function formatNumber(value: number): string {
+  const options = { minimumFractionDigits: 0, maximumFractionDigits: 2 };
+  try {
+    return hundredths(value).toLocaleString(viewLocale(), options);
+  } catch {
+    return hundredths(value).toLocaleString(undefined, options);
+  }
+}
 
 export const TOTAL_SHADING = 'rgba(122, 32, 72, 0.08)';
 export const SPAN_REFUSAL = 'Sorting needs a table without cells merged across rows: split them first.';
