@@ -71,6 +71,7 @@ run_suite onboarding.e2e.mjs
 run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs
+run_suite tools-home.e2e.mjs
 run_suite settings.e2e.mjs
 run_suite vault.e2e.mjs
 run_suite importer.e2e.mjs
