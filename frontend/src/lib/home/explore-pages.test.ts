@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, cardPath, explorePages, favouriteItems, greetingOf } from './explore-pages';
+import { ageText, cardPath, explorePages, favouriteItems, greetingOf, pagesById } from './explore-pages';
 import { flattenTree } from '$lib/tree/tree-rules';
 import type { WorkspaceTree } from '$lib/client/types';
 
@@ -30,8 +30,8 @@ describe('the page cards', () => {
   it('shows a folder favourite as a folder and opens a card by its tree path', () => {
     const pages = flattenTree(TREE);
     expect(favouriteItems(['Work', 'Plan.md', 'Plan', 'Projects'], pages).map((f) => f.type)).toEqual(['folder', 'editor', 'editor']);
-    expect(cardPath('Work/Budget', pages)).toEqual(['Work', 'Budget.md']);
-    expect(cardPath('Else/Page', pages)).toEqual(['Else', 'Page']);
+    expect(cardPath('Work/Budget', pagesById(pages))).toEqual(['Work', 'Budget.md']);
+    expect(cardPath('Else/Page', pagesById(pages))).toEqual(['Else', 'Page']);
   });
 });
 

@@ -91,9 +91,12 @@ export function favouriteItems(favorites: readonly string[], pages: readonly Tre
   return items;
 }
 
+/** The pages by their id (the path without ".md"), for the cards to find their paths at once. */
+export const pagesById = (pages: readonly TreePage[]) => new Map(pages.map((p) => [withoutMd(p.pathStr), p]));
+
 /** The path a card opens: its page in the tree, else its id split at "/". */
-export function cardPath(id: string, pages: readonly TreePage[]): string[] {
-  return pages.find((p) => withoutMd(p.pathStr) === id)?.path ?? id.split('/');
+export function cardPath(id: string, pages: ReadonlyMap<string, TreePage>): string[] {
+  return pages.get(id)?.path ?? id.split('/');
 }
 
 /** "Just now", "5m ago", "Yesterday", "1w ago", … of a time stamp or a date text. */

@@ -3,7 +3,7 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { TextSelection } from '@tiptap/pm/state';
-import { isInTable as selectionInTable, selectedRect, TableMap } from '@tiptap/pm/tables';
+import { CellSelection, isInTable as selectionInTable, selectedRect, TableMap } from '@tiptap/pm/tables';
 import {
   EMPTY_STATS,
   SPAN_REFUSAL,
@@ -88,8 +88,12 @@ export class TableToolsService {
       this.currentRow = rect.top + 1;
       this.currentCol = rect.left + 1;
       this.selectedCellCount = (rect.bottom - rect.top) * (rect.right - rect.left);
-      this.canMerge = editor.can().mergeCells();
-      this.canSplit = editor.can().splitCell();
+      // Asking the editor runs the command on a copy of the state: only where it can answer yes.
+      const cells = editor.state.selection instanceof CellSelection;
+      const cursorCell = table.nodeAt(map.map[rect.top * map.width + rect.left]);
+      const spans = Number(cursorCell?.attrs.colspan) > 1 || Number(cursorCell?.attrs.rowspan) > 1;
+      this.canMerge = cells && editor.can().mergeCells();
+      this.canSplit = (cells || spans) && editor.can().splitCell();
       this.tableStyle = typeof table.attrs.tableStyle === 'string' ? table.attrs.tableStyle : 'default';
       // The cells say whether there is a header row: the editor's toggle changes them, not the flag.
       const header = isHeaderCell(table.firstChild?.firstChild);
@@ -97,7 +101,7 @@ export class TableToolsService {
       this.hasHeaderCol = table.attrs.hasHeaderCol === true;
       const total = hasTotal(table);
       this.hasTotalRow = total;
-      const cell = table.nodeAt(map.map[rect.top * map.width + rect.left]);
+      const cell = cursorCell;
       this.currentCellAlign = typeof cell?.attrs.align === 'string' ? cell.attrs.align : 'left';
       this.currentCellValign = typeof cell?.attrs.valign === 'string' ? cell.attrs.valign : 'top';
       this.currentCellShading = typeof cell?.attrs.backgroundColor === 'string' ? cell.attrs.backgroundColor : null;
