@@ -73,6 +73,7 @@ run_suite models.e2e.mjs
 run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs
+run_suite tools-home.e2e.mjs
 run_suite settings.e2e.mjs
 run_suite network-feedback.e2e.mjs
 run_suite vault.e2e.mjs

@@ -1,6 +1,6 @@
 // End-to-end test of the application menu and the main screen's shortcuts in the real program
 // with the real front end: a workspace with one page, prepared through the headless host. Home
-// shows the New Tab page; Ctrl+/ opens no tools panel; Ctrl+P's print dialog and Ctrl+L's
+// shows the Home view; Ctrl+/ toggles the tools panel; Ctrl+P's print dialog and Ctrl+L's
 // palette, closed by Escape, leave the shortcuts working and the window buttons as they were; a selection in
 // the editor copied and pasted through the menu is there twice, in the editor and stored; the
 // menu shows the entries of dialogs that are not built disabled (and Settings enabled), and is looked at in the light
@@ -83,17 +83,30 @@ async function menusSession(browser) {
   // ---- Home and the tools panel ----
   await (await browser.$('[title^="Home"], [data-kestry-title^="Home"]')).click();
   const home = await waitFor(
-    () => browser.execute(() => Boolean(document.querySelector('[aria-label="New tab actions"]')) && !document.querySelector('[data-kestry-region="home"]')),
+    () => browser.execute(() => Boolean(document.querySelector('[data-home-view]')) && !document.querySelector('[data-kestry-region="home"]')),
     5000,
   );
-  check("Home shows the New Tab page, not a placeholder", home);
+  check("Home shows the Home view, not a placeholder", home);
+  const toolsState = () =>
+    browser.execute(() => ({
+      panel: Boolean(document.querySelector('aside[data-sidebar="tools"]')),
+      placeholder: Boolean(document.querySelector('[data-kestry-region="tools-panel"]')),
+      toggle: document.querySelector('button[aria-label$=" Tools"]')?.disabled ?? null,
+    }));
+  const toolsBefore = await toolsState();
   await chord(browser, CONTROL, "/");
   await sleep(300);
-  const tools = await browser.execute(() => ({
-    panel: Boolean(document.querySelector('[data-kestry-region="tools-panel"], aside[data-sidebar="tools"]')),
-    toggle: document.querySelector('button[aria-label$=" Tools"]')?.disabled ?? null,
-  }));
-  check("Ctrl+/ opens no tools panel, and the tools button is disabled", !tools.panel && tools.toggle === true, JSON.stringify(tools));
+  const tools = await toolsState();
+  check(
+    "Ctrl+/ toggles the tools panel, which replaced its placeholder, and the tools button is enabled",
+    tools.panel !== toolsBefore.panel && !tools.placeholder && tools.toggle === false,
+    JSON.stringify({ toolsBefore, tools }),
+  );
+  // The rest of the suite runs with the panel closed.
+  if (tools.panel) {
+    await chord(browser, CONTROL, "/");
+    await sleep(300);
+  }
 
   // ---- Dialog shortcuts leave the window as it was once closed ----
   const coloursBefore = await windowButtonColours(browser);

@@ -4,28 +4,71 @@ import { loggedOrReject, orFallback, quietly } from './call';
 import { unavailableAiStatus } from './fallbacks';
 import type { AiModelStatus, AppConfig } from './types';
 
-type TokenEvent = { token?: string; done?: boolean; error?: string; cancelled?: boolean; timeout?: boolean };
+type TokenEvent = {
+  token?: string;
+  done?: boolean;
+  error?: string;
+  cancelled?: boolean;
+  timeout?: boolean;
+  requestId?: unknown;
+};
+
+export interface StreamOptions {
+  /** stops listening: the stream then finishes without calling back */
+  signal?: AbortSignal;
+}
+
+// Streams that are listening now. One abort stops every job of the native side, so a caller
+// that gives up on its own stream aborts only when no other one is running.
+let runningStreams = 0;
+export const streamsRunning = () => runningStreams;
+
+/** A fresh identity for one generation; the native side echoes it in that job's events. */
+function newRequestId(): string {
+  const bytes = new Uint8Array(12);
+  crypto.getRandomValues(bytes);
+  return `req_${Date.now().toString(36)}_${Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')}`;
+}
+
+/** Whether an event belongs to the job `id`: events of another job are dropped, untagged ones kept. */
+const isOwnEvent = (event: unknown, id: string) => {
+  const tagged = event && typeof event === 'object' ? (event as TokenEvent).requestId : undefined;
+  return tagged === undefined || tagged === null || tagged === id;
+};
 
 /**
- * Starts a generation and delivers its text as it streams. Both events are subscribed before the command
- * is sent; the stream finishes once, on the first of a final "ai:token", "ai-stream-done" or a
- * failure, and then unsubscribes.
+ * Starts a generation and delivers its text as it streams; answers the request id it sent.
+ * Both events are subscribed before the command is sent, and only this job's events are read;
+ * the stream finishes once, on the first of a final "ai:token", "ai-stream-done", a failure or
+ * the signal, and then unsubscribes.
  */
 async function generateStream(
   payload: Record<string, unknown>,
   onToken?: (token: string) => void,
   onDone?: () => void,
   onError?: (error: Error) => void,
-): Promise<void> {
+  options: StreamOptions = {},
+): Promise<string> {
+  const requestId = newRequestId();
   const subscriptions: Unsubscribe[] = [];
   let finished = false;
-  const finish = (error?: string) => {
+  runningStreams++;
+  const finish = (error?: string, quiet = false) => {
     if (finished) return;
     finished = true;
+    runningStreams--;
+    options.signal?.removeEventListener('abort', stop);
     for (const unsubscribe of subscriptions.splice(0)) unsubscribe();
+    if (quiet) return;
     if (error === undefined) onDone?.();
     else onError?.(new Error(error));
   };
+  const stop = () => finish(undefined, true);
+  if (options.signal?.aborted) {
+    stop();
+    return requestId;
+  }
+  options.signal?.addEventListener('abort', stop);
   const keep = (unsubscribe: Unsubscribe) => {
     if (finished) unsubscribe();
     else subscriptions.push(unsubscribe);
@@ -33,6 +76,7 @@ async function generateStream(
   try {
     keep(
       await listenNative('ai:token', (event) => {
+        if (finished || !isOwnEvent(event, requestId)) return;
         if (typeof event === 'string') {
           onToken?.(event);
           return;
@@ -44,14 +88,16 @@ async function generateStream(
     );
     keep(
       await listenNative('ai-stream-done', (event) => {
+        if (finished || !isOwnEvent(event, requestId)) return;
         const error = (event as TokenEvent | null)?.error;
         finish(error ? String(error) : undefined);
       }),
     );
-    await invoke('ai_generate', { payload });
+    if (!finished) await invoke('ai_generate', { payload: { ...payload, requestId } });
   } catch (error) {
     finish(messageProperty(error) ?? 'AI generation failed');
   }
+  return requestId;
 }
 
 export const assistantApi = {
@@ -77,6 +123,7 @@ export const assistantApi = {
     }
   },
   generateStream,
+  streamsRunning,
   executeWorkspaceTool: (tool: string, parameters: Record<string, unknown> = {}) =>
     loggedOrReject<unknown>('execute_workspace_tool', { tool, parameters }, 'Workspace tool execution error:'),
   abortStream: () => quietly('ai_abort', undefined),

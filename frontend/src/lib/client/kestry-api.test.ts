@@ -319,4 +319,42 @@ describe('generateStream', () => {
     });
     expect(result).toEqual({ tokens: [], done: 0, errors: ['AI generation failed'] });
   });
+
+  it('sends a fresh request id and reads only the events of its own job', async () => {
+    bridge.ready();
+    const seen: string[][] = [[], []];
+    const done = [0, 0];
+    let ids: string[] = [];
+    bridge.handle('ai_generate', (args) => {
+      ids.push(String((args as { payload: { requestId: string } }).payload.requestId));
+      return null;
+    });
+    const first = await kestryAPI.generateStream({ prompt: 'a' }, (t) => seen[0].push(t), () => done[0]++);
+    const second = await kestryAPI.generateStream({ prompt: 'b' }, (t) => seen[1].push(t), () => done[1]++);
+    expect(ids).toEqual([first, second]);
+    expect(first).not.toBe(second);
+    expect(kestryAPI.streamsRunning()).toBe(2);
+    bridge.emit('ai:token', { token: 'for b', requestId: second });
+    bridge.emit('ai:token', { token: 'for a', requestId: first });
+    bridge.emit('ai-stream-done', { requestId: second });
+    expect(seen).toEqual([['for a'], ['for b']]);
+    expect(done).toEqual([0, 1]);
+    bridge.emit('ai:token', { done: true, requestId: first });
+    expect(done).toEqual([1, 1]);
+    expect(kestryAPI.streamsRunning()).toBe(0);
+    ids = [];
+  });
+
+  it('stops listening without calling back once its signal is aborted', async () => {
+    bridge.ready();
+    bridge.handle('ai_generate', () => null);
+    const heard: string[] = [];
+    const stop = new AbortController();
+    const id = await kestryAPI.generateStream({}, (t) => heard.push(t), () => heard.push('done'), undefined, { signal: stop.signal });
+    stop.abort();
+    bridge.emit('ai:token', { token: 'late', requestId: id });
+    bridge.emit('ai-stream-done', { requestId: id });
+    expect(heard).toEqual([]);
+    expect(kestryAPI.streamsRunning()).toBe(0);
+  });
 });

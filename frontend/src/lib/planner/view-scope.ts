@@ -2,6 +2,7 @@
 import type { WorkspaceStore } from '$lib/workspace/workspace-store';
 import { manualScopePagePaths } from '$lib/scope/manual-scope';
 import { followedPage, hasActiveTag, inScope, type Item, type ScopeView } from './planner-filters';
+import type { WidgetScope } from './widgets/event-rows';
 
 export function viewFollowedPage(store: WorkspaceStore): string | null {
   return followedPage(store.panes.isSplit, store.panes.activePath, store.panes.activePathRight);
@@ -27,4 +28,18 @@ export function passesViewFilters(store: WorkspaceStore, scope: ScopeView, item:
     inScope(item.nodeId, scope) &&
     hasActiveTag(item.tags, store.tags.activeTagFilter, (value) => store.tags.findTag(value))
   );
+}
+
+/** The scope as the tools panel's widgets read it: they follow the primary pane. */
+export function widgetScope(store: WorkspaceStore): WidgetScope {
+  const scope = store.scope.sidebarScope;
+  const mode = scope.mode ?? 'workspace';
+  return {
+    mode,
+    activePath: store.panes.activePath.join('/'),
+    manualPaths:
+      mode === 'manual'
+        ? manualScopePagePaths(scope.manualSelections, store.notes.documents, (id) => store.tags.findTag(id))
+        : [],
+  };
 }

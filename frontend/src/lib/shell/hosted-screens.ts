@@ -15,5 +15,5 @@ export const LAYOUT_REGIONS: Record<'Sidebar' | 'TabsHeader' | 'PaneTree' | 'Too
   TabsHeader: () => import('./tabs/TabsHeader.svelte'),
   // The panes with placeholders for the views that come later; the split view replaces it.
   PaneTree: () => import('./panes/PaneArea.svelte'),
-  ToolsPanel: null,
+  ToolsPanel: () => import('$lib/tools/ToolsPanel.svelte'),
 };

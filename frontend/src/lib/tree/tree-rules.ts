@@ -161,3 +161,19 @@ export function renamedPath(path: string, oldPath: string, newPath: string): str
   if (path.startsWith(`${oldPath}/`)) return newPath + path.slice(oldPath.length);
   return path;
 }
+
+export interface TreePage {
+  name: string;
+  path: string[];
+  pathStr: string;
+}
+
+/** Every page of the tree in tree order, folders left out; a folder's pages carry its name. */
+export function flattenTree(items: WorkspaceTree, prefix: string[] = []): TreePage[] {
+  const pages: TreePage[] = [];
+  for (const entry of items) {
+    if (isFolderEntry(entry)) pages.push(...flattenTree(entry.slice(1) as WorkspaceTree, [...prefix, entry[0]]));
+    else pages.push({ name: entry, path: [...prefix, entry], pathStr: [...prefix, entry].join('/') });
+  }
+  return pages;
+}

@@ -1,6 +1,8 @@
 // The panels' defaults: which tools the tools panel shows, in what order, at what size and in
 // which views, and the bounds of the two panels' widths.
 
+import { TOOLS } from './tool-catalog';
+
 export type ToolSize = 'sm' | 'lg' | string;
 
 export const DEFAULT_VISIBLE_TOOLS: Record<string, boolean> = {
@@ -49,7 +51,7 @@ export const DEFAULT_TOOLS_CONTEXT_RULES: Record<string, string[]> = {
 };
 
 /** Tools without a rule of their own show only beside the editor. */
-export const DEFAULT_EDITOR_TOOLS = ['outline', 'columns', 'presets', 'table'];
+export const DEFAULT_EDITOR_TOOLS = TOOLS.filter((tool) => tool.editorOnly).map((tool) => tool.key);
 
 export const LEFT_SIDEBAR_WIDTH = { min: 160, max: 500, initial: 256 };
 export const TOOLS_WIDTH = { min: 180, max: 750, initial: 288 };

@@ -13,6 +13,7 @@ import {
   type ToolSize,
 } from './layout-defaults';
 import { readStoredLayout } from './stored-layout';
+import { normaliseToolsOrder } from './tool-catalog';
 
 const clamp = (value: number, { min, max }: { min: number; max: number }) =>
   Math.min(max, Math.max(min, Math.round(Number.isFinite(value) ? value : min)));
@@ -87,17 +88,17 @@ export class PanelLayout {
     this.storeVisibleTools();
   }
 
-  reorderTools(order: string[]): void {
-    this.toolsOrder = [...order];
+  reorderTools(order: readonly string[]): void {
+    this.toolsOrder = normaliseToolsOrder(order);
     this.storeToolsOrder();
   }
 
   moveToolToTop(tool: string): void {
-    this.reorderTools([tool, ...this.toolsOrder.filter((t) => t !== tool)]);
+    this.reorderTools([tool, ...normaliseToolsOrder(this.toolsOrder).filter((t) => t !== tool)]);
   }
 
   moveToolToBottom(tool: string): void {
-    this.reorderTools([...this.toolsOrder.filter((t) => t !== tool), tool]);
+    this.reorderTools([...normaliseToolsOrder(this.toolsOrder).filter((t) => t !== tool), tool]);
   }
 
   setToolSize(tool: string, size: ToolSize): void {

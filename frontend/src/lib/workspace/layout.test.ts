@@ -29,10 +29,32 @@ describe('the panels', () => {
     localStorage.setItem('kestry_right_sidebar_widget_order', JSON.stringify(['tasks', 'bogus', 'oskel']));
     const layout = new PanelLayout();
     expect(layout.visibleTools.tasks).toBe(false);
-    expect('today_events' in layout.visibleTools).toBe(false);
-    expect('upcoming_events' in layout.visibleTools).toBe(false);
-    expect(layout.toolsOrder.slice(0, 2)).toEqual(['tasks', 'oskel']);
-    expect(layout.toolsOrder).toHaveLength(7);
+    // The older keys knew nothing of the two event widgets: they are shown, and listed last.
+    expect([layout.visibleTools.today_events, layout.visibleTools.upcoming_events]).toEqual([true, true]);
+    expect(layout.toolsOrder).toEqual([
+      'tasks', 'oskel', 'calendar', 'today_events', 'upcoming_events', 'outline', 'columns', 'presets', 'table',
+    ]);
+  });
+
+  it.each([
+    ['the older seven keys', ['table', 'oskel', 'outline', 'calendar', 'tasks', 'columns', 'presets'],
+      ['table', 'oskel', 'outline', 'calendar', 'tasks', 'columns', 'presets', 'today_events', 'upcoming_events']],
+    ['repeats and strangers', ['tasks', 'tasks', 'bogus', 'oskel'],
+      ['tasks', 'oskel', 'calendar', 'today_events', 'upcoming_events', 'outline', 'columns', 'presets', 'table']],
+  ])('repairs a stored order of %s', (_name, stored, expected) => {
+    localStorage.setItem('kestry_tools_order', JSON.stringify(stored));
+    expect(new PanelLayout().toolsOrder).toEqual(expected);
+  });
+
+  it('repairs the order before a move, so a key it lacked lands where asked', () => {
+    const layout = new PanelLayout();
+    layout.toolsOrder = ['table', 'oskel'];
+    layout.moveToolToTop('upcoming_events');
+    expect(layout.toolsOrder[0]).toBe('upcoming_events');
+    expect(layout.toolsOrder).toHaveLength(9);
+    layout.reorderTools(['calendar']);
+    expect(new Set(layout.toolsOrder).size).toBe(9);
+    expect(JSON.parse(localStorage.getItem('kestry_tools_order')!)[0]).toBe('calendar');
   });
 
   it('allows tools in views by their rules', () => {

@@ -41,7 +41,8 @@ const SESSION_KEYS = [
 
 const PRELOADED_RECENTS = 8;
 
-function usableName(name: unknown): string {
+/** A first name to greet with: trimmed, and never the placeholder "user". */
+export function usableName(name: unknown): string {
   const trimmed = typeof name === 'string' ? name.trim() : '';
   return trimmed && trimmed.toLowerCase() !== 'user' ? trimmed : '';
 }

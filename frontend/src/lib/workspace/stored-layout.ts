@@ -3,8 +3,7 @@
 // is skipped and the default stays.
 import { isPlainObject, isStringList, readStoredInteger, readStoredJson } from '$lib/stores/storage';
 import { LEFT_SIDEBAR_WIDTH, TOOLS_WIDTH, type ToolSize } from './layout-defaults';
-
-const OLDER_TOOL_IDS = ['table', 'oskel', 'outline', 'calendar', 'tasks', 'columns', 'presets'];
+import { normaliseToolsOrder } from './tool-catalog';
 
 export interface StoredLayout {
   isLeftSidebarCollapsed: boolean;
@@ -25,6 +24,8 @@ export function readStoredLayout(layout: StoredLayout): void {
       oskel: true,
       outline: true,
       calendar: true,
+      today_events: true,
+      upcoming_events: true,
       tasks: true,
       columns: false,
       presets: false,
@@ -36,10 +37,7 @@ export function readStoredLayout(layout: StoredLayout): void {
     layout.visibleTools = visible;
   }
   const olderOrder = readStoredJson('kestry_right_sidebar_widget_order');
-  if (isStringList(olderOrder) && olderOrder.length > 0) {
-    const known = olderOrder.filter((id, i) => OLDER_TOOL_IDS.includes(id) && olderOrder.indexOf(id) === i);
-    layout.toolsOrder = [...known, ...OLDER_TOOL_IDS.filter((id) => !known.includes(id))];
-  }
+  if (isStringList(olderOrder) && olderOrder.length > 0) layout.toolsOrder = normaliseToolsOrder(olderOrder);
   const olderSizes = readStoredJson('kestry_right_sidebar_widget_sizes');
   if (isPlainObject(olderSizes)) {
     layout.toolsSizes = {
@@ -70,7 +68,7 @@ export function readStoredLayout(layout: StoredLayout): void {
   // Today's keys of the tools. The older keys were read above already, completed with the tools
   // they lack; reading them again unchanged here would drop those tools again.
   const order = readStoredJson('kestry_tools_order');
-  if (isStringList(order) && order.length > 0) layout.toolsOrder = order;
+  if (isStringList(order) && order.length > 0) layout.toolsOrder = normaliseToolsOrder(order);
   const visible = readStoredJson('kestry_tools_visible');
   if (isPlainObject(visible)) layout.visibleTools = { ...layout.visibleTools, ...(visible as Record<string, boolean>) };
   const sizes = readStoredJson('kestry_tools_sizes');

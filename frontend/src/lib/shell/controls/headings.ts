@@ -1,14 +1,10 @@
 // Headings by text or slug: the outline, the omnisearch and the editor's links find a heading
 // of a page with these.
 
-export function headingSlug(text: string | null | undefined): string {
-  return (text ?? '')
-    .toLowerCase()
-    .trim()
-    .replace(/[^\w\s-]/g, '')
-    .replace(/[\s_-]+/g, '-')
-    .replace(/^-+|-+$/g, '');
-}
+import { headingSlug as editorSlug } from '$lib/editor/format/heading-slug';
+
+/** The editor's anchor of a heading, so that the outline and the editor agree on every slug. */
+export const headingSlug = (text: string | null | undefined): string => editorSlug(text ?? '');
 
 const HEADINGS = 'h1, h2, h3, h4, h5, h6';
 

@@ -1,0 +1,11 @@
+// Two places of the tools panel that the assistant's screens fill: the Oskel chat widget (tool
+// key "oskel") and the scope selector in the panel's header. Until a build has them they stay
+// empty; a screen plugs in by giving its loader here.
+import type { ScreenLoader } from '$lib/shell/screen-loader';
+
+export const TOOL_SLOTS: Record<'OskelWidget' | 'ScopeSelector', ScreenLoader | null> = {
+  /** drawn as the "oskel" widget, with the props { isWide: boolean } */
+  OskelWidget: null,
+  /** drawn in the header beside the View menu, without props */
+  ScopeSelector: null,
+};
