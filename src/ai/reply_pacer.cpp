@@ -17,12 +17,13 @@ std::uint64_t whole_ms(std::chrono::nanoseconds d) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(d).count());
 }
 
-// Sleeps `delay` in slices, cut short by an abort.
-void sleep_sliced(const PacerClock& clock, const GenerationJob& job, milliseconds delay) {
-  const PacerInstant until = clock.now() + delay;
-  for (PacerInstant now = clock.now(); now < until && !generation_aborted(job); now = clock.now()) {
+// Sleeps in slices until `until`; false when an abort came first.
+bool wait_until(const PacerClock& clock, const GenerationJob& job, PacerInstant until) {
+  for (PacerInstant now = clock.now(); now < until; now = clock.now()) {
+    if (generation_aborted(job)) return false;
     clock.sleep(std::min<milliseconds>(std::chrono::ceil<milliseconds>(until - now), kSleepSlice));
   }
+  return true;
 }
 
 void finish(const PacingEnvironment& env, const GenerationJob& job, StreamEnd end,
@@ -69,14 +70,10 @@ void pace_reply(const PacingEnvironment& env, const GenerationJob& job, std::str
                 PacerInstant start, PromptSize prompt) {
   const PacerClock& clock = env.clock;
   if (!job.is_oskel) {
-    const milliseconds wait = formulation_wait(job);
-    for (const PacerInstant from = clock.now(); clock.now() - from < wait;) {
-      if (generation_aborted(job)) {
-        env.console.write(generation_texts::kTovalFormulationAborted);
-        emit_stream_end(env.emit, StreamEnd::Cancelled, device_word(job), job.payload.request_id);
-        return;
-      }
-      clock.sleep(kSleepSlice);
+    if (!wait_until(clock, job, clock.now() + formulation_wait(job))) {
+      env.console.write(generation_texts::kTovalFormulationAborted);
+      emit_stream_end(env.emit, StreamEnd::Cancelled, device_word(job), job.payload.request_id);
+      return;
     }
   }
   const auto pieces = split_reply_pieces(reply);
@@ -99,7 +96,8 @@ void pace_reply(const PacingEnvironment& env, const GenerationJob& job, std::str
       env.console.write(oskel_progress_line(figures.pieces, figures.elapsed));
     }
     env.emit(kTokenEvent, piece_payload(pieces[next], device_word(job), job.payload.request_id));
-    sleep_sliced(clock, job, delay);
+    // An abort cuts the delay short; the next pass takes the cancelled end.
+    (void)wait_until(clock, job, clock.now() + delay);
   }
 }
 

@@ -166,13 +166,13 @@ TEST(OskelConsole, ToolNotice) {
 }
 
 // A whole run in virtual time, its events recorded and its console captured.
-struct Run {
+struct RunResult {
   std::vector<Json> events;
   std::string console;
 };
 
-Run run(const GenerationJob& job, bool debug) {
-  Run out;
+RunResult run(const GenerationJob& job, bool debug) {
+  RunResult out;
   std::ostringstream captured;
   AiConsole console(captured, debug);
   auto virtual_now = std::make_shared<milliseconds>(0);
@@ -194,7 +194,7 @@ TEST(GenerationRun, OskelRunWithAndWithoutTheDebugSwitch) {
   auto job = gpu_job();
   job.prompt = "create a task for Budget review";
   for (bool debug : {false, true}) {
-    const Run r = run(job, debug);
+    const RunResult r = run(job, debug);
     ASSERT_GE(r.events.size(), 3u);
     EXPECT_EQ(r.events.back(),
               (Json{{"event", "ai-stream-done"}, {"payload", {{"done", true}, {"device", "gpu"}}}}));
@@ -226,7 +226,7 @@ TEST(GenerationRun, TovalRun) {
   job.hard_timeout = kTovalLimits.hard_timeout;
   job.max_pieces = kTovalLimits.max_pieces;
   job.abort_epoch = generation_abort_epoch();
-  const Run r = run(job, false);
+  const RunResult r = run(job, false);
   std::string text;
   for (const auto& e : r.events) {
     if (e["payload"].contains("token")) text += e["payload"]["token"].get<std::string>();

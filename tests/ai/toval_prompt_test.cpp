@@ -71,6 +71,7 @@ TEST(TovalPrompt, WorkspaceLines) {
     }
   }
   AiPayload p;
+  p.scope_mode = "everything";
   p.open_tab_ids = {"Plan"};
   const std::string ring = build_ring_context(p, std::nullopt, root, kNow);
   EXPECT_NE(ring.find("\n[Ring 3 Open Tabs]:\n- Plan"), std::string::npos) << ring;
