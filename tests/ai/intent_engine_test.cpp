@@ -254,7 +254,7 @@ TEST(IntentEngine, TargetsAndTitles) {
   EXPECT_EQ(extract_new_page_title("new page: ..."), "New Document");
 }
 
-class SeededWorkspace : public testing::Test {
+class IntentWorkspace : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(dir_.path() / ".kestry");
@@ -272,7 +272,7 @@ class SeededWorkspace : public testing::Test {
   test::TempDir dir_{"kestry-intents"};
 };
 
-TEST_F(SeededWorkspace, SevenDeadlinesShowSix) {
+TEST_F(IntentWorkspace, SevenDeadlinesShowSix) {
   for (int i = 1; i <= 7; ++i) {
     sql("INSERT INTO tasks (id, title, status, due_date) VALUES (?1, ?2, 'To Do', ?3)",
         {"t" + std::to_string(i), "Task " + std::to_string(i), "2025-03-0" + std::to_string(i)});
@@ -284,7 +284,7 @@ TEST_F(SeededWorkspace, SevenDeadlinesShowSix) {
   EXPECT_EQ(reply.find("Task 7"), std::string::npos);
 }
 
-TEST_F(SeededWorkspace, SearchAndRead) {
+TEST_F(IntentWorkspace, SearchAndRead) {
   sql("INSERT INTO pages (id, title, content) VALUES ('Roadmap', 'Roadmap', 'Quarterly goals')");
   {
     auto conn = db::open_workspace_db(root());
