@@ -97,17 +97,24 @@ struct Generation {
   std::thread thread;
 };
 
+// From the command to its first piece; the reply is aborted there.
+Clock::duration generate_to_first_piece(const ai::AiPayload& payload) {
+  Generation g(1);
+  const auto start = Clock::now();
+  ai::ai_generate(g.env, g.config, payload);
+  const auto first = g.watch.first();
+  ai::raise_generation_abort();
+  g.watch.closed();
+  return first - start;
+}
+
 void BM_GenerateToFirstPiece(benchmark::State& state) {
   workspace();
   auto payload = ai::read_ai_payload(request_json());
+  // The first read of the freshly written workspace goes through its write-ahead log.
+  generate_to_first_piece(*payload);
   for (auto _ : state) {
-    Generation g(1);
-    const auto start = Clock::now();
-    ai::ai_generate(g.env, g.config, *payload);
-    const auto first = g.watch.first();
-    state.SetIterationTime(std::chrono::duration<double>(first - start).count());
-    ai::raise_generation_abort();
-    g.watch.closed();
+    state.SetIterationTime(std::chrono::duration<double>(generate_to_first_piece(*payload)).count());
   }
 }
 BENCHMARK(BM_GenerateToFirstPiece)->UseManualTime()->Unit(benchmark::kMillisecond);
