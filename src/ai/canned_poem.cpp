@@ -19,8 +19,8 @@ CannedPoem canned_poem(std::string_view prompt) {
                                                                        : texts::kKestryPoem;
   CannedPoem out;
   out.markdown = fmt::format("### {}\n\n{}", poem.title, poem.verses);
-  const std::string paragraphs = replace_all(replace_all(poem.verses, "\n\n", "</p><p>"), "\n",
-                                             "<br/>");
+  const std::string paragraphs =
+      replace_all(replace_all(poem.verses, "\n\n", "</p><p>"), "\n", "<br/>");
   out.html = fmt::format("<h2>{}</h2><p>{}</p>", poem.title, paragraphs);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ai/assistant_text.h"
@@ -26,9 +27,7 @@ std::string_view without_trailing_stops(std::string_view s) {
   return s;
 }
 
-bool has_title(const AiPayload& payload) {
-  return payload.title && !is_blank(*payload.title);
-}
+bool has_title(const AiPayload& payload) { return payload.title && !is_blank(*payload.title); }
 
 std::string cursor_block(std::string_view p, const std::string& prompt, const AiPayload& payload,
                          int v) {
@@ -57,11 +56,9 @@ std::string expand(const std::string& s, const std::vector<std::string>& lines, 
     for (const auto& line : lines) {
       const auto item = normalize_list_item(line);
       const std::string_view topic = classify_line_topic(to_lower_full(item.text));
-      for (const auto& t : texts::kTopics) {
-        if (t.name == topic) {
-          out.push_back(fmt::format("{}{}: {}", item.marker, item.text, t.sentences[v]));
-        }
-      }
+      const auto& t = *std::find_if(texts::kTopics.begin(), texts::kTopics.end(),
+                                    [&](const auto& entry) { return entry.name == topic; });
+      out.push_back(fmt::format("{}{}: {}", item.marker, item.text, t.sentences[v]));
     }
     return joined(out);
   }
@@ -105,7 +102,8 @@ std::string summarize(const std::string& s, const std::vector<std::string>& line
   if (v == 0) {
     const std::vector<std::string> first(lines.begin(),
                                          lines.begin() + std::min(n, texts::kTakeawayLines));
-    return std::string(texts::kTakeawaysHead) + fmt::format("{}", fmt::join(first, texts::kTakeawaysJoin)) +
+    return std::string(texts::kTakeawaysHead) +
+           fmt::format("{}", fmt::join(first, texts::kTakeawaysJoin)) +
            std::string(texts::kTakeawaysTail);
   }
   return fmt::format(runtime(texts::kListSummaries[v - 1]), n);

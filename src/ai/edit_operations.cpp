@@ -22,7 +22,8 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool looks_like_item(std::string_view line) {
   const std::size_t n = line.size();
-  if (n > 4 && (line.starts_with("- [ ]") || line.starts_with("- [x]") || line.starts_with("- [X]"))) {
+  if (n > 4 &&
+      (line.starts_with("- [ ]") || line.starts_with("- [x]") || line.starts_with("- [X]"))) {
     return true;
   }
   if (n >= 3 && (line.starts_with("[ ]") || line.starts_with("[x]") || line.starts_with("[X]"))) {

@@ -136,14 +136,22 @@ inline constexpr Variants kExpandParagraphs = {
     "here becomes leverage for every later iteration."};
 
 // ---- Topics of list items: keywords in the order they are tested ----
-inline constexpr std::string_view kReviewTopicWords[] = {"pr", "pull request", "code", "merge", "commit", "lint", "review"};
-inline constexpr std::string_view kTestingTopicWords[] = {"test", "qa", "benchmark", "regression", "coverage"};
-inline constexpr std::string_view kDatabaseTopicWords[] = {"database", "db", "sqlite", "migration", "schema", "sql"};
-inline constexpr std::string_view kDesignTopicWords[] = {"ui", "css", "design", "layout", "component", "style", "frontend"};
-inline constexpr std::string_view kMeetingTopicWords[] = {"standup", "meeting", "sync", "retrospective", "agenda"};
-inline constexpr std::string_view kDocsTopicWords[] = {"doc", "spec", "rfc", "write", "copy", "readme"};
-inline constexpr std::string_view kReleaseTopicWords[] = {"deploy", "release", "ci", "cd", "build", "publish"};
-inline constexpr std::string_view kResearchTopicWords[] = {"research", "analyze", "strategy", "roadmap", "investigate"};
+inline constexpr std::string_view kReviewTopicWords[] = {"pr",     "pull request", "code",  "merge",
+                                                         "commit", "lint",         "review"};
+inline constexpr std::string_view kTestingTopicWords[] = {"test", "qa", "benchmark", "regression",
+                                                          "coverage"};
+inline constexpr std::string_view kDatabaseTopicWords[] = {"database",  "db",     "sqlite",
+                                                           "migration", "schema", "sql"};
+inline constexpr std::string_view kDesignTopicWords[] = {"ui",        "css",   "design",  "layout",
+                                                         "component", "style", "frontend"};
+inline constexpr std::string_view kMeetingTopicWords[] = {"standup", "meeting", "sync",
+                                                          "retrospective", "agenda"};
+inline constexpr std::string_view kDocsTopicWords[] = {"doc",   "spec", "rfc",
+                                                       "write", "copy", "readme"};
+inline constexpr std::string_view kReleaseTopicWords[] = {"deploy", "release", "ci",
+                                                          "cd",     "build",   "publish"};
+inline constexpr std::string_view kResearchTopicWords[] = {"research", "analyze", "strategy",
+                                                           "roadmap", "investigate"};
 struct Topic {
   std::string_view name;
   std::span<const std::string_view> keywords;

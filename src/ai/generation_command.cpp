@@ -68,10 +68,10 @@ void ai_generate(const GenerateEnvironment& env, const config::AppConfig& config
   }
   const auto path = env.find_model(job.persona);
   if (!path) {
-    emit_early_outcome(env.emit,
-                       fmt::format(runtime(texts::kWeightsMissing), limits.display_name,
-                                   limits.display_name),
-                       request_id);
+    emit_early_outcome(
+        env.emit,
+        fmt::format(runtime(texts::kWeightsMissing), limits.display_name, limits.display_name),
+        request_id);
     return;
   }
   job.model_path = *path;

@@ -65,8 +65,8 @@ void run_ai_generation(const GenerationEnvironment& env, const GenerationJob& jo
     const std::string prompt = format_toval_prompt(job.payload, ring);
     const auto reused = reuse_prefix(env.registry, job, prompt);
     console.write(fmt::format(fmt::runtime(generation_texts::kTovalStart),
-                              console.content(job.prompt), job.persona,
-                              job.use_gpu ? "GPU" : "CPU", job.network_prohibited, reused));
+                              console.content(job.prompt), job.persona, job.use_gpu ? "GPU" : "CPU",
+                              job.network_prohibited, reused));
     reply = clean_toval_reply(transform_selection(job.prompt, job));
   }
   pace_reply({env.emit, console, env.clock}, job, reply, start, prompt_size);

@@ -77,17 +77,21 @@ inline constexpr std::uint64_t kSectionTokens = 800;
 inline constexpr std::uint64_t kRingTokens = 1800;
 
 // Removed from the start of a Toval reply, ASCII case ignored, the first that matches only.
-inline constexpr std::string_view kPreambles[] = {
-    "Here is the rewritten text:", "Here is your rewritten text:", "Here is the text:",
-    "Here is the updated block:",  "Here is the generated content:", "Sure, here is the text:",
-    "Sure! Here is the revised content:"};
+inline constexpr std::string_view kPreambles[] = {"Here is the rewritten text:",
+                                                  "Here is your rewritten text:",
+                                                  "Here is the text:",
+                                                  "Here is the updated block:",
+                                                  "Here is the generated content:",
+                                                  "Sure, here is the text:",
+                                                  "Sure! Here is the revised content:"};
 
 // ---- Console: Toval ----
 inline constexpr std::string_view kTovalStart =
     "[Kestry AI Engine] Starting generation for '{}' (Model: {}, Device: {}, Air-Gap: {}, KV "
     "Prefix Hit: ~{} tok)\n";
 inline constexpr std::string_view kTovalFinished = "[Kestry AI Engine] Finished stream in {}ms\n";
-inline constexpr std::string_view kTovalAborted = "[Kestry AI Engine] Generation aborted by user.\n";
+inline constexpr std::string_view kTovalAborted =
+    "[Kestry AI Engine] Generation aborted by user.\n";
 inline constexpr std::string_view kTovalTimeout =
     "[Kestry AI Engine] Hard timeout reached ({}s). Aborting stream.\n";
 inline constexpr std::string_view kTovalFormulationAborted =
@@ -126,7 +130,8 @@ inline constexpr std::string_view kSectionLine =
     "[{}] {:<32} {:>2} items | {:>5} chars | ~{:>4} tokens\n";
 inline constexpr std::string_view kSectionDetail = "    {}\n";
 inline constexpr std::string_view kBudgetTitle = "📈 CONTEXT WINDOW & TOKEN BUDGET\n";
-inline constexpr std::string_view kRawContext = "Raw Context Assembled:     {:>5} chars  (~{:>4} tokens)\n";
+inline constexpr std::string_view kRawContext =
+    "Raw Context Assembled:     {:>5} chars  (~{:>4} tokens)\n";
 inline constexpr std::string_view kBoundedContext =
     "Bounded Context Injected:  {:>5} chars  (~{:>4} tokens) [Allocated Budget: {} tokens]\n";
 inline constexpr std::string_view kFormattedPrompt =
@@ -136,9 +141,11 @@ inline constexpr std::string_view kMeterLine = "Context Window Meter:      {}\n"
 inline constexpr std::string_view kMeter = "[{}] {:.1f}% ({} / {} tokens)";
 inline constexpr std::string_view kMeterFull = "█";
 inline constexpr std::string_view kMeterEmpty = "░";
-inline constexpr std::string_view kHardwareTitle = "⚡ HARDWARE PROFILE & ACCELERATION CALIBRATION\n";
+inline constexpr std::string_view kHardwareTitle =
+    "⚡ HARDWARE PROFILE & ACCELERATION CALIBRATION\n";
 inline constexpr std::string_view kDevice = "Selected Compute Device:   {}\n";
-inline constexpr std::string_view kCpu = "CPU Brand & Cores:         {} ({} Physical / {} Logical)\n";
+inline constexpr std::string_view kCpu =
+    "CPU Brand & Cores:         {} ({} Physical / {} Logical)\n";
 inline constexpr std::string_view kSimd = "SIMD Vector Acceleration:  {}\n";
 inline constexpr std::string_view kGpu = "GPU Device & Memory:       {} ({})\n";
 inline constexpr std::string_view kVram = "{} MB VRAM";
@@ -152,15 +159,19 @@ inline constexpr std::string_view kGpuDispatch =
 inline constexpr std::string_view kThreads = "Active Thread Allocation:  {} worker threads\n";
 inline constexpr std::string_view kTokenDelay =
     "Calibrated Token Delay:    {} ms/token (~{:.1f} tok/s target)\n";
-inline constexpr std::string_view kStreamingStarted = "🚀 [OSKEL 12B] STREAMING INFERENCE STARTED...\n";
+inline constexpr std::string_view kStreamingStarted =
+    "🚀 [OSKEL 12B] STREAMING INFERENCE STARTED...\n";
 
 // ---- Console: Oskel's stream ----
 inline constexpr std::string_view kTtft = "[Oskel 12B] ⏱️ Time-To-First-Token (TTFT): {}ms\n";
 inline constexpr std::string_view kProgress =
     "[Oskel 12B] ⏳ Generated {:>3} tokens (Elapsed: {:>5.2f}s | Speed: {:>5.1f} tok/s)\n";
-inline constexpr std::string_view kCompletedTitle = "✅ [OSKEL 12B LOCAL CO-PILOT] GENERATION COMPLETED\n";
-inline constexpr std::string_view kOutput = "Output Generated:           {} tokens (~{} characters)\n";
-inline constexpr std::string_view kPromptInput = "Prompt Input Context:       {} tokens (~{} characters)\n";
+inline constexpr std::string_view kCompletedTitle =
+    "✅ [OSKEL 12B LOCAL CO-PILOT] GENERATION COMPLETED\n";
+inline constexpr std::string_view kOutput =
+    "Output Generated:           {} tokens (~{} characters)\n";
+inline constexpr std::string_view kPromptInput =
+    "Prompt Input Context:       {} tokens (~{} characters)\n";
 inline constexpr std::string_view kSession = "Total Session Tokens:       {} tokens\n";
 inline constexpr std::string_view kTtftTotal = "Time to First Token (TTFT): {} ms\n";
 inline constexpr std::string_view kTotalTime = "Total Generation Time:      {:.2f} s ({} ms)\n";
@@ -171,7 +182,8 @@ inline constexpr std::string_view kSuccess =
 inline constexpr std::string_view kCancelledTitle =
     "⚠️ [OSKEL 12B LOCAL CO-PILOT] GENERATION CANCELLED BY USER\n";
 inline constexpr std::string_view kCancelledTokens = "Tokens Emitted Before Cancel: {} tokens\n";
-inline constexpr std::string_view kCancelledTime = "Elapsed Time Before Cancel:   {:.2f}s ({} ms)\n";
+inline constexpr std::string_view kCancelledTime =
+    "Elapsed Time Before Cancel:   {:.2f}s ({} ms)\n";
 inline constexpr std::string_view kCancelledStatus = "Status:                       CANCELLED\n";
 inline constexpr std::string_view kTimeoutTitle =
     "⚠️ [OSKEL 12B LOCAL CO-PILOT] HARD TIMEOUT REACHED ({}s limit)\n";

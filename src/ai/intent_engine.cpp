@@ -80,7 +80,7 @@ std::string event_reply(const Request& r) {
 }
 
 std::string tag_reply(const Request& r) {
-  const std::string_view op = r.lowered.find("delete") != std::string::npos   ? "delete"
+  const std::string_view op = r.lowered.find("delete") != std::string::npos    ? "delete"
                               : r.lowered.find("rename") != std::string::npos  ? "rename"
                               : r.lowered.find("recolor") != std::string::npos ? "recolor"
                                                                                : "create";
@@ -92,15 +92,16 @@ std::string tag_reply(const Request& r) {
 }
 
 std::string folder_reply() {
-  ToolOperation operation{{"op", "create_folder"}, {"target_path", std::string(texts::kFolderTarget)}};
+  ToolOperation operation{{"op", "create_folder"},
+                          {"target_path", std::string(texts::kFolderTarget)}};
   return std::string(texts::kFolderLead) +
          tool_block("refactor_files_and_folders",
                     {{"operations", std::vector<ToolOperation>{operation}}});
 }
 
 std::string search_reply(const Request& r) {
-  std::string query = trim_unicode(
-      unquote(trim_unicode_view(strip_phrases(r.prompt, texts::kSearchStrip))));
+  std::string query =
+      trim_unicode(unquote(trim_unicode_view(strip_phrases(r.prompt, texts::kSearchStrip))));
   if (query.empty()) query = trim_unicode(r.prompt);
   std::string reply = fmt::format(runtime(texts::kSearchHeader), query, r.scope);
   const auto result = run_workspace_tool(r.workspace, "search_workspace",
@@ -113,10 +114,9 @@ std::string search_reply(const Request& r) {
   if (hits.empty()) return reply + fmt::format(runtime(texts::kSearchNone), query);
   reply += fmt::format(runtime(texts::kSearchFound), hits.size());
   for (std::size_t i = 0; i < hits.size(); ++i) {
-    reply += fmt::format(runtime(texts::kSearchHit), i + 1,
-                         text_member(hits[i], "title", texts::kSearchHitTitle),
-                         text_member(hits[i], "id", ""),
-                         trim_unicode(text_member(hits[i], "snippet", "")));
+    reply += fmt::format(
+        runtime(texts::kSearchHit), i + 1, text_member(hits[i], "title", texts::kSearchHitTitle),
+        text_member(hits[i], "id", ""), trim_unicode(text_member(hits[i], "snippet", "")));
   }
   return reply + tool_block("search_workspace", {{"query", query}});
 }
@@ -189,9 +189,8 @@ std::string task_reply(const Request& r) {
                                     : r.lowered.find("low") != std::string::npos  ? "low"
                                                                                   : "medium";
   return fmt::format(runtime(texts::kTaskLead), title, r.scope) +
-         tool_block("create_task", {{"title", title},
-                                    {"priority", std::string(priority)},
-                                    {"page_id", nullptr}});
+         tool_block("create_task",
+                    {{"title", title}, {"priority", std::string(priority)}, {"page_id", nullptr}});
 }
 
 std::string task_update_reply(const Request& r) {
@@ -209,7 +208,8 @@ std::string deadlines_reply(const Request& r) {
   const int days = r.lowered.find("month") != std::string::npos ? 30 : 14;
   std::string reply = fmt::format(runtime(texts::kDeadlineHeader), days, r.scope);
   std::vector<ToolJson> entries;
-  if (r.workspace) entries = list_tasks_for_assistant(r.workspace, days, std::nullopt, r.now.instant);
+  if (r.workspace)
+    entries = list_tasks_for_assistant(r.workspace, days, std::nullopt, r.now.instant);
   if (entries.empty()) return reply + std::string(texts::kDeadlineNone);
   for (std::size_t i = 0; i < entries.size() && i < texts::kDeadlinesShown; ++i) {
     reply += fmt::format(runtime(texts::kDeadlineLine),

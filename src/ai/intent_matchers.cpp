@@ -40,7 +40,8 @@ std::string resolve_target_page(std::string_view prompt, const AiPayload& payloa
   for (std::size_t at = prompt.find('@'); at != std::string_view::npos;
        at = prompt.find('@', at + 1)) {
     const std::string_view after = prompt.substr(at + 1);
-    std::string candidate = trim_unicode(after.substr(0, after.find_first_of(texts::kMentionStops)));
+    std::string candidate =
+        trim_unicode(after.substr(0, after.find_first_of(texts::kMentionStops)));
     if (!candidate.empty()) return candidate;
   }
   return payload.title.value_or(std::string(texts::kDefaultTitle));

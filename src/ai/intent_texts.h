@@ -10,76 +10,110 @@
 
 namespace kestry::ai::intent_texts {
 
-
 // ---- Triggers (substring tests on the lower-cased request) ----
 inline constexpr std::string_view kWelcomeTitle = "Welcome Dashboard";
 inline constexpr std::string_view kWelcomePhrases[] = {"welcome message", "welcome dashboard",
-                                            "welcome greeting", "welcome phrase"};
+                                                       "welcome greeting", "welcome phrase"};
 inline constexpr std::string_view kDelegatePhrases[] = {"delegate", "have toval", "ask toval"};
 inline constexpr std::string_view kPageWords[] = {"page", "note", "active"};
 inline constexpr std::string_view kEditPageWords[] = {"current page", "active page", "active note",
-                                           "this note", "this page"};
+                                                      "this note", "this page"};
 inline constexpr std::string_view kEventPhrases[] = {
-    "create event",   "create an event",   "add event",        "add an event",
-    "new event",      "schedule event",    "schedule an event", "schedule meeting",
-    "create meeting"};
+    "create event",   "create an event",   "add event",        "add an event",  "new event",
+    "schedule event", "schedule an event", "schedule meeting", "create meeting"};
 inline constexpr std::string_view kTagPhrases[] = {"create tag", "new tag",    "rename tag",
-                                        "delete tag", "manage tag", "recolor tag"};
-inline constexpr std::string_view kFolderPhrases[] = {"refactor folder", "refactor files", "organize notes",
-                                           "organize files",  "move note",      "move page",
-                                           "create folder",   "rename folder"};
-inline constexpr std::string_view kSearchPhrases[] = {"find note", "search for", "look for", "where is"};
-inline constexpr std::string_view kReadPhrases[] = {"read page", "what is in @", "summarize @", "explain @"};
+                                                   "delete tag", "manage tag", "recolor tag"};
+inline constexpr std::string_view kFolderPhrases[] = {
+    "refactor folder", "refactor files", "organize notes", "organize files",
+    "move note",       "move page",      "create folder",  "rename folder"};
+inline constexpr std::string_view kSearchPhrases[] = {"find note", "search for", "look for",
+                                                      "where is"};
+inline constexpr std::string_view kReadPhrases[] = {"read page", "what is in @", "summarize @",
+                                                    "explain @"};
 inline constexpr std::string_view kKanbanBoardWords[] = {"create", "make", "new"};
 inline constexpr std::string_view kTaskPhrases[] = {"create task", "create a task", "add task",
-                                         "add a task",  "new task"};
+                                                    "add a task", "new task"};
 inline constexpr std::string_view kScheduleTaskPhrases[] = {"schedule task", "schedule a task"};
-inline constexpr std::string_view kTaskUpdatePhrases[] = {"update task", "reschedule task", "prioritize task",
-                                               "mark task"};
-inline constexpr std::string_view kDeadlinePhrases[] = {"deadline", "upcoming", "due date", "schedule"};
+inline constexpr std::string_view kTaskUpdatePhrases[] = {"update task", "reschedule task",
+                                                          "prioritize task", "mark task"};
+inline constexpr std::string_view kDeadlinePhrases[] = {"deadline", "upcoming", "due date",
+                                                        "schedule"};
 inline constexpr std::string_view kPoemWords[] = {"poem", "rhyme", "verse"};
 inline constexpr std::string_view kSummaryWords[] = {"summarize", "summary"};
 inline constexpr std::string_view kAppendPhrases[] = {
-    "add it to",        "add to @",         "add it to @",     "append to",
-    "append it to",     "insert into",      "insert it into",  "put into",
-    "put it in",        "update @",         "write to @",      "write it to",
-    "write into @",     "include in @",     "add to this page", "add to the page",
-    "append to this page", "append to the page", "add to note",  "add to active"};
+    "add it to",           "add to @",           "add it to @",      "append to",
+    "append it to",        "insert into",        "insert it into",   "put into",
+    "put it in",           "update @",           "write to @",       "write it to",
+    "write into @",        "include in @",       "add to this page", "add to the page",
+    "append to this page", "append to the page", "add to note",      "add to active"};
 inline constexpr std::string_view kCreatePagePhrases[] = {
     "create a new page", "create new page", "create a page",  "create a note",
     "create note for",   "new page called", "new page named", "new doc:",
     "new document:",     "make a new page", "make a page"};
 
 // ---- Phrases stripped from the request as received ----
-inline constexpr std::string_view kDelegateStrip[] = {"delegate to toval to", "delegate to toval:",
-                                           "delegate to toval", "have toval", "ask toval to"};
-inline constexpr std::string_view kEventStrip[] = {
-    "create an event for", "create event for",    "create an event to", "create event to",
-    "create event",        "add an event for",    "add event for",      "add event",
-    "schedule meeting for", "schedule meeting",   "schedule an event for", "schedule event",
-    "new event"};
-inline constexpr std::string_view kSearchStrip[] = {
-    "search for notes about", "search for note about", "search workspace for", "search notes for",
-    "search for",             "search",                "find notes about",     "find note about",
-    "find notes",             "find note",             "where is",             "look for"};
+inline constexpr std::string_view kDelegateStrip[] = {"delegate to toval to",
+                                                      "delegate to toval:", "delegate to toval",
+                                                      "have toval", "ask toval to"};
+inline constexpr std::string_view kEventStrip[] = {"create an event for",
+                                                   "create event for",
+                                                   "create an event to",
+                                                   "create event to",
+                                                   "create event",
+                                                   "add an event for",
+                                                   "add event for",
+                                                   "add event",
+                                                   "schedule meeting for",
+                                                   "schedule meeting",
+                                                   "schedule an event for",
+                                                   "schedule event",
+                                                   "new event"};
+inline constexpr std::string_view kSearchStrip[] = {"search for notes about",
+                                                    "search for note about",
+                                                    "search workspace for",
+                                                    "search notes for",
+                                                    "search for",
+                                                    "search",
+                                                    "find notes about",
+                                                    "find note about",
+                                                    "find notes",
+                                                    "find note",
+                                                    "where is",
+                                                    "look for"};
 inline constexpr std::string_view kAppendStrip[] = {"add it to", "add to", "append to"};
-inline constexpr std::string_view kKanbanStrip[] = {"create a kanban board for", "create kanban board for",
-                                         "create kanban for",         "create board for",
-                                         "new kanban for",            "create kanban",
-                                         "kanban board"};
-inline constexpr std::string_view kTaskStrip[] = {"create a new task for", "create new task for",
-                                       "create a task for",     "create a task to",
-                                       "create task",           "add a task to",
-                                       "add task",              "new task",
-                                       "todo:"};
+inline constexpr std::string_view kKanbanStrip[] = {"create a kanban board for",
+                                                    "create kanban board for",
+                                                    "create kanban for",
+                                                    "create board for",
+                                                    "new kanban for",
+                                                    "create kanban",
+                                                    "kanban board"};
+inline constexpr std::string_view kTaskStrip[] = {"create a new task for",
+                                                  "create new task for",
+                                                  "create a task for",
+                                                  "create a task to",
+                                                  "create task",
+                                                  "add a task to",
+                                                  "add task",
+                                                  "new task",
+                                                  "todo:"};
 // Cut from the start of the request, ignoring ASCII case.
-inline constexpr std::string_view kNewPageTitlePrefixes[] = {
-    "create a new page called", "create a new page named", "create a new page titled",
-    "create a new page for",    "create new page for",     "create a page called",
-    "create a page named",      "create a page for",       "create a note called",
-    "create a note for",        "create page",             "create note",
-    "make a new page for",      "make a page for",         "new page:",
-    "new doc:"};
+inline constexpr std::string_view kNewPageTitlePrefixes[] = {"create a new page called",
+                                                             "create a new page named",
+                                                             "create a new page titled",
+                                                             "create a new page for",
+                                                             "create new page for",
+                                                             "create a page called",
+                                                             "create a page named",
+                                                             "create a page for",
+                                                             "create a note called",
+                                                             "create a note for",
+                                                             "create page",
+                                                             "create note",
+                                                             "make a new page for",
+                                                             "make a page for",
+                                                             "new page:",
+                                                             "new doc:"};
 // Where a mention after "@" ends.
 inline constexpr std::string_view kMentionStops = "\n.,!?;)\"'";
 
@@ -102,7 +136,8 @@ inline constexpr std::string_view kEventLead =
     "independent global items with zero page coupling:\n\n";
 inline constexpr std::string_view kEventStart = "10:00";
 inline constexpr std::string_view kEventEnd = "11:00";
-inline constexpr std::string_view kTagLead = "I have prepared a tag management plan within scope `{}`:\n\n";
+inline constexpr std::string_view kTagLead =
+    "I have prepared a tag management plan within scope `{}`:\n\n";
 inline constexpr std::string_view kTagName = "project-alpha";
 inline constexpr std::string_view kTagColor = "#1B365D";
 inline constexpr std::string_view kFolderLead =
@@ -117,7 +152,8 @@ inline constexpr std::string_view kSearchHit = "{}. **{}** (`{}`)\n   _{}_\n\n";
 inline constexpr std::string_view kSearchHitTitle = "Note";
 inline constexpr std::string_view kSearchNone =
     "No notes matching \"{}\" were found in the local full-text search index.";
-inline constexpr std::string_view kReadHeader = "### 📖 Page Details: \"{}\"\n*Scope: `{}`*\n\n{}\n\n";
+inline constexpr std::string_view kReadHeader =
+    "### 📖 Page Details: \"{}\"\n*Scope: `{}`*\n\n{}\n\n";
 inline constexpr std::size_t kReadContentLimit = 600;
 inline constexpr std::string_view kPoemAppendLead =
     "I have written a poem and prepared a plan to add it to **{}** (Scope: `{}`):\n\n{}\n\n";
@@ -129,20 +165,23 @@ inline constexpr std::string_view kSummaryHtml =
     "<h2>Summary & Key Points</h2><ul><li><strong>Operating Scope:</strong> {}</li><li><strong>"
     "Context:</strong> Verified from local SQLite database</li><li><strong>Status:</strong> "
     "Ready</li></ul>";
-inline constexpr std::string_view kSummaryAppendLead = "I have prepared a summary to add to **{}**:\n\n{}\n\n";
+inline constexpr std::string_view kSummaryAppendLead =
+    "I have prepared a summary to add to **{}**:\n\n{}\n\n";
 inline constexpr std::string_view kNotesMarkdown =
     "### 📝 {}\n\nDrafted locally within scope **{}** based on your workspace context.";
 inline constexpr std::string_view kNotesHtml =
     "<h2>{}</h2><p>Drafted locally within scope <strong>{}</strong> based on your workspace "
     "context.</p>";
-inline constexpr std::string_view kNotesAppendLead = "I have drafted the content for **{}**:\n\n{}\n\n";
+inline constexpr std::string_view kNotesAppendLead =
+    "I have drafted the content for **{}**:\n\n{}\n\n";
 inline constexpr std::string_view kKanbanLead =
     "I have planned tasks for **{}** within scope `{}`. You can track these dynamically in the "
     "Tracker canvas.\n\n";
 inline constexpr std::string_view kTaskLead =
     "I have drafted a new task **{}** within scope *{}*. Tools-created tasks exist independently "
     "with page_id = NULL:\n\n";
-inline constexpr std::string_view kTaskUpdateLead = "I have prepared an update for task in scope `{}`:\n\n";
+inline constexpr std::string_view kTaskUpdateLead =
+    "I have prepared an update for task in scope `{}`:\n\n";
 inline constexpr std::string_view kTaskUpdateTitle = "Updated Task";
 inline constexpr std::string_view kDeadlineHeader =
     "### 📅 Upcoming Deadlines & Action Items (Next {} Days)\n*Scope: `{}`*\n\n";

@@ -99,12 +99,14 @@ std::string oskel_banner(const GenerationJob& job, const ContextInspectorReport&
   out += fmt::format(runtime(texts::kBannerPrompt), console.content(job.prompt));
   out += titled(kLight, texts::kAssemblyTitle) + sections(report);
   out += titled(kLight, texts::kBudgetTitle);
-  out += fmt::format(runtime(texts::kRawContext), report.raw_context_bytes, report.raw_context_tokens);
+  out +=
+      fmt::format(runtime(texts::kRawContext), report.raw_context_bytes, report.raw_context_tokens);
   out += fmt::format(runtime(texts::kBoundedContext), report.context_bytes, report.context_tokens,
                      report.context_token_limit);
   out += fmt::format(runtime(texts::kFormattedPrompt), report.prompt_bytes, report.prompt_tokens);
   out += fmt::format(runtime(texts::kWindow), report.context_window);
-  out += fmt::format(runtime(texts::kMeterLine), meter(report.prompt_tokens, report.context_window));
+  out +=
+      fmt::format(runtime(texts::kMeterLine), meter(report.prompt_tokens, report.context_window));
   out += titled(kLight, texts::kHardwareTitle) + hardware(job);
   out += titled(kHeavy, texts::kStreamingStarted) + "\n";
   return out;

@@ -18,7 +18,7 @@
 namespace kestry::ai {
 
 struct OskelBannerFacts {
-  std::string timestamp;  // local "%Y-%m-%d %H:%M:%S"
+  std::string timestamp;                    // local "%Y-%m-%d %H:%M:%S"
   std::optional<std::uint64_t> model_size;  // absent when unreadable
   std::uint64_t reused_tokens = 0;
 };

@@ -13,7 +13,8 @@ using fmt::runtime;
 const std::string kRule(80, '=');
 
 std::uint64_t whole_ms(std::chrono::nanoseconds d) {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
 double seconds(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
@@ -67,8 +68,9 @@ std::string stream_end_report(const GenerationJob& job, StreamEnd end, const Str
     case StreamEnd::Cancelled:
       return std::string(texts::kTovalAborted);
     case StreamEnd::Timeout:
-      return fmt::format(runtime(texts::kTovalTimeout),
-                         std::chrono::duration_cast<std::chrono::seconds>(job.hard_timeout).count());
+      return fmt::format(
+          runtime(texts::kTovalTimeout),
+          std::chrono::duration_cast<std::chrono::seconds>(job.hard_timeout).count());
   }
   return {};
 }

@@ -37,8 +37,8 @@ void write_value(std::string& out, const ToolValue& value, const std::string& in
 std::string json_string_literal(const std::string& text) { return dump_json(Json(text)); }
 
 std::string tool_block(const std::string& tool, const ToolParameters& parameters) {
-  std::string out = "```json\n{\n  \"tool\": " + json_string_literal(tool) +
-                    ",\n  \"parameters\": {\n";
+  std::string out =
+      "```json\n{\n  \"tool\": " + json_string_literal(tool) + ",\n  \"parameters\": {\n";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     out += "    " + json_string_literal(parameters[i].first) + ": ";
     write_value(out, parameters[i].second, "    ");

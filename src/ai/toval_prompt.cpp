@@ -45,8 +45,8 @@ void add_workspace_lines(std::vector<std::string>& lines, const AiPayload& p,
   if (!context) return;
   const auto& tabs = context->tab_lines;
   if (!tabs.empty()) {
-    const std::vector<std::string> first(tabs.begin(),
-                                         tabs.begin() + std::min(tabs.size(), texts::kRingTabLines));
+    const std::vector<std::string> first(
+        tabs.begin(), tabs.begin() + std::min(tabs.size(), texts::kRingTabLines));
     lines.push_back(fmt::format(runtime(texts::kRingTabs), fmt::join(first, "\n")));
   }
   std::vector<std::string> urgent;
@@ -73,13 +73,16 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
 std::string build_ring_context(const AiPayload& p, const std::optional<std::string>& style_profile,
                                const std::optional<std::string>& workspace, const Now& now) {
   std::vector<std::string> lines{current_time_line(now)};
-  if (p.cursor_block_index) lines.push_back(fmt::format(runtime(texts::kRingCursor), *p.cursor_block_index));
+  if (p.cursor_block_index)
+    lines.push_back(fmt::format(runtime(texts::kRingCursor), *p.cursor_block_index));
   if (p.blocks_above) {
     const auto& above = *p.blocks_above;
-    const std::size_t from = above.size() > texts::kRingWindow ? above.size() - texts::kRingWindow : 0;
+    const std::size_t from =
+        above.size() > texts::kRingWindow ? above.size() - texts::kRingWindow : 0;
     add_block_lines(lines, texts::kRingPrevious, {above.begin() + from, above.end()});
   }
-  if (auto a = trimmed(p.active_block); !a.empty()) lines.push_back(fmt::format(runtime(texts::kRingActive), a));
+  if (auto a = trimmed(p.active_block); !a.empty())
+    lines.push_back(fmt::format(runtime(texts::kRingActive), a));
   if (auto s = trimmed(p.selected_text); !s.empty()) {
     lines.push_back(fmt::format(runtime(texts::kRingSelected), s));
   }
@@ -92,13 +95,15 @@ std::string build_ring_context(const AiPayload& p, const std::optional<std::stri
     lines.push_back(fmt::format(runtime(texts::kRingHeading), h));
   }
   if (p.section_blocks && !p.section_blocks->empty()) {
-    const std::string section = fmt::format("{}", fmt::join(nonblank_entries(*p.section_blocks), "\n"));
+    const std::string section =
+        fmt::format("{}", fmt::join(nonblank_entries(*p.section_blocks), "\n"));
     if (!section.empty()) {
       lines.push_back(fmt::format(runtime(texts::kRingSection),
                                   truncate_to_token_budget(section, texts::kSectionTokens)));
     }
   }
-  if (auto t = trimmed(p.title); !t.empty()) lines.push_back(fmt::format(runtime(texts::kRingTitle), t));
+  if (auto t = trimmed(p.title); !t.empty())
+    lines.push_back(fmt::format(runtime(texts::kRingTitle), t));
   if (p.outline_headings && !p.outline_headings->empty()) {
     const auto& outline = *p.outline_headings;
     const std::vector<std::string> first(
@@ -143,7 +148,8 @@ std::string clean_toval_reply(std::string_view reply) {
   if (text.size() > 3 && text.starts_with("<p>") && text.ends_with("</p>")) {
     // "<p>" and "</p>" cannot overlap, so such a text has at least 7 bytes.
     const std::string_view inner = text.substr(3, text.size() - 7);
-    if (inner.find("<p>") == std::string_view::npos && inner.find("<ul>") == std::string_view::npos &&
+    if (inner.find("<p>") == std::string_view::npos &&
+        inner.find("<ul>") == std::string_view::npos &&
         inner.find("<ol>") == std::string_view::npos) {
       text = inner;
     }

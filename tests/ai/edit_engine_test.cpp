@@ -1,11 +1,11 @@
 // Toval's edit engine: the variant from the regeneration count, the cursor blocks' trigger
 // order, list detection, the topic classifier's order, and each operation's list and plain
 // forms on the selections that show their limits.
+#include "ai/edit_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "ai/edit_engine.h"
 
 namespace kestry::ai {
 namespace {
@@ -46,7 +46,8 @@ TEST(EditEngine, CursorBlocks) {
        ":::task-card[Architecture Audit Review]{priority=\"Urgent\" due=\"2026-11-04\" "
        "description=\"Complete review of offline database schema and verification pipeline\"}\n"},
       {"add a task", 0,
-       "::task[Review Workspace Deliverables]{priority=\"High\" due=\"2026-11-03\" status=\"To Do\"}"},
+       "::task[Review Workspace Deliverables]{priority=\"High\" due=\"2026-11-03\" status=\"To "
+       "Do\"}"},
       {"add a task", 2,
        ":::task-card[Benchmark Local Persistence]{priority=\"Medium\" due=\"2026-11-05\" "
        "description=\"Execute performance benchmarks on SQLite FTS5 index\"}\n"},
@@ -71,12 +72,15 @@ TEST(EditEngine, CursorBlocks) {
     EXPECT_EQ(edit(c.prompt, std::nullopt, c.variant), c.output) << c.prompt << " " << c.variant;
   }
   EXPECT_EQ(edit("write the intro", "   ", 0, "Atlas").rfind("### Overview: Atlas\n\n", 0), 0u);
-  EXPECT_EQ(edit("write the intro", std::nullopt, 3, " ").rfind("### Project Brief — Workspace\n\n", 0),
-            0u);
+  EXPECT_EQ(
+      edit("write the intro", std::nullopt, 3, " ").rfind("### Project Brief — Workspace\n\n", 0),
+      0u);
   EXPECT_EQ(edit("next steps", std::nullopt, 1).rfind("### Action Items\n\n1. ", 0), 0u);
-  EXPECT_EQ(edit("a function", std::nullopt, 1).rfind("```rust\n// Native Local Dispatch\n", 0), 0u);
-  EXPECT_EQ(edit("a function", std::nullopt, 3).rfind("```sql\n-- Kestry SQLite Document Index\n", 0),
+  EXPECT_EQ(edit("a function", std::nullopt, 1).rfind("```rust\n// Native Local Dispatch\n", 0),
             0u);
+  EXPECT_EQ(
+      edit("a function", std::nullopt, 3).rfind("```sql\n-- Kestry SQLite Document Index\n", 0),
+      0u);
   EXPECT_EQ(edit("anything", std::nullopt, 0, "Atlas"),
             "### anything\n\nComprehensive framework developed for Atlas: the goals, the "
             "constraints and the steps that turn this topic into verified results.");
@@ -87,20 +91,18 @@ TEST(EditEngine, ListDetectionAndTopics) {
     std::vector<std::string> lines;
     bool list;
   } lists[] = {
-      {{"plain text"}, false},   {{"- [ ]"}, true},  {{"-x"}, false},     {{"- [ ] a"}, true},
-      {{"[x]"}, true},           {{"* [x] a"}, true},    {{"+ a"}, true},
-      {{"1. one"}, true},        {{"1.5 mm"}, false},    {{"a", "b"}, true},
+      {{"plain text"}, false}, {{"- [ ]"}, true},   {{"-x"}, false}, {{"- [ ] a"}, true},
+      {{"[x]"}, true},         {{"* [x] a"}, true}, {{"+ a"}, true}, {{"1. one"}, true},
+      {{"1.5 mm"}, false},     {{"a", "b"}, true},
   };
   for (const auto& c : lists) EXPECT_EQ(is_list_like(c.lines), c.list) << c.lines[0];
   const struct {
     const char* item;
     const char* topic;
   } topics[] = {
-      {"ship build", "design"},          {"improve onboarding", "review"},
-      {"update docs", "docs"},           {"load test", "testing"},
-      {"sqlite vacuum", "database"},     {"weekly standup", "meeting"},
-      {"deploy", "release"},             {"investigate", "research"},
-      {"call mom", "general"},
+      {"ship build", "design"}, {"improve onboarding", "review"}, {"update docs", "docs"},
+      {"load test", "testing"}, {"sqlite vacuum", "database"},    {"weekly standup", "meeting"},
+      {"deploy", "release"},    {"investigate", "research"},      {"call mom", "general"},
   };
   for (const auto& c : topics) EXPECT_EQ(classify_line_topic(c.item), c.topic) << c.item;
 }
@@ -153,7 +155,8 @@ TEST(EditEngine, Operations) {
       {"make it formal", "We ship", 1,
        "Refined specification: We ship. All procedures are structured to comply with core "
        "quality benchmarks."},
-      {"friendly please", "We ship", 2, "Basically, We ship. Clean, simple, and ready when you are!"},
+      {"friendly please", "We ship", 2,
+       "Basically, We ship. Clean, simple, and ready when you are!"},
       {"replace with Hello", "old", 0, "Hello"},
       {"Replace with Hello", "old", 0, "Replace with Hello"},
       {"replace by  Bye ", "old", 0, "Bye"},
@@ -163,8 +166,9 @@ TEST(EditEngine, Operations) {
     EXPECT_EQ(edit(c.prompt, c.selection, c.variant), c.output) << c.prompt << " / " << c.selection;
   }
   EXPECT_EQ(edit("expand", "Idea", 0, "Atlas").rfind("Idea\n\nWithin the scope of Atlas,", 0), 0u);
-  EXPECT_EQ(edit("expand", "Idea", 0, "Untitled").rfind("Idea\n\nTo operationalize this effectively,", 0),
-            0u);
+  EXPECT_EQ(
+      edit("expand", "Idea", 0, "Untitled").rfind("Idea\n\nTo operationalize this effectively,", 0),
+      0u);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The generation command with its seams faked: the early outcomes (which start no thread), the
 // persona and device choices, a thread that cannot start, the abort epoch between jobs, and the
 // request id on early outcomes. The `ai_debug_log` block is here too.
+#include "ai/generation_command.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "ai/generation_command.h"
 
 namespace kestry::ai {
 namespace {
@@ -24,7 +24,7 @@ struct Harness {
     };
     env.start_thread = [this](std::function<void()> body) -> Status {
       ++threads;
-      if (thread_error) return fail(*thread_error);
+      if (!thread_error.empty()) return fail(thread_error);
       body();
       return {};
     };
@@ -36,13 +36,14 @@ struct Harness {
   config::AppConfig config;
   HardwareProfile hardware;
   bool models_found = true;
-  std::optional<std::string> thread_error;
+  std::string thread_error;  // empty: the thread starts
   int threads = 0;
   std::vector<Json> events;
   std::vector<GenerationJob> jobs;
 };
 
-AiPayload request(std::optional<std::string> prompt, std::optional<std::string> model = std::nullopt) {
+AiPayload request(std::optional<std::string> prompt,
+                  std::optional<std::string> model = std::nullopt) {
   AiPayload p;
   p.prompt = std::move(prompt);
   p.model = std::move(model);
@@ -66,8 +67,7 @@ TEST(GenerationCommand, EarlyOutcomesStartNoThread) {
     bool found;
     Json events;
   } cases[] = {
-      {"blank prompt", " \n\t ", "oskel", true, false,
-       pair({{"done", true}}, {{"done", true}})},
+      {"blank prompt", " \n\t ", "oskel", true, false, pair({{"done", true}}, {{"done", true}})},
       {"no prompt", std::nullopt, std::nullopt, false, true,
        pair({{"done", true}}, {{"done", true}})},
       {"disabled", "hi", "oskel", true, true,
@@ -107,7 +107,8 @@ TEST(GenerationCommand, PersonaDeviceAndLimits) {
   for (const auto& c : cases) {
     Harness h;
     h.hardware.is_dedicated_gpu = c.dedicated;
-    if (c.setting) h.config.model_devices = std::map<std::string, std::string>{{c.persona, *c.setting}};
+    if (c.setting)
+      h.config.model_devices = std::map<std::string, std::string>{{c.persona, *c.setting}};
     h.config.enabled_models = std::map<std::string, bool>{{"other", false}};
     h.config.network_prohibited = true;
     h.config.workspace_path = "/w";
@@ -148,8 +149,8 @@ TEST(GenerationCommand, EarlyOutcomesEchoTheRequestId) {
   auto p = request("");
   p.request_id = "r2";
   h.generate(p);
-  EXPECT_EQ(Json(h.events), pair({{"done", true}, {"requestId", "r2"}},
-                                 {{"done", true}, {"requestId", "r2"}}));
+  EXPECT_EQ(Json(h.events),
+            pair({{"done", true}, {"requestId", "r2"}}, {{"done", true}, {"requestId", "r2"}}));
 }
 
 TEST(GenerationCommand, AnAbortStopsTheJobsBeforeItAndNoneAfter) {
@@ -175,8 +176,9 @@ TEST(GenerationCommand, DebugLogBlocks) {
   EXPECT_EQ(debug_log_block("T", "m", data, shown),
             "\n[Oskel UI | T] m\n{\n  \"a\": [\n    1,\n    2\n  ]\n}\n");
   EXPECT_EQ(debug_log_block("T", "m", data, withheld), "\n[Oskel UI | T] m\n<29 bytes>\n");
-  const Now now{Instant(date::sys_days(date::year(2025) / 3 / 3) + std::chrono::milliseconds(45'296'789)),
-                date::locate_zone("Europe/Berlin")};
+  const Now now{
+      Instant(date::sys_days(date::year(2025) / 3 / 3) + std::chrono::milliseconds(45'296'789)),
+      date::locate_zone("Europe/Berlin")};
   EXPECT_EQ(debug_log_time(now), "2025-03-03 13:34:56.789");
 }
 

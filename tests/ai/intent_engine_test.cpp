@@ -2,12 +2,13 @@
 // stripping, matches inside words), the replies' bytes for ordinary values, tool blocks that
 // stay JSON whatever a title holds, markup escaped in html_content, the welcome data, and the
 // deadline and search intents on a seeded workspace.
+#include "ai/intent_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "ai/intent_engine.h"
 #include "ai/intent_matchers.h"
 #include "common/json.h"
 #include "db/page_fts.h"
@@ -67,44 +68,51 @@ TEST(IntentEngine, ExactReplies) {
     AiPayload payload;
     std::string reply;
   } cases[] = {
-      {"create an event tomorrow", {},
+      {"create an event tomorrow",
+       {},
        "I have drafted a new calendar event **morrow** (Scope: `Entire Workspace`). Tools-created "
        "events default to independent global items with zero page coupling:\n\n" +
            block("  \"tool\": \"create_event\",\n  \"parameters\": {\n    \"title\": \"morrow\",\n"
                  "    \"date\": \"2025-03-03\",\n    \"start_time\": \"10:00\",\n    \"end_time\": "
                  "\"11:00\",\n    \"is_all_day\": false,\n    \"page_id\": null\n  }")},
-      {"create a task for Budget review", {},
+      {"create a task for Budget review",
+       {},
        "I have drafted a new task **Budget review** within scope *Entire Workspace*. Tools-created "
        "tasks exist independently with page_id = NULL:\n\n" +
            block("  \"tool\": \"create_task\",\n  \"parameters\": {\n    \"title\": \"Budget "
                  "review\",\n    \"priority\": \"medium\",\n    \"page_id\": null\n  }")},
-      {"delete tag old", {},
+      {"delete tag old",
+       {},
        "I have prepared a tag management plan within scope `Entire Workspace`:\n\n" +
            block("  \"tool\": \"manage_tags\",\n  \"parameters\": {\n    \"operations\": [\n      "
                  "{\n        \"op\": \"delete\",\n        \"name\": \"project-alpha\",\n        "
                  "\"color\": \"#1B365D\"\n      }\n    ]\n  }")},
-      {"add it to @Weekly Review", {},
+      {"add it to @Weekly Review",
+       {},
        "I have drafted the content for **Weekly Review**:\n\n### 📝 Notes & Highlights\n\nDrafted "
        "locally within scope **Entire Workspace** based on your workspace context.\n\n" +
            block("  \"tool\": \"update_page_content\",\n  \"parameters\": {\n    \"target_page\": "
                  "\"Weekly Review\",\n    \"mode\": \"append\",\n    \"html_content\": \"<h2>Notes "
                  "&amp; Highlights</h2><p>Drafted locally within scope <strong>Entire "
                  "Workspace</strong> based on your workspace context.</p>\"\n  }")},
-      {"schedule a meeting", {},
+      {"schedule a meeting",
+       {},
        "### 📅 Upcoming Deadlines & Action Items (Next 14 Days)\n*Scope: `Entire Workspace`*\n\n"
        "No pending deadlines found in your local workspace database."},
       {"edit the intro", {}, kDefaultCard},
       {"research notes", {}, kDefaultCard},
       {"add this to @Weekly Review please", {}, kDefaultCard},
       {"new page: Ideas", {}, kDefaultCard},
-      {"summarize @Roadmap", {},
+      {"summarize @Roadmap",
+       {},
        "### 📑 Workspace Intelligence Summary\n\n- **Active Scope**: `Entire Workspace`\n- "
        "**Grounding**: Connected to local SQLite graph CTE and full-text index.\n- **Data "
        "Privacy**: Local-first operation running 100% on device.\n- **Open Document**: `Active "
        "Note`\n\nHow would you like to build upon this content?"},
       {"hello", titled("welcome dashboard"),
        R"({"greeting":"Late night in the workspace.","suggested_pages":[],"suggestion_text":"Everything is saved and secured on your device."})"},
-      {"good afternoon", [] {
+      {"good afternoon",
+       [] {
          auto p = mentioning({"a.md", "b", "a", ".md"});
          p.title = "WELCOME DASHBOARD";
          return p;
@@ -124,39 +132,57 @@ TEST(IntentEngine, ToolParameters) {
     const char* tool;
     Json parameters;
   } cases[] = {
-      {"Create event for Sprint Review", {}, "create_event",
+      {"Create event for Sprint Review",
+       {},
+       "create_event",
        {{"title", "Create event for Sprint Review"}}},
       {"create event for sprint review", {}, "create_event", {{"title", "sprint review"}}},
       {"create event \"\"", {}, "create_event", {{"title", ""}}},
       {"add event", {}, "create_event", {{"title", "Architecture Review Sync"}}},
-      {"Please rewrite my note", {}, "delegate_to_toval",
+      {"Please rewrite my note",
+       {},
+       "delegate_to_toval",
        {{"instruction", "Please rewrite my note"}, {"mode", "page"}}},
-      {"delegate to toval: tighten the intro", {}, "delegate_to_toval",
+      {"delegate to toval: tighten the intro",
+       {},
+       "delegate_to_toval",
        {{"instruction", "tighten the intro"}}},
       {"create a kanban board for \"Q3\"", {}, "create_task", {{"title", "Q3 Roadmap"}}},
       // Only the listed phrases are stripped: "kanban" alone stays as the board's name.
       {"kanban", titled("Active Note"), "create_task", {{"title", "kanban Roadmap"}}},
       {"create kanban", titled("Active Note"), "create_task", {{"title", "Project Roadmap"}}},
       {"create board for", titled("Launch"), "create_task", {{"title", "Launch Roadmap"}}},
-      {"todo: call the bank", {}, "create_task",
+      {"todo: call the bank",
+       {},
+       "create_task",
        {{"title", "call the bank"}, {"priority", "medium"}}},
       {"TODO: call the bank", {}, "create_task", {{"title", "TODO: call the bank"}}},
-      {"add a task to fix the urgent leak", {}, "create_task",
+      {"add a task to fix the urgent leak",
+       {},
+       "create_task",
        {{"title", "fix the urgent leak"}, {"priority", "urgent"}}},
       {"new task", {}, "create_task", {{"title", "Review Project Deliverables"}}},
       {"mark task done", {}, "update_task", {{"status", "Done"}, {"priority", "medium"}}},
-      {"update task to low priority", {}, "update_task",
+      {"update task to low priority",
+       {},
+       "update_task",
        {{"status", "To Do"}, {"priority", "medium"}}},
       {"rename tag x", {}, "manage_tags", {}},
       {"organize notes", {}, "refactor_files_and_folders", {}},
-      {"  create a new page called Ideas", {}, "create_new_doc_page",
+      {"  create a new page called Ideas",
+       {},
+       "create_new_doc_page",
        {{"title", "create a new page called Ideas"}}},
       {"new doc: \"Ideas\".", {}, "create_new_doc_page", {{"title", "Ideas"}}},
       {"create a page for", {}, "create_new_doc_page", {{"title", "New Document"}}},
       {"create a page", {}, "create_new_doc_page", {{"title", "create a page"}}},
-      {"prepend a poem, insert into the log", mentioning({"Log"}), "update_page_content",
+      {"prepend a poem, insert into the log",
+       mentioning({"Log"}),
+       "update_page_content",
        {{"target_page", "Log"}, {"mode", "prepend"}}},
-      {"replace the summary, put it in @Plan", {}, "update_page_content",
+      {"replace the summary, put it in @Plan",
+       {},
+       "update_page_content",
        {{"target_page", "Plan"}, {"mode", "replace"}}},
   };
   for (const auto& c : cases) {
@@ -181,8 +207,8 @@ TEST(IntentEngine, TitlesThatAreNotPlainTextStayInsideTheirBlock) {
       {"create a page for ", "create_new_doc_page", "title", 2},
       {"ask toval to ", "delegate_to_toval", "instruction", 2},
   };
-  for (const std::string title : {"Q3 \"final\" plan", "C:\\notes\\todo", "two\nlines",
-                                  "tab\there", "end\\", "x\", \"page_id\": \"y"}) {
+  for (const std::string title : {"Q3 \"final\" plan", "C:\\notes\\todo", "two\nlines", "tab\there",
+                                  "end\\", "x\", \"page_id\": \"y"}) {
     for (const auto& intent : intents) {
       const std::string prompt = intent.lead + title;
       const Json object = tool_object(compose(prompt));
@@ -221,17 +247,18 @@ TEST(IntentEngine, PoemsByKeyword) {
       {"a poem", "Verses of Kestry"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(compose(c.prompt).rfind(std::string("Here is a poem crafted for your workspace:\n\n### ") +
-                                          c.title + "\n\n",
-                                      0),
-              0u)
+    EXPECT_EQ(
+        compose(c.prompt).rfind(
+            std::string("Here is a poem crafted for your workspace:\n\n### ") + c.title + "\n\n",
+            0),
+        0u)
         << c.prompt;
   }
   const auto yard = canned_poem("hen");
   // Two after the heading, three inside each of three stanzas, two between them.
   EXPECT_EQ(std::count(yard.markdown.begin(), yard.markdown.end(), '\n'), 2 + 9 + 4);
   EXPECT_EQ(yard.html.rfind("<h2>The Ballad of the Yard</h2><p>", 0), 0u);
-  EXPECT_EQ(std::count(yard.html.begin(), yard.html.end(), '<') ,
+  EXPECT_EQ(std::count(yard.html.begin(), yard.html.end(), '<'),
             2 + 3 * 2 + 3 * 3);  // h2 pair, three p pairs, three breaks per stanza
   EXPECT_FALSE(yard.markdown.ends_with("\n"));
   EXPECT_FALSE(yard.html.ends_with("\n"));
@@ -303,10 +330,11 @@ TEST_F(IntentWorkspace, SearchAndRead) {
             "Workspace`*\n\nNo notes matching \"nothing-like-it\" were found in the local "
             "full-text search index.");
   const std::string read = compose("summarize @Roadmap", {}, root());
-  EXPECT_EQ(read, "### 📖 Page Details: \"Roadmap\"\n*Scope: `Entire Workspace`*\n\nQuarterly "
-                  "goals\n\n" +
-                      block("  \"tool\": \"read_page\",\n  \"parameters\": {\n    \"page_id\": "
-                            "\"Roadmap\"\n  }"));
+  EXPECT_EQ(read,
+            "### 📖 Page Details: \"Roadmap\"\n*Scope: `Entire Workspace`*\n\nQuarterly "
+            "goals\n\n" +
+                block("  \"tool\": \"read_page\",\n  \"parameters\": {\n    \"page_id\": "
+                      "\"Roadmap\"\n  }"));
 }
 
 }  // namespace

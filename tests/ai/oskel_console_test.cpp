@@ -1,13 +1,14 @@
 // Oskel's console: the session banner written from its lines with a fixed time, hardware and
 // report; the size texts; the tool notice; and a whole run of each persona in virtual time,
 // its console captured with and without the debug switch.
+#include "ai/oskel_console.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "ai/generation_run.h"
-#include "ai/oskel_console.h"
 #include "common/json.h"
 
 namespace kestry::ai {
@@ -152,7 +153,8 @@ TEST(OskelConsole, ToolNotice) {
   const std::string reply =
       "Intro\n\n```json\n{\n  \"tool\": \"read_page\",\n  \"parameters\": {\n    \"page_id\": "
       "\"Plan\"\n  }\n}\n```";
-  const std::string rule = "\n" + kLight + "\n🛠️ [OSKEL AGENTIC TOOL DETECTED]\nTool Name:   read_page\n";
+  const std::string rule =
+      "\n" + kLight + "\n🛠️ [OSKEL AGENTIC TOOL DETECTED]\nTool Name:   read_page\n";
   EXPECT_EQ(tool_block_notice(reply, shown),
             rule + "Parameters:\n{\n  \"page_id\": \"Plan\"\n}\n" + kLight + "\n\n");
   EXPECT_EQ(tool_block_notice(reply, withheld),
@@ -162,7 +164,8 @@ TEST(OskelConsole, ToolNotice) {
     EXPECT_FALSE(tool_block_notice(other, shown)) << other;
   }
   EXPECT_EQ(tool_block_notice("```json\n{\"tool\": \"x\"}\n```", shown),
-            "\n" + kLight + "\n🛠️ [OSKEL AGENTIC TOOL DETECTED]\nTool Name:   x\n" + kLight + "\n\n");
+            "\n" + kLight + "\n🛠️ [OSKEL AGENTIC TOOL DETECTED]\nTool Name:   x\n" + kLight +
+                "\n\n");
 }
 
 // A whole run in virtual time, its events recorded and its console captured.
@@ -196,18 +199,20 @@ TEST(GenerationRun, OskelRunWithAndWithoutTheDebugSwitch) {
   for (bool debug : {false, true}) {
     const RunResult r = run(job, debug);
     ASSERT_GE(r.events.size(), 3u);
-    EXPECT_EQ(r.events.back(),
-              (Json{{"event", "ai-stream-done"}, {"payload", {{"done", true}, {"device", "gpu"}}}}));
+    EXPECT_EQ(r.events.back(), (Json{{"event", "ai-stream-done"},
+                                     {"payload", {{"done", true}, {"device", "gpu"}}}}));
     std::string text;
     for (const auto& e : r.events) {
       if (e["payload"].contains("token")) text += e["payload"]["token"].get<std::string>();
     }
-    EXPECT_TRUE(text.ends_with("\"title\": \"Budget review\",\n    \"priority\": \"medium\",\n    "
-                               "\"page_id\": null\n  }\n}\n```"));
+    EXPECT_TRUE(
+        text.ends_with("\"title\": \"Budget review\",\n    \"priority\": \"medium\",\n    "
+                       "\"page_id\": null\n  }\n}\n```"));
     EXPECT_TRUE(r.console.starts_with("\n" + kHeavy + "\n🔮 [OSKEL 12B LOCAL CO-PILOT]"));
     EXPECT_NE(r.console.find("Model Weights File:  /m/o.gguf [Unknown size]\n"), std::string::npos);
-    const std::string prompt_line = debug ? "User Prompt:         \"create a task for Budget review\"\n"
-                                          : "User Prompt:         \"<31 bytes>\"\n";
+    const std::string prompt_line =
+        debug ? "User Prompt:         \"create a task for Budget review\"\n"
+              : "User Prompt:         \"<31 bytes>\"\n";
     EXPECT_NE(r.console.find(prompt_line), std::string::npos) << r.console;
     EXPECT_NE(r.console.find("Tool Name:   create_task\n"), std::string::npos);
     EXPECT_EQ(r.console.find("Budget review") != std::string::npos, debug);

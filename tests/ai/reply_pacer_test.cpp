@@ -2,13 +2,13 @@
 // end (normal, piece limit, abort mid-stream and during the formulation wait, time-out) with its
 // events and console lines, the abort seen within one slice of a long delay, and the echoed
 // request id.
+#include "ai/reply_pacer.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "ai/reply_pacer.h"
 
 namespace kestry::ai {
 namespace {
@@ -51,7 +51,8 @@ class VirtualStream {
   std::vector<Json> ends() const {
     std::vector<Json> out;
     for (const auto& e : events) {
-      if (!e.payload.contains("token")) out.push_back(Json{{"event", e.event}, {"payload", e.payload}});
+      if (!e.payload.contains("token"))
+        out.push_back(Json{{"event", e.event}, {"payload", e.payload}});
     }
     return out;
   }
@@ -155,7 +156,8 @@ TEST(ReplyPacer, TovalWaitsBeforeTheFirstPiece) {
     EXPECT_EQ(stream.events[0].at.count(), c.first_ms);
     EXPECT_EQ(stream.events[1].at.count(), c.first_ms + 24);
     EXPECT_EQ(stream.ends(), end_pair("done", "cpu"));
-    EXPECT_EQ(stream.events[0].payload, (Json{{"token", "one "}, {"done", false}, {"device", "cpu"}}));
+    EXPECT_EQ(stream.events[0].payload,
+              (Json{{"token", "one "}, {"done", false}, {"device", "cpu"}}));
     EXPECT_EQ(stream.console(),
               "[Kestry AI Engine] Finished stream in " + std::to_string(c.first_ms + 72) + "ms\n");
   }
@@ -248,7 +250,8 @@ TEST(ReplyPacer, OskelConsoleDuringAndAfterTheStream) {
             "[Oskel 12B] ⏱️ Time-To-First-Token (TTFT): 0ms\n"
             "[Oskel 12B] ⏳ Generated  25 tokens (Elapsed:  0.96s | Speed:  26.0 tok/s)\n"
             "[Oskel 12B] ⏳ Generated  50 tokens (Elapsed:  1.96s | Speed:  25.5 tok/s)\n"
-            "\n" + rule + "\n✅ [OSKEL 12B LOCAL CO-PILOT] GENERATION COMPLETED\n" + rule +
+            "\n" +
+                rule + "\n✅ [OSKEL 12B LOCAL CO-PILOT] GENERATION COMPLETED\n" + rule +
                 "\nOutput Generated:           60 tokens (~119 characters)\n"
                 "Prompt Input Context:       100 tokens (~380 characters)\n"
                 "Total Session Tokens:       160 tokens\n"

@@ -1,12 +1,13 @@
 // Toval's ring context (each line under its condition, the windows of three blocks, the outline
 // cut, the workspace lines from a seeded workspace), the formatted prompt's two modes, and the
 // cleaning of replies.
+#include "ai/toval_prompt.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "ai/toval_prompt.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
 #include "support/temp_dir.h"
@@ -88,8 +89,9 @@ TEST(TovalPrompt, FormattedPromptModes) {
   AiPayload p;
   p.prompt = "  shorten it ";
   const std::string cursor = format_toval_prompt(p, "RING");
-  EXPECT_TRUE(cursor.starts_with("<start_of_turn>system\nYou are Toval, a high-caliber local AI "
-                                 "editor and writing assistant for Project Kestry.\nRules:\n1. "));
+  EXPECT_TRUE(
+      cursor.starts_with("<start_of_turn>system\nYou are Toval, a high-caliber local AI "
+                         "editor and writing assistant for Project Kestry.\nRules:\n1. "));
   EXPECT_NE(cursor.find("\n- Math: $x^2$ (inline) or $$...$$ (block) with non-whitespace "
                         "boundaries.\n6. CURSOR INSERTION MODE:"),
             std::string::npos);

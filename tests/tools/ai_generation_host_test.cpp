@@ -54,9 +54,9 @@ class GenerationHost : public testing::Test {
   }
   fs::path data() const { return dir_.path() / "data"; }
   test::HostRun generate(const Json& payload, const std::string& after = "") {
-    return test::run_host(Json{{"cmd", "ai_generate"}, {"args", {{"payload", payload}}}}.dump() +
-                              "\n" + after,
-                          data());
+    return test::run_host(
+        Json{{"cmd", "ai_generate"}, {"args", {{"payload", payload}}}}.dump() + "\n" + after,
+        data());
   }
   test::TempDir dir_{"kestry-generation-host"};
 };
@@ -74,22 +74,23 @@ TEST_F(GenerationHost, TovalRewritesASelection) {
   const auto s = stream_of(run.lines, "t-1");
   EXPECT_EQ(s.text, "- [ ] The first long sentence.\n- [ ] The second long one.");
   EXPECT_EQ(s.pieces, 13u);
-  EXPECT_EQ(Json(s.ends),
-            Json::array({Json{{"event", "ai:token"},
-                              {"payload", {{"done", true}, {"device", "cpu"}, {"requestId", "t-1"}}}},
-                         Json{{"event", "ai-stream-done"},
-                              {"payload", {{"done", true}, {"device", "cpu"}, {"requestId", "t-1"}}}}}));
-  EXPECT_NE(run.errors.find("[Kestry AI Engine] Starting generation for '<23 bytes>' (Model: toval, "
-                            "Device: CPU, Air-Gap: false, KV Prefix Hit: ~0 tok)\n"),
-            std::string::npos)
+  EXPECT_EQ(
+      Json(s.ends),
+      Json::array({Json{{"event", "ai:token"},
+                        {"payload", {{"done", true}, {"device", "cpu"}, {"requestId", "t-1"}}}},
+                   Json{{"event", "ai-stream-done"},
+                        {"payload", {{"done", true}, {"device", "cpu"}, {"requestId", "t-1"}}}}}));
+  EXPECT_NE(
+      run.errors.find("[Kestry AI Engine] Starting generation for '<23 bytes>' (Model: toval, "
+                      "Device: CPU, Air-Gap: false, KV Prefix Hit: ~0 tok)\n"),
+      std::string::npos)
       << run.errors;
   EXPECT_EQ(run.errors.find("make this a bullet list"), std::string::npos);
 }
 
 TEST_F(GenerationHost, OskelProposesATask) {
-  const auto run = generate({{"prompt", "create a task for Budget review"},
-                             {"model", "oskel"},
-                             {"requestId", "o-1"}});
+  const auto run = generate(
+      {{"prompt", "create a task for Budget review"}, {"model", "oskel"}, {"requestId", "o-1"}});
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto s = stream_of(run.lines, "o-1");
   const auto open = s.text.find("```json\n");
@@ -110,15 +111,16 @@ TEST_F(GenerationHost, OskelProposesATask) {
 }
 
 TEST_F(GenerationHost, AnAbortEndsTheStream) {
-  const auto run = generate({{"prompt", "a"}, {"model", "toval"}, {"requestId", "a-1"}},
-                            R"({"cmd":"ai_abort"})"
-                            "\n");
+  const auto run =
+      generate({{"prompt", "a"}, {"model", "toval"}, {"requestId", "a-1"}}, R"({"cmd":"ai_abort"})"
+                                                                            "\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto s = stream_of(run.lines, "a-1");
   ASSERT_EQ(s.ends.size(), 2u);
-  EXPECT_EQ(s.ends[0]["payload"], (Json{{"done", true}, {"cancelled", true}, {"device", "cpu"},
-                                        {"requestId", "a-1"}}));
-  EXPECT_EQ(s.ends[1]["payload"], (Json{{"cancelled", true}, {"device", "cpu"}, {"requestId", "a-1"}}));
+  EXPECT_EQ(s.ends[0]["payload"],
+            (Json{{"done", true}, {"cancelled", true}, {"device", "cpu"}, {"requestId", "a-1"}}));
+  EXPECT_EQ(s.ends[1]["payload"],
+            (Json{{"cancelled", true}, {"device", "cpu"}, {"requestId", "a-1"}}));
 }
 
 TEST(GenerationHostEarly, RefusalsWithoutAThread) {
@@ -126,14 +128,14 @@ TEST(GenerationHostEarly, RefusalsWithoutAThread) {
   const auto data = dir.path() / "data";
   fs::create_directories(data / "kestry");
   std::ofstream(data / "kestry" / "kestry-config.json") << R"({"enabledModels": {"oskel": false}})";
-  const auto run = test::run_host(
-      R"({"cmd":"ai_generate","args":{"payload":{"prompt":" ","requestId":"e"}}})"
-      "\n"
-      R"({"cmd":"ai_generate","args":{"payload":{"prompt":"hi","model":"oskel"}}})"
-      "\n"
-      R"({"cmd":"ai_generate","args":{"payload":{"prompt":"hi"}}})"
-      "\n",
-      data);
+  const auto run =
+      test::run_host(R"({"cmd":"ai_generate","args":{"payload":{"prompt":" ","requestId":"e"}}})"
+                     "\n"
+                     R"({"cmd":"ai_generate","args":{"payload":{"prompt":"hi","model":"oskel"}}})"
+                     "\n"
+                     R"({"cmd":"ai_generate","args":{"payload":{"prompt":"hi"}}})"
+                     "\n",
+                     data);
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<Json> events;
   for (const auto& line : run.lines) {
@@ -142,13 +144,14 @@ TEST(GenerationHostEarly, RefusalsWithoutAThread) {
   const std::string missing =
       "Toval (4B) model weights are not installed. Download Toval (4B) in Settings > Network & "
       "AI to enable local generation.";
-  EXPECT_EQ(Json(events),
-            Json::array({{{"done", true}, {"requestId", "e"}},
-                         {{"done", true}, {"requestId", "e"}},
-                         {{"done", true}, {"error", "Model 'oskel' is disabled in workspace settings."}},
-                         {{"error", "Model 'oskel' is disabled in workspace settings."}},
-                         {{"done", true}, {"error", missing}},
-                         {{"error", missing}}}));
+  EXPECT_EQ(
+      Json(events),
+      Json::array({{{"done", true}, {"requestId", "e"}},
+                   {{"done", true}, {"requestId", "e"}},
+                   {{"done", true}, {"error", "Model 'oskel' is disabled in workspace settings."}},
+                   {{"error", "Model 'oskel' is disabled in workspace settings."}},
+                   {{"done", true}, {"error", missing}},
+                   {{"error", missing}}}));
 }
 
 }  // namespace
