@@ -132,25 +132,18 @@ std::string strip_list_marker(std::string_view line) {
   return trim_unicode(line);
 }
 
+ListItem normalize_list_item(std::string_view s) {
+  if (s.starts_with("- [x] ") || s.starts_with("- [X] ")) return {"- [x] ", s.substr(6)};
+  if (s.starts_with("- [ ] ")) return {"- [ ] ", s.substr(6)};
+  if (s.starts_with("[x] ") || s.starts_with("[X] ")) return {"- [x] ", s.substr(4)};
+  if (s.starts_with("[ ] ")) return {"- [ ] ", s.substr(4)};
+  if (s.starts_with("- ") || s.starts_with("* ")) return {"- ", s.substr(2)};
+  return {"- ", s};
+}
+
 std::string shorten_list_line(std::string_view line, int style) {
   static constexpr std::size_t kWordLimits[] = {5, 3, 4, 6};
-  std::string_view s = trim_unicode_view(line);
-  std::string_view marker = "- ";
-  if (s.starts_with("- [x] ") || s.starts_with("- [X] ")) {
-    marker = "- [x] ";
-    s.remove_prefix(6);
-  } else if (s.starts_with("- [ ] ")) {
-    marker = "- [ ] ";
-    s.remove_prefix(6);
-  } else if (s.starts_with("[x] ") || s.starts_with("[X] ")) {
-    marker = "- [x] ";
-    s.remove_prefix(4);
-  } else if (s.starts_with("[ ] ")) {
-    marker = "- [ ] ";
-    s.remove_prefix(4);
-  } else if (s.starts_with("- ") || s.starts_with("* ")) {
-    s.remove_prefix(2);
-  }
+  const auto [marker, s] = normalize_list_item(trim_unicode_view(line));
   const std::size_t limit = kWordLimits[style >= 0 && style < 4 ? style : 0];
   const auto words = white_space_words(s);
   std::string rest(s);

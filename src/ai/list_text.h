@@ -42,7 +42,14 @@ std::vector<std::string> format_focus_lines(const std::vector<std::string>& line
 // Leading repetitions of "- [ ]", "- [x]", "- [X]", "[ ]", "[x]", "[X]", "- ", "* ", "+ "
 // removed in that order, then trimmed.
 std::string strip_list_marker(std::string_view line);
-// A normalised marker ("- [x] ", "- [ ] " or "- ") and at most the style's number of words.
+// A list line split into a normalised marker ("- [x] " for either case of x, "- [ ] " or "- ")
+// and the item's text; a line without a marker gets "- " and keeps all of its text.
+struct ListItem {
+  std::string_view marker;
+  std::string_view text;
+};
+ListItem normalize_list_item(std::string_view trimmed_line);
+// A normalised marker and at most the style's number of words.
 std::string shorten_list_line(std::string_view line, int style);
 // The trimmed line behind "- " unless it already starts with "- " or "* " (and not "[").
 std::string ensure_bullet(std::string_view line);

@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include "ai/generation_job.h"
 #include "db/wal_keeper.h"
 
 namespace kestry::app {
@@ -21,6 +22,8 @@ void AppShutdown::run() {
     token = token_;
   }
   if (token) token->cancel();
+  // Running replies end at their next slice instead of streaming into closed windows.
+  ai::raise_generation_abort();
   vault_.at_shutdown();
   // The process ends with `_exit`: fold the write-ahead log back while it still can.
   db::release_wal_keeper();

@@ -12,7 +12,8 @@
 namespace kestry::ai {
 namespace {
 
-constexpr const char* kNotYet = "error Command ai_generate is not available yet";
+// A payload that decodes reaches the body, which answers null whatever the reply does.
+constexpr const char* kAccepted = "ok null";
 
 std::string rejected(const std::string& detail) {
   return "error invalid args `payload` for command `ai_generate`: " + detail;
@@ -33,14 +34,14 @@ TEST(AiPayloadDecoding, TheDispatcherAnswersTheReadersTexts) {
     std::string payload;
     std::string answer;
   } cases[] = {
-      {"empty object", "{}", kNotYet},
-      {"unknown nested key skipped", R"({"prompt": "p", "extra": {"a": [1, {"b": 2}]}})", kNotYet},
+      {"empty object", "{}", kAccepted},
+      {"unknown nested key skipped", R"({"prompt": "p", "extra": {"a": [1, {"b": 2}]}})", kAccepted},
       {"prompt twice", R"({"prompt": "a", "prompt": "b"})", rejected("duplicate field `prompt`")},
       {"cursor -1", R"({"cursorBlockIndex": -1})",
        rejected("invalid value: integer `-1`, expected u64")},
       {"cursor 2.5", R"({"cursorBlockIndex": 2.5})",
        rejected("invalid type: floating point `2.5`, expected u64")},
-      {"cursor null", R"({"cursorBlockIndex": null})", kNotYet},
+      {"cursor null", R"({"cursorBlockIndex": null})", kAccepted},
       {"empty context payload", R"({"contextPayload": {}})",
        rejected("missing field `scopeMode`")},
       {"context payload without label", R"({"contextPayload": {"scopeMode": "manual"}})",
@@ -50,12 +51,12 @@ TEST(AiPayloadDecoding, TheDispatcherAnswersTheReadersTexts) {
       {"tab of 2", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "openTabs": [["t", "x"]]}})",
        rejected("invalid length 2, expected struct ContextOpenTab with 3 elements")},
       {"tab of 3", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "openTabs": [)" + tab3 + "]}}",
-       kNotYet},
+       kAccepted},
       {"tab of 4", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "openTabs": [["t", "T", "x", "y"]]}})",
        rejected("invalid length 4, expected fewer elements in array")},
       {"score 3", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "calendarEvents": [)"
                   R"({"id": "e", "title": "E", "startTime": "s", "relevanceScore": 3, "sourceTitle": "c"}]}})",
-       kNotYet},
+       kAccepted},
       {"score \"3\"", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "calendarEvents": [)"
                     R"({"id": "e", "title": "E", "startTime": "s", "relevanceScore": "3", "sourceTitle": "c"}]}})",
        rejected("invalid type: string \"3\", expected f64")},
@@ -64,7 +65,7 @@ TEST(AiPayloadDecoding, TheDispatcherAnswersTheReadersTexts) {
        rejected("invalid value: integer `9223372036854775808`, expected i64")},
       {"visited absent", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "recentPages": [)"
                          R"({"id": "p", "title": "P", "excerpt": "x"}]}})",
-       kNotYet},
+       kAccepted},
       {"task without source", R"({"contextPayload": {"scopeMode": "m", "scopeLabel": "l", "tasks": [)"
                               R"({"id": "t", "title": "T", "status": "todo"}]}})",
        rejected("missing field `sourceTitle`")},
@@ -72,7 +73,7 @@ TEST(AiPayloadDecoding, TheDispatcherAnswersTheReadersTexts) {
        rejected("invalid type: integer `1`, expected a string")},
       {"tab ids as one text", R"({"openTabIds": "a"})",
        rejected("invalid type: string \"a\", expected a sequence")},
-      {"request id by key", R"({"requestId": "r-1"})", kNotYet},
+      {"request id by key", R"({"requestId": "r-1"})", kAccepted},
       {"request id not a text", R"({"requestId": 5})",
        rejected("invalid type: integer `5`, expected a string")},
   };

@@ -117,15 +117,11 @@ TEST(Dispatcher, EventsOfABodyArePostedBeforeItsAnswer) {
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "answer"}));
 }
 
-TEST(Dispatcher, UnbuiltBodiesAnswerAfterDecoding) {
+TEST(Dispatcher, ArgumentErrorsComeBeforeTheBody) {
   test::AppHarness h;
-  EXPECT_EQ(test::answer_text(h.call("ai_generate", Json{{"payload", Json::object()}})),
-            "error Command ai_generate is not available yet");
   EXPECT_EQ(test::answer_text(h.call("execute_workspace_tool", Json{{"tool", "a"}})),
             "error invalid args `parameters` for command `execute_workspace_tool`: command "
             "execute_workspace_tool missing required key parameters");
-  EXPECT_EQ(test::answer_text(h.call("ai_abort")),
-            "error Command ai_abort is not available yet");
   EXPECT_EQ(test::answer_text(h.call("save_image", Json{{"filename", "f"},
                                                         {"mimeType", "image/png"},
                                                         {"data", "d"},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ai/generation_job.h"
 #include "support/throwing_exit.h"
 
 namespace kestry::app {
@@ -30,6 +31,7 @@ TEST(AppShutdown, HidesCancelsPersistsDestroysAndExitsZero) {
   AppShutdown shutdown(shell, vault);
   auto token = std::make_shared<ShutdownToken>();
   shutdown.set_token(token);
+  const std::uint64_t replies_before = ai::generation_abort_epoch();
 
   try {
     shutdown.run();
@@ -38,6 +40,7 @@ TEST(AppShutdown, HidesCancelsPersistsDestroysAndExitsZero) {
     EXPECT_EQ(exited.code, 0);
   }
   EXPECT_TRUE(token->cancelled());
+  EXPECT_NE(ai::generation_abort_epoch(), replies_before) << "running replies are stopped";
   EXPECT_EQ(vault.shutdowns, 1);
   EXPECT_EQ(main->operations(), (std::vector<std::string>{"hide", "destroy"}));
   EXPECT_EQ(other->operations(), (std::vector<std::string>{"hide", "destroy"}));

@@ -3,13 +3,19 @@
 
 #include "ai/download_flags.h"
 #include "ai/engine_init.h"
+#include "ai/generation_command.h"
+#include "ai/generation_run.h"
 #include "ai/hardware_profile.h"
 #include "ai/model_delete.h"
 #include "ai/model_download.h"
+#include "ai/model_files.h"
+#include "ai/model_slots.h"
 #include "ai/model_status.h"
 #include "ai/request_records.h"
 #include "ai/workspace_tools.h"
 #include "app/app_handle.h"
+#include "common/counted_thread.h"
+#include "config/config_store.h"
 
 namespace kestry::app {
 namespace {
@@ -42,17 +48,55 @@ asio::awaitable<Result<Json>> download_model_file(AppHandle& app, std::string mo
   co_return Json(*path);
 }
 
+// One console for every job and debug block, so that their blocks never interleave. Never
+// destroyed: generation threads may still write after `main` returns.
+ai::AiConsole& assistant_console(AppHandle& app) {
+  static auto* console = std::make_unique<ai::AiConsole>(app.platform.console,
+                                                         ai::ai_debug_requested())
+                             .release();
+  return *console;
+}
+
+Result<Json> ai_generate(AppHandle& app, ai::AiPayload payload) {
+  const auto config = config::app_config_snapshot();
+  auto emit = [&app](std::string_view event, const Json& payload) {
+    app.platform.shell.emit(event, payload);
+  };
+  ai::GenerateEnvironment env;
+  env.emit = emit;
+  env.hardware = [&app] { return ai::hardware_profile(app.platform.hardware); };
+  env.find_model = [](std::string_view persona) { return ai::resolve_model_path(persona); };
+  env.start_thread = start_counted_thread;
+  env.run = [&app, emit](const ai::GenerationJob& job) {
+    ai::GenerationEnvironment run_env;
+    run_env.emit = emit;
+    run_env.console = &assistant_console(app);
+    run_env.registry = &ai::model_slot_registry(app.platform.hardware);
+    ai::run_ai_generation(run_env, job);
+  };
+  ai::ai_generate(env, *config, std::move(payload));
+  return Json(nullptr);
+}
+
+Result<Json> ai_debug_log(AppHandle& app, std::string message, std::optional<Json> data) {
+  auto& console = assistant_console(app);
+  console.write(ai::debug_log_block(ai::debug_log_time(ai::current_now()), message, data, console));
+  return Json(nullptr);
+}
+
 }  // namespace
 
 void register_ai_commands(CommandTable& t) {
   using namespace arg;
-  constexpr auto sync = RunMode::sync;
 
-  t.unbuilt(sync, "ai_abort", arguments(), "null");
-  t.unbuilt(sync, "ai_debug_log", arguments(text("message"), optional_json_value("data")),
-            "null");
-  t.unbuilt(sync, "ai_generate",
-            arguments(record("payload", "AiPayload", &ai::read_ai_payload)), "null");
+  t.sync("ai_abort", arguments(), "null", [](AppHandle&) -> Result<Json> {
+    ai::raise_generation_abort();
+    return Json(nullptr);
+  });
+  t.sync("ai_debug_log", arguments(text("message"), optional_json_value("data")), "null",
+         ai_debug_log);
+  t.sync("ai_generate", arguments(record("payload", "AiPayload", &ai::read_ai_payload)), "null",
+         ai_generate);
   t.async("cancel_model_download", arguments(optional_text("modelId")), "null",
           [](AppHandle&, std::optional<std::string> id) -> asio::awaitable<Result<Json>> {
             ai::request_model_download_cancel(id);
