@@ -13,7 +13,7 @@ export type GenerateStream = (
   onToken?: (token: string) => void,
   onDone?: () => void,
   onError?: (error: Error) => void,
-) => Promise<void>;
+) => Promise<unknown>;
 
 export function contextSource(store: WorkspaceStore): ContextSource {
   return {

@@ -11,6 +11,7 @@ export interface ToolbarContext {
   openImageLibrary(): void;
   openPrint(): void;
   convertToEntity(type: 'task' | 'event'): void;
+  openToval(): void;
 }
 
 export interface ToolbarItem {
@@ -85,6 +86,12 @@ const BASE_ITEMS: ToolbarItem[] = [
 const MORE_ITEMS: ToolbarItem[] = [
   sep('sep-more', (w) => w.narrow),
   { id: 'more', kind: 'menu', menu: 'more', label: '⋯', title: 'More formatting & tools', onBar: (w) => w.narrow },
+];
+
+/** Toval's entry, on the bar while its model is installed. */
+export const TOVAL_ITEMS: ToolbarItem[] = [
+  sep('sep-toval'),
+  { id: 'toval', kind: 'button', label: '✦ Toval', title: 'Toval AI', shortcut: 'Ctrl+K', keepsFocus: true, run: (c) => c.openToval() },
 ];
 
 /** The bar's items, left to right; `extra` (a later tool's buttons) go just before "More". */

@@ -17,7 +17,7 @@ type Stream = (
   onToken?: (token: string) => void,
   onDone?: () => void,
   onError?: (error: Error) => void,
-) => Promise<void>;
+) => Promise<unknown>;
 
 export interface TovalWriterDeps {
   installed: () => boolean;
