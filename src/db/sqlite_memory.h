@@ -5,8 +5,10 @@
 // of milliseconds of page faults on a loaded machine, most of what an unlock takes beyond its key
 // derivation.
 //
-// Installed once, before SQLite is first used (`Connection::open` does it); when SQLite has
-// already been initialised it keeps its own allocator and this changes nothing.
+// Installed once, before SQLite is first used: the programs' `main` does it before any other
+// thread exists (SQLite's set-up must not race another thread's call into SQLite), and
+// `Connection::open` for those that do not. When SQLite has already been initialised it keeps its
+// own allocator and this changes nothing.
 //
 // Thread-safety: the installation runs once whichever thread asks first; the allocator serves
 // every thread.
