@@ -3,10 +3,10 @@
 // then read and decrypt the image, load it into memory, the schema pass) beside one Argon2id
 // derivation with the costs the vault writes; the persist (serialise, seal, write, flush,
 // rename) beside AES-256-GCM of 100 MB and one flushed write of the result. The workspace made
-// for the run is removed at its end.
+// for the run is removed at its end. The unlock and the derivation report the CPU time of all
+// their threads, which a shared machine's load bends far less than their wall time.
 //
-//   build/bench/vault_unlock_bench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//  build/bench/vault_unlock_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -102,7 +102,7 @@ void BM_UnlockAndLoad100MB(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_UnlockAndLoad100MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnlockAndLoad100MB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Persist100MB(benchmark::State& state) {
   const SealedWorkspace& ws = sealed_workspace();
@@ -128,7 +128,7 @@ void BM_DefaultDerivation(benchmark::State& state) {
     benchmark::DoNotOptimize(kek.ok());
   }
 }
-BENCHMARK(BM_DefaultDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultDerivation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_OpenPasswordEnvelope(benchmark::State& state) {
   const auto key = auth::generate_master_key();

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/huge_page_block.h"
+
 namespace kestry::auth {
 namespace {
 
@@ -17,6 +19,18 @@ constexpr std::uint32_t kStoredCostFactor = 16;
 constexpr std::uint32_t kMaxThreads = 4;
 
 std::atomic<std::uint64_t> dummy_runs{0};
+
+// The derivation's memory (64 MiB at the costs we write) in huge pages: first touching it page by
+// page was a good part of a derivation's time on a loaded virtual machine, and of the unlock's,
+// which fills the vault's memory database beside it. The library wipes the memory before it
+// hands it back.
+int allocate_blocks(std::uint8_t** memory, std::size_t bytes) {
+  *memory = static_cast<std::uint8_t*>(platform::map_huge_page_block(bytes));
+  return *memory == nullptr ? ARGON2_MEMORY_ALLOCATION_ERROR : ARGON2_OK;
+}
+void free_blocks(std::uint8_t* memory, std::size_t bytes) {
+  platform::unmap_huge_page_block(memory, bytes);
+}
 
 Error invalid_params(std::string_view why) {
   return fail("Invalid Argon2 parameters: " + std::string(why));
@@ -65,6 +79,8 @@ Result<SecretBytes> argon2id_with(std::string_view password, std::span<const std
   ctx.threads = std::min(params.p_cost, kMaxThreads);
   ctx.version = ARGON2_VERSION_13;
   ctx.flags = ARGON2_DEFAULT_FLAGS;
+  ctx.allocate_cbk = allocate_blocks;
+  ctx.free_cbk = free_blocks;
   const int code = argon2_ctx(&ctx, Argon2_id);
   if (code != ARGON2_OK) {
     out.clear();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/sqlite_memory.h"
 #include "db/statement.h"
 
 namespace kestry::db {
@@ -24,6 +25,7 @@ DbError DbError::from_handle(sqlite3* db, int rc) {
 void Connection::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 DbResult<Connection> Connection::open(const std::string& filename, int flags) {
+  (void)install_sqlite_memory();
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags, nullptr);
   Connection conn(raw);

@@ -1,7 +1,8 @@
 // The memory database of a sealed vault image made ready while the key is still being derived.
 //
-// The first write to each page of a new memory database is most of what a load costs beyond
-// the key's derivation (on some machines several milliseconds a megabyte), and it needs no key:
+// The first write to each page of a new memory database is much of what a load costs beyond
+// the key's derivation (in 4 KiB pages several milliseconds a megabyte on some machines; in the
+// huge pages of db/sqlite_memory.h still tens of milliseconds for 100 MB), and it needs no key:
 // it is done beforehand, on a thread of its own, by filling the database file with zeros up to
 // the size of the image's plain text. The load then writes into memory that is already there
 // (as far as the filling came before the key was ready), and ends the file where the image it

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <iostream>
 #include <span>
 #include <system_error>
@@ -121,51 +119,26 @@ Status stream_sealed_image(const OpenedFile& opened, const SecretBytes& key,
   auto opening = AesGcmOpening::begin(key.span(), nonce);
   if (!opening) return opening.error();
 
-  // Two pieces in flight: the next one is read and opened on a thread of its own while this one
-  // is written into the memory database, where an unlock spends most of its time (the first
-  // touch of every page of the new database). The cipher still sees the pieces in order.
-  struct Piece {
-    std::vector<std::uint8_t> sealed;
-    SecretBytes plain;
-    std::size_t size = 0;
-  };
+  // One piece at a time on this thread. With its memory in huge pages, filled beforehand
+  // (db/prepared_vault_memory.h), writing into the memory database is the cheap part; a thread
+  // per piece to open the next one beside it cost more in thread starts and, on a loaded
+  // machine, in waits to be scheduled than it saved.
   const std::size_t piece_size = std::min(kStreamChunk, body);
-  std::array<Piece, 2> pieces;
-  for (Piece& piece : pieces) {
-    piece.sealed.resize(piece_size);
-    piece.plain = SecretBytes(piece_size);
-  }
-  const auto open_piece = [&](Piece& piece, std::size_t at) -> Status {
-    piece.size = std::min(piece_size, body - at);
-    const auto sealed = std::span<std::uint8_t>(piece.sealed).first(piece.size);
+  std::vector<std::uint8_t> sealed_piece(piece_size);
+  SecretBytes plain_piece(piece_size);
+  const auto open_piece = [&](std::size_t at) -> Status {
+    const std::size_t size = std::min(piece_size, body - at);
+    const auto sealed = std::span<std::uint8_t>(sealed_piece).first(size);
+    const auto plain = plain_piece.span().first(size);
     auto got = read_at(opened.fd.get(), sealed, kAesGcmNonceSize + at);
     if (!got) return got.error();
-    if (*got < piece.size) return fail(kImageTooShortMessage);  // cut short while it was read
-    return opening->update(sealed, piece.plain.span());
+    if (*got < size) return fail(kImageTooShortMessage);  // cut short while it was read
+    if (auto opened_piece = opening->update(sealed, plain); !opened_piece) return opened_piece;
+    if (at == 0) use_rollback_journal(plain);
+    return memory.write(plain, at);
   };
-  const auto open_beside = [&](Piece& piece, std::size_t at) {
-    try {
-      return std::async(std::launch::async, open_piece, std::ref(piece), at);
-    } catch (const std::system_error&) {
-      return std::async(std::launch::deferred, open_piece, std::ref(piece), at);
-    }
-  };
-
-  Status streamed = body == 0 ? Status{} : open_piece(pieces[0], 0);
-  for (std::size_t done = 0, k = 0; streamed && done < body; ++k) {
-    Piece& now = pieces[k % 2];
-    const std::size_t next_at = done + now.size;
-    std::future<Status> next;
-    if (next_at < body) next = open_beside(pieces[(k + 1) % 2], next_at);
-    const auto plain = now.plain.span().first(now.size);
-    if (done == 0) use_rollback_journal(plain);
-    streamed = memory.write(plain, done);
-    if (next.valid()) {
-      Status opened_next = next.get();
-      if (streamed) streamed = std::move(opened_next);
-    }
-    done = next_at;
-  }
+  Status streamed;
+  for (std::size_t at = 0; streamed && at < body; at += piece_size) streamed = open_piece(at);
   if (streamed) streamed = opening->finish(tag);
   if (!streamed) memory.wipe();
   return streamed;

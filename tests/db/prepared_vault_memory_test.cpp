@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "db/schema.h"
+#include "db/vault_holder.h"
 #include "db/vault_load.h"
 #include "db/vault_test_support.h"
 #include "support/temp_dir.h"
@@ -114,6 +115,31 @@ TEST_F(PreparedVaultMemoryTest, APreparedLoadHoldsWhatAPlainLoadHolds) {
   for (const Case& c : cases) {
     const std::string expected = load_plain(c.loaded);
     EXPECT_EQ(load_prepared_for(c.prepared_for, c.loaded), expected) << c.name;
+  }
+}
+
+// The image is opened a piece at a time: damage past the first piece still refuses the whole
+// image, prepared or not, and leaves no database behind.
+TEST_F(PreparedVaultMemoryTest, DamagePastTheFirstPieceRefusesTheImage) {
+  const std::string large = sealed_with(1200);
+  std::string flipped = large;
+  flipped[3u << 20] ^= 0x01;
+  const std::string mismatch =
+      "Decryption failed: authentication tag mismatch or corrupted ciphertext";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a flipped bit in the fourth piece", flipped},
+      {"cut short in its third piece", large.substr(0, 5u << 19)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    for (const bool prepare : {false, true}) {
+      put(bytes);
+      PreparedVaultMemory prepared;
+      if (prepare) prepared = PreparedVaultMemory::start(ws.path());
+      Status loaded = load_vault_into_memory(ws.path(), key(), std::move(prepared));
+      ASSERT_FALSE(loaded) << name << (prepare ? ", prepared" : "");
+      EXPECT_EQ(loaded.message(), mismatch) << name;
+      EXPECT_FALSE(is_vault_holder_active(ws.path())) << name;
+    }
   }
 }
 
