@@ -59,8 +59,7 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   const sliderLabel = el('span', 'kestry-image-width-label');
   const autoHeight = el('button', 'kestry-image-auto-height', { type: 'button', title: 'Reset to Original Aspect Ratio' });
   autoHeight.textContent = 'Auto Height';
-  // the image library is not built yet, so there is nothing to choose from
-  const replace = el('button', 'kestry-image-replace', { type: 'button', title: 'Choose image from media library or upload', disabled: '' });
+  const replace = el('button', 'kestry-image-replace', { type: 'button', title: 'Choose image from media library or upload' });
   replace.textContent = 'Replace';
   const remove = el('button', 'kestry-image-delete', { type: 'button', title: 'Delete Image' });
   remove.textContent = '✕';
@@ -86,14 +85,14 @@ export function imageView({ node: first, editor, getPos }: ViewProps) {
   slider.addEventListener('change', () => setAttrs({ width: `${slider.value}%` }));
   autoHeight.addEventListener('click', () => setAttrs({ height: 'auto' }));
   remove.addEventListener('click', handle.remove);
+  const askReplace = () => window.dispatchEvent(new CustomEvent('kestry-replace-image', { detail: { getPos, node: held.node } }));
+  replace.addEventListener('click', askReplace);
   img.addEventListener('click', () => {
     const pos = at();
     if (pos === null) return;
     editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, pos)));
     const src = String(held.node.attrs.src ?? '');
-    if (!src || src.startsWith('data:image/svg+xml')) {
-      window.dispatchEvent(new CustomEvent('kestry-replace-image', { detail: { getPos, node: held.node } }));
-    }
+    if (!src || src.startsWith('data:image/svg+xml')) askReplace();
   });
 
   // the toolbar sits above the box unless the box is near the window's top

@@ -171,11 +171,11 @@ describe('window requests', () => {
     expect(scrolled).toHaveBeenCalledWith({ behavior: 'smooth', block });
   });
 
-  it('replaces the image at the given position with the one chosen from the library', async () => {
+  it("replaces the image whose \"Replace\" was pressed with the one chosen from the library", async () => {
     const [editor] = await open({ filePath: 'Plan', pane: PRIMARY_PANE_ID });
     editor.commands.insertContentAt(0, { type: 'kestryImage', attrs: { src: 'old.png', width: '50%', alignment: 'left' } });
     workspace.dialogs.register(['ImageLibraryModal']);
-    send('kestry-replace-image', { getPos: () => 0, node: editor.state.doc.child(0) });
+    (editor.view.dom.querySelector('.kestry-image-replace') as HTMLButtonElement).click();
     expect(workspace.dialogs.showImageModal).toBe(true);
     workspace.dialogs.imageModalCallback?.({ src: 'data:image/png;base64,AA==', alt: 'Chart', caption: 'Fig 1', imageId: 'img_7' });
     expect(editor.state.doc.child(0).attrs).toMatchObject({
