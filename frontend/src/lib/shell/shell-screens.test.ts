@@ -17,12 +17,6 @@ const show = (component: Component<any>, props: Record<string, unknown> = {}) =>
 };
 
 beforeAll(async () => {
-  // jsdom measures nothing; the header only observes its own width.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   fake = fakeWorkspace({
