@@ -5,13 +5,6 @@
 
 namespace kestry::app {
 
-Error not_available(std::string_view name) {
-  std::string text = "Command ";
-  text += name;
-  text += " is not available yet";
-  return fail(std::move(text));
-}
-
 void CommandTable::add(Command command) {
   auto owned = std::make_unique<Command>(std::move(command));
   if (!by_name_.emplace(owned->signature.name, owned.get()).second) {

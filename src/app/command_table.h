@@ -8,14 +8,11 @@
 //              [](AppHandle& app, std::string module_id) -> Result<Json> { ... });
 //   table.async("unlock_with_password", arguments(arg::text("password")), "SecurityStatus",
 //               [](AppHandle& app, std::string password) -> asio::awaitable<Result<Json>> {...});
-//   table.unbuilt(RunMode::sync, "create_note",
-//                 arguments(arg::text("relativePath"), arg::boolean("isFolder")), "null");
 //
 // A synchronous body answers at once; one that must wait for the user (a modal dialog) is
 // registered with `sync_deferred` and answers through its `Reply`, later but exactly once, and
 // the commands behind it wait until it has. Asynchronous bodies are coroutines on the runtime
-// and may move blocking work to its pool (`app.runtime.blocking`). A body not built yet
-// answers "Command <name> is not available yet" once its arguments have been decoded.
+// and may move blocking work to its pool (`app.runtime.blocking`).
 //
 // Thread-safety: filled once while the application is built, read-only afterwards.
 #pragma once
@@ -65,9 +62,6 @@ template <class... Specs>
 std::tuple<Specs...> arguments(Specs... specs) {
   return {std::move(specs)...};
 }
-
-// "Command <name> is not available yet"
-Error not_available(std::string_view name);
 
 namespace detail {
 
@@ -153,21 +147,6 @@ class CommandTable {
       return detail::run_async_body(app, name, specs, body, std::move(args));
     };
     add(std::move(command));
-  }
-
-  // A command whose body is not built yet: decodes its arguments, then answers
-  // "Command <name> is not available yet".
-  template <class... Specs>
-  void unbuilt(RunMode mode, std::string name, std::tuple<Specs...> specs, std::string result) {
-    if (mode == RunMode::sync) {
-      sync(name, std::move(specs), std::move(result),
-           [name](AppHandle&, auto&&...) -> Result<Json> { return not_available(name); });
-    } else {
-      async(name, std::move(specs), std::move(result),
-            [name](AppHandle&, auto&&...) -> asio::awaitable<Result<Json>> {
-              co_return not_available(name);
-            });
-    }
   }
 
   // The command with exactly this name (byte for byte), or null.

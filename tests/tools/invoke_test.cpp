@@ -30,26 +30,21 @@ TEST(InvokeHost, AnswersTheDefaultSettingsFromAFreshDataFolder) {
   EXPECT_EQ(keys.back(), "userStyleProfile");
 }
 
-TEST(InvokeHost, DecodingTextsUnknownNamesAndUnbuiltBodies) {
+TEST(InvokeHost, DecodingTextsAndUnknownNames) {
   const HostRun run =
       run_host(R"({"cmd":"execute_workspace_tool","args":{}})"
                "\n"
                R"({"cmd":"nope","args":{},"id":"n"})"
                "\n"
-               R"({"cmd":"ai_abort","args":{},"id":3})"
-               "\n"
                R"({"cmd":"get_onboarding_mode"})"
                "\n");
   EXPECT_EQ(run.status, 0);
-  ASSERT_EQ(run.lines.size(), 4u);
+  ASSERT_EQ(run.lines.size(), 3u);
   EXPECT_EQ(run.lines[0],
             error_line("invalid args `tool` for command `execute_workspace_tool`: "
                        "command execute_workspace_tool missing required key tool"));
   EXPECT_EQ(run.lines[1], (Json{{"ok", false}, {"error", "Command nope not found"}, {"id", "n"}}));
-  EXPECT_EQ(run.lines[2], (Json{{"ok", false},
-                                {"error", "Command ai_abort is not available yet"},
-                                {"id", 3}}));
-  EXPECT_EQ(run.lines[3], (Json{{"ok", true}, {"value", "standalone"}}));
+  EXPECT_EQ(run.lines[2], (Json{{"ok", true}, {"value", "standalone"}}));
 }
 
 TEST(InvokeHost, AMalformedLineGetsOneErrorAndTheHostGoesOn) {
