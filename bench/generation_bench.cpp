@@ -20,6 +20,7 @@
 #include "ai/generation_command.h"
 #include "ai/generation_run.h"
 #include "context_workspace.h"
+#include "platform/freed_memory.h"
 
 namespace kestry {
 namespace {
@@ -154,4 +155,12 @@ BENCHMARK(BM_AbortLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 }  // namespace kestry
 
-BENCHMARK_MAIN();
+// As the programs start: the jobs' threads reuse the memory earlier jobs freed.
+int main(int argc, char** argv) {
+  kestry::platform::keep_freed_memory_for_reuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include "app/browser_switches.h"
 #include "app/startup_metrics.h"
 #include "db/sqlite_memory.h"
+#include "platform/freed_memory.h"
 #include "platform/linux/update_apply.h"
 #include "shell/application.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return kestry::platform::linux::apply_update_main(argc, argv);
   }
   kestry::app::record_process_start();
+  kestry::platform::keep_freed_memory_for_reuse();
   (void)kestry::db::install_sqlite_memory();  // SQLite's set-up may not race another thread
   kestry::app::apply_first_switch_pass();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
