@@ -75,7 +75,6 @@ std::string local_time_text(std::chrono::system_clock::time_point now) {
 
 void register_vault_commands(CommandTable& t) {
   using namespace arg;
-  constexpr auto async = RunMode::async;
   const auto status = "SecurityStatus";
   using Vault = auth::VaultContext;
 
