@@ -144,7 +144,11 @@ async function menusSession(browser) {
   check("the page opens in the editor", opened?.text === "Alpha beta", JSON.stringify(opened));
   check("a click puts the cursor at the end of the text", await clickBelowText(browser, "Alpha"));
   await chord(browser, SHIFT, CONTROL, ARROW_LEFT);
-  const selected = await selectionSpot(browser);
+  // A loaded machine may draw the new selection a little after the keys.
+  const selected = (await waitFor(async () => {
+    const spot = await selectionSpot(browser);
+    return spot?.text === "beta" ? spot : null;
+  }, 3000)) ?? (await selectionSpot(browser));
   check("the last word is selected", selected?.text === "beta", JSON.stringify(selected));
 
   await watchClipboard(browser);
