@@ -1,32 +1,13 @@
 // The task and event dialogs mounted against the fake bridge: a dialog opened without an id
 // creates its item, an emptied text is stored empty, and a refused save is taken back.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushSync, mount, tick, unmount } from 'svelte';
+import { describe, expect, it } from 'vitest';
+import { mountedOnBody, settle } from './mounted-testing';
 import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import TaskDetailsModal from './TaskDetailsModal.svelte';
 import EventDetailsModal from './EventDetailsModal.svelte';
 
 let fake: Omit<Running, 'store'>;
-let view: ReturnType<typeof mount> | null = null;
-let errors: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  if (view) unmount(view);
-  view = null;
-  errors.mockRestore();
-  document.body.innerHTML = '';
-});
-
-const settle = async () => {
-  for (let i = 0; i < 6; i += 1) {
-    await tick();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-  }
-  flushSync();
-};
+const body = mountedOnBody();
 
 function edit(selector: string, value: string) {
   const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(selector)!;
@@ -44,7 +25,7 @@ describe('the task dialog', () => {
         set_item_tags: () => null,
       },
     });
-    view = mount(TaskDetailsModal, { target: document.body, props: { open: true, taskId: null, onClose: () => {} } });
+    body.show(TaskDetailsModal, { open: true, taskId: null, onClose: () => {} });
     await settle();
     edit('input[aria-label="Task title"]', 'Plan the launch');
     await settle();
@@ -68,7 +49,7 @@ describe('the task dialog', () => {
         },
       },
     });
-    view = mount(TaskDetailsModal, { target: document.body, props: { open: true, taskId: 't1', onClose: () => {} } });
+    body.show(TaskDetailsModal, { open: true, taskId: 't1', onClose: () => {} });
     await settle();
     edit('input[aria-label="Task title"]', 'New title');
     await settle();
@@ -85,7 +66,7 @@ describe('the event dialog', () => {
         update_scoped_event: ({ event }) => event,
       },
     });
-    view = mount(EventDetailsModal, { target: document.body, props: { open: true, eventId: null, onClose: () => {} } });
+    body.show(EventDetailsModal, { open: true, eventId: null, onClose: () => {} });
     await settle();
     edit('input[aria-label="Event title"]', 'Sync');
     await settle();

@@ -1,32 +1,14 @@
 // The panel's planner widgets mounted against the fake bridge: a refused change is taken back
 // and logged, a stored one reaches the store.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushSync, mount, tick, unmount } from 'svelte';
+import { describe, expect, it } from 'vitest';
+import { flushSync, tick } from 'svelte';
+import { mountedOnBody, settle } from '../mounted-testing';
 import { workspace } from '$lib/workspace';
 import { fakeWorkspace } from '$lib/workspace/store-fixture';
 import ScopedTasksWidget from './ScopedTasksWidget.svelte';
 import TodayEventsWidget from './TodayEventsWidget.svelte';
 
-let view: ReturnType<typeof mount> | null = null;
-let errors: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  if (view) unmount(view);
-  view = null;
-  errors.mockRestore();
-  document.body.innerHTML = '';
-});
-
-const settle = async () => {
-  for (let i = 0; i < 6; i += 1) {
-    await tick();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-  }
-  flushSync();
-};
+const body = mountedOnBody();
 
 const today = () => {
   const d = new Date();
@@ -44,7 +26,7 @@ describe('the scoped tasks widget', () => {
     ['a stored tick', { update_scoped_task: () => null }, null, 'false', 'Done'],
   ])('%s', async (_name, commands, log, overdue, status) => {
     fakeWorkspace({ commands: { get_scoped_tasks: () => TASKS, ...commands } });
-    view = mount(ScopedTasksWidget, { target: document.body });
+    body.show(ScopedTasksWidget);
     await settle();
     const row = () => document.querySelector('[data-task-row="a"]') as HTMLElement;
     expect(row().dataset.overdue).toBe('true');
@@ -55,21 +37,21 @@ describe('the scoped tasks widget', () => {
     await settle();
     expect(workspace.planner.scopedTasks.find((t) => t.id === 'a')?.status).toBe(status);
     if (log) {
-      expect(errors).toHaveBeenCalledWith(log, expect.any(Error));
+      expect(body.errors).toHaveBeenCalledWith(log, expect.any(Error));
       expect(row().dataset.overdue).toBe('true');
     }
   });
 
   it('brings a task back when its delete is refused', async () => {
     fakeWorkspace({ commands: { get_scoped_tasks: () => TASKS, delete_scoped_task: () => { throw 'locked'; } } });
-    view = mount(ScopedTasksWidget, { target: document.body });
+    body.show(ScopedTasksWidget);
     await settle();
     (document.querySelector('[data-task-row="b"] button[title="Delete Task"]') as HTMLButtonElement).click();
     flushSync();
     expect(document.querySelector('[data-task-row="b"]')).toBeNull();
     await settle();
     expect(document.querySelector('[data-task-row="b"]')).not.toBeNull();
-    expect(errors).toHaveBeenCalledWith('Failed to delete task:', expect.any(Error));
+    expect(body.errors).toHaveBeenCalledWith('Failed to delete task:', expect.any(Error));
   });
 });
 
@@ -78,7 +60,7 @@ describe("what's on today", () => {
     fakeWorkspace({ commands: { delete_scoped_event: () => { throw 'locked'; } } });
     workspace.planner.scopedEvents = [{ id: 'ev', title: 'standup', startTime: `${today()}T09:00` }];
     workspace.planner.isScopedDataLoaded = true;
-    view = mount(TodayEventsWidget, { target: document.body });
+    body.show(TodayEventsWidget);
     await settle();
     expect(document.querySelector('[data-event-row="ev"]')?.textContent).toContain('Standup');
     (document.querySelector('[data-event-row="ev"] button[title="Delete event"]') as HTMLButtonElement).click();
@@ -86,6 +68,6 @@ describe("what's on today", () => {
     expect(document.querySelector('[data-event-row="ev"]')).toBeNull();
     await settle();
     expect(document.querySelector('[data-event-row="ev"]')).not.toBeNull();
-    expect(errors).toHaveBeenCalledWith('Failed to delete event:', expect.any(Error));
+    expect(body.errors).toHaveBeenCalledWith('Failed to delete event:', expect.any(Error));
   });
 });
