@@ -222,9 +222,9 @@ async function manualScope(browser) {
   await shot(browser, "scope");
   await browser.keys(["Escape"]);
   await browser.execute(() => document.querySelector("[data-kestry-oskel-panel] textarea")?.focus());
-  const before = run.read(".stderr").length;
+  const before = run.read(".stdout").length;
   const reply = await sendPrompt(browser, SCOPE_PROMPT);
-  const banner = await waitFor(() => run.read(".stderr").slice(before).match(/Operating Scope: +"([^"]*)"/)?.[1], 5000);
+  const banner = await waitFor(() => run.read(".stdout").slice(before).match(/Operating Scope: +"([^"]*)"/)?.[1], 5000);
   check("the next prompt's console banner names that scope", reply.ended && banner === label, `${banner} / ${label}`);
 }
 
@@ -305,7 +305,8 @@ async function tovalWriter(browser) {
     return text !== stored && text.includes(second.after[1]) ? text : null;
   }, 8000);
   check("Confirm closes the box and stores the reply", second.done && closed && Boolean(saved), JSON.stringify([stored, storedContent(run, "Chores")]));
-  console.log(JSON.stringify([stored, saved, first.after, second.after]));
+  // A page that ends in a list keeps the editor's trailing paragraph once edited.
+  check("the stored list keeps its five items in order", ITEMS.every((item, i) => saved?.includes(`- ${item}\n${i < 4 ? `- ${ITEMS[i + 1]}` : ""}`)), JSON.stringify(saved));
   return saved;
 }
 
