@@ -1,10 +1,11 @@
 // End-to-end test of the assistant in the real program with the real front end, found by the
 // texts the user sees. First session, without model files: the tools panel holds no Oskel chat
-// and the View menu lists none. Second session, with sparse model files of the catalogue's
-// sizes: "create a task for Budget review" shows the reasoning mark, the streamed reply and a
-// plan card listing its operation; "Retry" sends the prompt again, "Add Task" creates the task
-// (then in `get_scoped_tasks`), "Dismiss" leaves "Plan dismissed"; "@Alp" lists Alpha and Enter
-// adds its chip; Manual Scope with a folder ticked is the next prompt's operating scope in the
+// (the panel places it only once the model is installed). Second session, with sparse model
+// files of the catalogue's sizes: "create a task for Budget review" shows the reasoning mark,
+// the streamed reply and a plan card listing its operation; "Retry" sends the prompt again,
+// "Add Task" creates the task (then in `get_scoped_tasks`), "Dismiss" leaves "Plan dismissed";
+// "@Alp" lists Alpha and Enter adds its chip (the picker offers the pages opened in the
+// session); Manual Scope with a folder ticked is the next prompt's operating scope in the
 // console; Toval rewrites two items of a five-item list, streamed, and Cancel leaves the page
 // as stored while Confirm stores the reply. The program's output holds none of the prompts or
 // page texts. Screenshots in light and dark. Prints one line per check and ends with
@@ -148,7 +149,7 @@ async function oskelPlans(browser) {
   const cards = await planCards(browser);
   const card = cards[cards.length - 1];
   check("the reply ends in a plan card", cards.length === 1 && card.text.includes("Proposed Action Plan"), first.text.slice(-600));
-  check("the card lists its operation with the task's title", card?.operations.some((op) => op.includes("create_task") || op.includes("Budget review")), JSON.stringify(card));
+  check("the card lists its operation with the task's title", card?.operations.includes('Create task "Budget review"'), JSON.stringify(card));
   check("the reply's JSON block is not shown as text", !first.text.includes('"tool"'), first.text.slice(-600));
   await shot(browser, "plan-light");
   await showTheme(browser, "dark");
@@ -174,7 +175,7 @@ async function oskelPlans(browser) {
   check('"Dismiss" replaces the card with "Plan dismissed"', dismissed, (await chatText(browser)).slice(-400));
 }
 
-// The picker offers the pages the session has opened.
+// The picker offers the pages the session has opened, so Alpha is opened first.
 async function mentionChip(browser) {
   check("the Alpha page opens", await openPage(browser, "Alpha"));
   await focusChatInput(browser);
@@ -182,7 +183,7 @@ async function mentionChip(browser) {
   const rows = await waitFor(
     () => browser.execute(() => {
       const panel = document.querySelector("[data-kestry-oskel-panel]");
-      const picker = panel?.querySelector('[role="listbox"], [data-kestry-mention-picker]');
+      const picker = panel?.querySelector('[role="listbox"][aria-label="Mention a page"]');
       return picker ? picker.innerText : null;
     }),
     5000,
