@@ -1,5 +1,6 @@
 #include "planner/scope_commands.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,15 +18,41 @@ namespace {
 
 using TaskSet = std::unordered_set<std::string>;
 
+// Folders have no rows of their own, only the parent ids of the pages inside them: each such
+// parent that names no page becomes a folder row (its title the last part of its path), as do
+// the folders above it, so that the pages in folders reach the tree. The rows stay in title
+// order.
+std::unordered_set<std::string> add_folder_rows(std::vector<db::ScopePageRow>& rows) {
+  std::unordered_set<std::string> known;
+  for (const auto& row : rows) known.insert(row.id);
+  std::unordered_set<std::string> folders;
+  const size_t pages = rows.size();
+  for (size_t i = 0; i < pages; ++i) {
+    for (auto parent = rows[i].parent_id; parent && !parent->empty() && !known.contains(*parent);) {
+      const auto slash = parent->rfind('/');
+      db::ScopePageRow folder;
+      folder.id = *parent;
+      folder.title = slash == std::string::npos ? *parent : parent->substr(slash + 1);
+      if (slash != std::string::npos) folder.parent_id = parent->substr(0, slash);
+      known.insert(folder.id);
+      folders.insert(folder.id);
+      parent = folder.parent_id;
+      rows.push_back(std::move(folder));
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.title < b.title; });
+  return folders;
+}
+
 // The tree in one pass over the rows: children are listed under their parent in row order
-// (by title); a page whose parent has no row hangs nowhere, and neither do its descendants.
-// Each page's tasks are its own and those of every page below it, merged bottom up, so a task
-// reached through several pages of one scope counts once.
+// (by title). Each node's tasks are its own and those of every page below it, merged bottom
+// up, so a task reached through several pages of one scope counts once.
 class ScopeTree {
  public:
-  ScopeTree(const std::vector<db::ScopePageRow>& rows,
+  ScopeTree(const std::vector<db::ScopePageRow>& rows, std::unordered_set<std::string> folders,
             std::unordered_map<std::string, TaskSet> own_tasks)
-      : rows_(rows), own_(std::move(own_tasks)) {
+      : rows_(rows), folders_(std::move(folders)), own_(std::move(own_tasks)) {
     for (size_t i = 0; i < rows_.size(); ++i) {
       index_.emplace(rows_[i].id, i);
       if (!rows_[i].parent_id) roots_.push_back(i);
@@ -63,7 +90,7 @@ class ScopeTree {
     out["id"] = rows_[i].id;
     out["parentId"] = json_or_null(rows_[i].parent_id);
     out["title"] = rows_[i].title;
-    out["nodeType"] = "page";
+    out["nodeType"] = folders_.contains(rows_[i].id) ? "folder" : "page";
     out["taskCount"] = mine.size();
     out["children"] = std::move(children);
     tasks.insert(mine.begin(), mine.end());
@@ -71,6 +98,7 @@ class ScopeTree {
   }
 
   const std::vector<db::ScopePageRow>& rows_;
+  std::unordered_set<std::string> folders_;
   std::unordered_map<std::string, TaskSet> own_;
   std::unordered_map<std::string_view, size_t> index_;
   std::vector<size_t> roots_;
@@ -95,7 +123,8 @@ Result<Json> get_scope_tree() {
     for (const auto& task : *tasks)
       for (const auto& page : task.page_ids) own[page].insert(task.id);
   }
-  return ScopeTree(*rows, std::move(own)).roots();
+  auto folders = add_folder_rows(*rows);
+  return ScopeTree(*rows, std::move(folders), std::move(own)).roots();
 }
 
 Result<Json> get_scoped_context(const std::optional<std::string>& scope_node_id) {

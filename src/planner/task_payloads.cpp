@@ -1,5 +1,7 @@
 #include "planner/task_payloads.h"
 
+#include "common/unicode.h"
+
 namespace kestry::planner {
 
 const json::RecordReader<CreateTaskPayload>& CreateTaskPayload::json_reader() {
@@ -68,6 +70,14 @@ std::string stored_status(const std::string& status) {
   if (status == "done") return "Done";
   if (status == "none") return "None";
   return status;
+}
+
+std::string stored_priority(const std::string& priority) {
+  const std::string key = to_lower_full(priority);
+  for (const char* known : {"None", "Low", "Medium", "High", "Urgent"}) {
+    if (key == to_lower_full(known)) return known;
+  }
+  return priority;
 }
 
 }  // namespace kestry::planner

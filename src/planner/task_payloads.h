@@ -70,4 +70,9 @@ Result<UpdateTaskPayload> read_update_task_payload(const Json& value);
 // "todo", "in_progress", "done" and "none" as the table stores them; any other text unchanged.
 std::string stored_status(const std::string& status);
 
+// The front end and the assistant's plans send priorities in lower case ("medium"), while the
+// table's CHECK list holds them capitalised: a known priority in any case as the table stores
+// it; any other text unchanged, so that the database still refuses it.
+std::string stored_priority(const std::string& priority);
+
 }  // namespace kestry::planner

@@ -60,7 +60,7 @@ std::vector<std::pair<std::string, db::SqlValue>> task_changes(const UpdateTaskP
   text("title", p.title);
   text("description", p.description);
   if (p.status) sets.emplace_back("status", stored_status(*p.status));
-  text("priority", p.priority);
+  if (p.priority) sets.emplace_back("priority", stored_priority(*p.priority));
   add_date_pair(p, sets);
   flag("recurring", p.recurring);
   text("recurring_frequency", p.recurring_frequency);
@@ -93,7 +93,7 @@ Result<Json> create_scoped_task(const CreateTaskPayload& p) {
         row.title = p.title;
         row.description = p.description;
         row.status = p.status ? stored_status(*p.status) : "To Do";
-        row.priority = p.priority.value_or("None");
+        row.priority = p.priority ? stored_priority(*p.priority) : "None";
         row.due_date = p.due_date ? p.due_date : p.deadline;
         row.deadline = p.deadline ? p.deadline : p.due_date;
         row.recurring = p.recurring.value_or(false);

@@ -70,6 +70,7 @@ run_suite spelling.e2e.mjs
 run_suite image-library.e2e.mjs
 run_suite onboarding.e2e.mjs
 run_suite models.e2e.mjs
+run_suite assistant.e2e.mjs
 run_suite first-use.e2e.mjs
 run_suite note-format.e2e.mjs
 run_suite planner.e2e.mjs

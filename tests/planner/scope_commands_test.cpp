@@ -1,4 +1,4 @@
-// The scope tree and scoped context against a real workspace: order, orphan pages, task counts
+// The scope tree and scoped context against a real workspace: order, folders, task counts
 // that agree with the scoped task lists, and a parent cycle that ends the walk.
 #include "planner/scope_commands.h"
 
@@ -59,7 +59,7 @@ TEST_F(ScopeCommands, AnEmptyWorkspaceHasNoTreeAndNoContext) {
   EXPECT_EQ(call("get_scoped_context", Json{{"scopeNodeId", nullptr}}), "ok []");
 }
 
-TEST_F(ScopeCommands, TheTreeCountsEachTaskOncePerScopeAndLeavesOrphansOut) {
+TEST_F(ScopeCommands, TheTreeCountsEachTaskOncePerScopeAndListsFolders) {
   sql("INSERT INTO pages (id, title, parent_id, content) VALUES ('b', 'b', NULL, 'x'), "
       "('A', 'A', NULL, ''), ('a', 'a', NULL, ''), ('A/k', 'k', 'A', ''), "
       "('A/k/g', 'g', 'A/k', ''), ('A/s1', 's1', 'A', ''), ('A/s2', 's2', 'A', ''), "
@@ -73,13 +73,23 @@ TEST_F(ScopeCommands, TheTreeCountsEachTaskOncePerScopeAndLeavesOrphansOut) {
   Json tree = value("get_scope_tree");
   Rows roots;
   for (const Json& n : tree) roots.push_back(n["id"]);
-  EXPECT_EQ(roots, (Rows{"A", "a", "b"}));
+  // "lost" has no row: it is the folder of "lost/o", which is itself the parent of a page.
+  EXPECT_EQ(roots, (Rows{"A", "a", "b", "lost"}));
   EXPECT_EQ(tree[2]["children"], Json::array());
   EXPECT_EQ(tree[0]["children"][0]["parentId"], "A");
-  const std::map<std::string, int> expected = {{"A", 2},    {"A/k", 1}, {"A/k/g", 1}, {"A/s1", 1},
-                                               {"A/s2", 1}, {"a", 1},   {"b", 0}};
+  EXPECT_EQ(tree[0]["nodeType"], "page");
+  EXPECT_EQ(tree[3]["nodeType"], "folder");
+  EXPECT_EQ(tree[3]["title"], "lost");
+  EXPECT_EQ(tree[3]["parentId"], nullptr);
+  EXPECT_EQ(tree[3]["children"][0]["id"], "lost/o");
+  EXPECT_EQ(tree[3]["children"][0]["nodeType"], "page");
+  const std::map<std::string, int> pages = {{"A", 2},    {"A/k", 1}, {"A/k/g", 1},
+                                            {"A/s1", 1}, {"A/s2", 1}, {"a", 1},
+                                            {"b", 0},    {"lost/o", 1}, {"lost/o/p", 1}};
+  auto expected = pages;
+  expected["lost"] = 1;
   EXPECT_EQ(counts(), expected);
-  for (const auto& [id, count] : expected)
+  for (const auto& [id, count] : pages)
     EXPECT_EQ(value("get_scoped_tasks", Json{{"scopeNodeId", id}}).size(), size_t(count)) << id;
 
   EXPECT_EQ(context("A/k"), (Rows{"A/k/g", "A/k"}));
@@ -87,6 +97,24 @@ TEST_F(ScopeCommands, TheTreeCountsEachTaskOncePerScopeAndLeavesOrphansOut) {
   EXPECT_EQ(context(" ").size(), 9u);
   EXPECT_EQ(value("get_scoped_context", Json{{"scopeNodeId", "b"}}),
             Json::parse(R"([{"id":"b","title":"b","nodeType":"page","content":"x"}])"));
+}
+
+TEST_F(ScopeCommands, NestedFoldersWithoutRowsHoldTheirPages) {
+  sql("INSERT INTO pages (id, title, parent_id) VALUES ('Work/2024/q1', 'q1', 'Work/2024'), "
+      "('Work/plan', 'plan', 'Work'), ('Alpha', 'Alpha', NULL)");
+  Json tree = value("get_scope_tree");
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree[0]["id"], "Alpha");
+  const Json& work = tree[1];
+  EXPECT_EQ(work["id"], "Work");
+  EXPECT_EQ(work["nodeType"], "folder");
+  Rows children;
+  for (const Json& n : work["children"]) children.push_back(n["id"]);
+  EXPECT_EQ(children, (Rows{"Work/2024", "Work/plan"}));
+  EXPECT_EQ(work["children"][0]["nodeType"], "folder");
+  EXPECT_EQ(work["children"][0]["title"], "2024");
+  EXPECT_EQ(work["children"][0]["parentId"], "Work");
+  EXPECT_EQ(work["children"][0]["children"][0]["id"], "Work/2024/q1");
 }
 
 TEST_F(ScopeCommands, AParentCycleEndsTheWalk) {

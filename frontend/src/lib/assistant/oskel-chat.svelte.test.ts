@@ -56,6 +56,18 @@ describe('the Oskel conversation', () => {
     expect(c.generating).toBe(false);
   });
 
+  it.each([
+    ['pinned to the workspace', { isPinned: true, type: 'workspace', label: 'Workspace' }, { scopeLabel: 'Workspace', scopeNodeId: null }],
+    ['manual, over a pinned workspace', { mode: 'manual', isPinned: true, type: 'workspace', label: 'Manual (3 items)' }, { scopeLabel: 'Manual (3 items)', scopeNodeId: null }],
+    ['manual, over a pinned page', { mode: 'manual', isPinned: true, type: 'page', nodeId: 'Projects/Alpha.md', label: 'Manual (1 item)' }, { scopeLabel: 'Manual (1 item)', scopeNodeId: null }],
+    ['following the open page', { mode: 'follow_me', isPinned: false, type: 'page', label: 'Alpha' }, { scopeLabel: 'Alpha', scopeNodeId: 'Projects/Alpha.md' }],
+  ] as const)('the payload names the scope when %s', async (_name, scope, expected) => {
+    const record = { ...defaultSidebarScope(), ...scope } as SidebarScope;
+    const { chat: c, payloads } = chat(['ok'], { scope: () => record });
+    await c.send('hello');
+    expect(payloads[0]).toMatchObject(expected);
+  });
+
   it('approving runs the plan once and marks it executed', async () => {
     const { chat: c, createScopedTask } = chat(['{"tool": "create_task", "parameters": {"title": "Budget review"}}']);
     await c.send(PROMPT);

@@ -77,6 +77,8 @@ export class OskelChat {
     const scope = this.deps.scope();
     const active = this.deps.activePath().join('/');
     const isPage = active !== '' && !VIEWS.has(active);
+    // A manual scope keeps the type it had before; its label names the selection the context holds.
+    if (scope.mode === 'manual') return { title: 'Workspace', pageContext: '', scopeNodeId: null, scopeLabel: scope.label || 'Manual Scope' };
     if (scope.isPinned && scope.type === 'workspace') return { title: 'Workspace', pageContext: '', scopeNodeId: null, scopeLabel: 'Workspace' };
     if (scope.isPinned && (scope.type === 'page' || scope.type === 'folder')) {
       const label = withoutMd(scope.label);

@@ -1,7 +1,9 @@
 // Where the Toval prompt box sits: above its target when there is room, else below; to the
 // right of the anchor unless that would pass the window's edge; always 16 px inside the window.
 export const BOX_WIDTH = 320;
-const BOX_HEIGHT = 180;
+// The room kept for the box; the box itself is often shorter, so above its target it is drawn
+// from its bottom edge (top + BOX_HEIGHT), which then sits GAP above the target.
+export const BOX_HEIGHT = 180;
 const MARGIN = 16;
 const GAP = 8;
 
