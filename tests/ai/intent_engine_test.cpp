@@ -14,7 +14,7 @@
 #include "db/page_fts.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
-#include "support/temp_dir.h"
+#include "support/workspace_db_test.h"
 
 namespace kestry::ai {
 namespace {
@@ -281,22 +281,9 @@ TEST(IntentEngine, TargetsAndTitles) {
   EXPECT_EQ(extract_new_page_title("new page: ..."), "New Document");
 }
 
-class IntentWorkspace : public testing::Test {
+class IntentWorkspace : public test::WorkspaceDbTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir_.path() / ".kestry");
-    ASSERT_TRUE(db::open_workspace_db(root()));
-  }
-  std::string root() const { return dir_.path().string(); }
-  void sql(const std::string& statement, db::Params params = {}) {
-    auto conn = db::open_workspace_db(root());
-    ASSERT_TRUE(conn);
-    auto stmt = conn->prepare(statement);
-    ASSERT_TRUE(stmt) << stmt.message();
-    ASSERT_TRUE(stmt->bind(params));
-    ASSERT_TRUE(stmt->step()) << statement;
-  }
-  test::TempDir dir_{"kestry-intents"};
+  IntentWorkspace() : WorkspaceDbTest("kestry-intents") {}
 };
 
 TEST_F(IntentWorkspace, SevenDeadlinesShowSix) {

@@ -13,7 +13,7 @@
 #include "db/page_fts.h"
 #include "db/query.h"
 #include "db/workspace_db.h"
-#include "support/temp_dir.h"
+#include "support/workspace_db_test.h"
 
 namespace kestry::ai {
 namespace {
@@ -24,22 +24,9 @@ using Lines = std::vector<std::string>;
 // Monday 3 March 2025, 12:00 UTC.
 const Now kNow{Instant(date::sys_days(date::year(2025) / 3 / 3) + hours(12)), date::locate_zone("Etc/UTC")};
 
-class SeededWorkspace : public testing::Test {
+class SeededWorkspace : public test::WorkspaceDbTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir_.path() / ".kestry");
-    auto conn = db::open_workspace_db(root());
-    ASSERT_TRUE(conn) << conn.message();
-  }
-  std::string root() const { return dir_.path().string(); }
-  void sql(const std::string& statement, db::Params params = {}) {
-    auto conn = db::open_workspace_db(root());
-    ASSERT_TRUE(conn);
-    auto stmt = conn->prepare(statement);
-    ASSERT_TRUE(stmt) << stmt.message();
-    ASSERT_TRUE(stmt->bind(params));
-    ASSERT_TRUE(stmt->step()) << statement;
-  }
+  SeededWorkspace() : WorkspaceDbTest("kestry-scope") {}
   void page(const std::string& id, const std::string& content = "body",
             const std::string& updated = "2025-01-01 00:00:00") {
     sql("INSERT INTO pages (id, title, content, updated_at) VALUES (?1, ?2, ?3, ?4)",
@@ -81,7 +68,6 @@ class SeededWorkspace : public testing::Test {
     return labels;
   }
 
-  test::TempDir dir_{"kestry-scope"};
 };
 
 TEST_F(SeededWorkspace, AnEmptyWorkspaceGivesTheBareBlock) {
