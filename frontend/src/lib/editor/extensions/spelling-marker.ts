@@ -152,6 +152,6 @@ export function marksAfter(tr: Transaction, marks: SpellMarks): SpellMarks {
  */
 export function marksRejudged(doc: PmNode, marks: SpellMarks, marker: Marker): SpellMarks {
   if (!marker.judge.enabled || !marker.judge.isReady) return { set: DecorationSet.empty, pending: [] };
-  const accepted = marks.set.find(undefined, undefined, (spec) => !isWrong(spec.word, marker));
+  const accepted = marks.set.find(undefined, undefined, (mark) => !isWrong(mark.word, marker));
   return { set: marks.set.remove(accepted), pending: wholeDocument(doc) };
 }

@@ -17,7 +17,7 @@ export function moveBlockTr(state: EditorState, from: number, target: number): T
   const tr = state.tr.delete(from, end);
   const at = tr.mapping.map(target);
   tr.insert(at, node);
-  tr.setSelection(node.type.spec.selectable === false ? TextSelection.near(tr.doc.resolve(at + 1)) : NodeSelection.create(tr.doc, at));
+  tr.setSelection(NodeSelection.isSelectable(node) ? NodeSelection.create(tr.doc, at) : TextSelection.near(tr.doc.resolve(at + 1)));
   return tr;
 }
 
