@@ -1,6 +1,7 @@
 #include "db/legacy_boards.h"
 
 #include "common/unicode.h"
+#include "db/task_priority.h"
 
 namespace kestry::db {
 namespace {
@@ -44,12 +45,7 @@ std::string old_task_status(const std::optional<std::string>& status) {
 }
 
 std::string legacy_priority(const std::optional<std::string>& priority) {
-  const std::string p = to_lower_full(priority.value_or("none"));
-  if (p == "low") return "Low";
-  if (p == "medium") return "Medium";
-  if (p == "high") return "High";
-  if (p == "urgent") return "Urgent";
-  return "None";
+  return task_priority_named(priority.value_or("None")).value_or("None");
 }
 
 BoardTask task_from_card(const Json& card) {

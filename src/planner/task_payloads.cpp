@@ -1,6 +1,6 @@
 #include "planner/task_payloads.h"
 
-#include "common/unicode.h"
+#include "db/task_priority.h"
 
 namespace kestry::planner {
 
@@ -73,11 +73,7 @@ std::string stored_status(const std::string& status) {
 }
 
 std::string stored_priority(const std::string& priority) {
-  const std::string key = to_lower_full(priority);
-  for (const char* known : {"None", "Low", "Medium", "High", "Urgent"}) {
-    if (key == to_lower_full(known)) return known;
-  }
-  return priority;
+  return db::task_priority_named(priority).value_or(priority);
 }
 
 }  // namespace kestry::planner
