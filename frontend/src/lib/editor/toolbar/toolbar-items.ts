@@ -19,6 +19,8 @@ export interface ToolbarItem {
   kind: 'button' | 'menu' | 'separator';
   /** the button's face */
   label?: string;
+  /** the face when the bar is minimal */
+  minimalLabel?: string;
   title?: string;
   shortcut?: string;
   /** shown on the bar at this width (always when absent) */
@@ -88,10 +90,15 @@ const MORE_ITEMS: ToolbarItem[] = [
   { id: 'more', kind: 'menu', menu: 'more', label: '⋯', title: 'More formatting & tools', onBar: (w) => w.narrow },
 ];
 
+/** What a bar button shows: its minimal face on a minimal bar, when it has one. */
+export function itemFace(item: ToolbarItem, w: WidthSteps): string | undefined {
+  return w.minimal && item.minimalLabel ? item.minimalLabel : item.label;
+}
+
 /** Toval's entry, on the bar while its model is installed. */
 export const TOVAL_ITEMS: ToolbarItem[] = [
   sep('sep-toval'),
-  { id: 'toval', kind: 'button', label: '✦ Toval', title: 'Toval AI', shortcut: 'Ctrl+K', keepsFocus: true, run: (c) => c.openToval() },
+  { id: 'toval', kind: 'button', label: '✦ Toval', minimalLabel: '✦', title: 'Toval AI', shortcut: 'Ctrl+K', keepsFocus: true, run: (c) => c.openToval() },
 ];
 
 /** The bar's items, left to right; `extra` (a later tool's buttons) go just before "More". */

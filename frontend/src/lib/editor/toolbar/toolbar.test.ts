@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { doc, editorWith, p, t } from '../format/testing';
-import { insertMath, toolbarItems, toolbarLayout, type ToolbarItem } from './toolbar-items';
+import { insertMath, itemFace, toolbarItems, toolbarLayout, TOVAL_ITEMS, type ToolbarItem } from './toolbar-items';
 import { toolbarShown, type ToolbarPanes } from './toolbar-visibility';
 import { widthSteps } from './toolbar-width';
 
@@ -21,6 +21,11 @@ describe('the toolbar at a width', () => {
   it('a later tool’s button goes just before "More"', () => {
     const toval: ToolbarItem = { id: 'toval', kind: 'button', label: 'Toval' };
     expect(buttons(700, [toval]).bar.slice(-2)).toEqual(['toval', 'more']);
+  });
+
+  it("Toval's button drops its label only on a minimal bar", () => {
+    const toval = TOVAL_ITEMS.find((item) => item.id === 'toval')!;
+    expect([400, 379].map((w) => itemFace(toval, widthSteps(w)))).toEqual(['✦ Toval', '✦']);
   });
 
   it('the width steps switch below 820, 660, 480 and 380 px', () => {
