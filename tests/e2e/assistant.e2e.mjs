@@ -293,25 +293,39 @@ async function tovalRun(browser) {
   const box = await browser.$('[aria-label="Toval"] input, [aria-label="Toval"] textarea');
   check("Ctrl+K opens Toval's prompt box", await box.waitForExist({ timeout: 5000 }).catch(() => false));
   await box.click();
+  await watchWriting(browser);
   await typeKeys(browser, TOVAL_PROMPT + ENTER);
   return tovalReply(browser);
 }
 
-// Follows a reply until "Toval generated": the list as it streamed, and at the end.
+// Records in the page every state of the list while the box reads "Writing to page...": a
+// poll from here misses a reply that streams in between two polls on a busy machine.
+const watchWriting = (browser) =>
+  browser.execute(() => {
+    window.__kestryTovalObserver?.disconnect();
+    const seen = (window.__kestryTovalStates = new Set());
+    const record = () => {
+      if (!document.querySelector('[aria-label="Toval"]')?.textContent.includes("Writing to page...")) return;
+      const items = [];
+      document.querySelector(".ProseMirror")?.editor?.state.doc.descendants((node) => {
+        if (node.type.name === "listItem") items.push(node.textContent);
+        return node.type.name !== "listItem";
+      });
+      seen.add(JSON.stringify(items));
+    };
+    window.__kestryTovalObserver = new MutationObserver(record);
+    window.__kestryTovalObserver.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+
+// Follows a reply that `watchWriting` watches until "Toval generated": how many states of the
+// list it streamed through, and the list at the end.
 async function tovalReply(browser) {
-  const states = [];
-  const done = await waitFor(
-    async () => {
-      const text = (await tovalBox(browser)) ?? "";
-      states.push({ writing: text.includes("Writing to page..."), items: await listItems(browser) });
-      return text.includes("Toval generated");
-    },
-    30000,
-    40,
-  );
-  const writing = states.filter((s) => s.writing).map((s) => JSON.stringify(s.items));
-  const after = await listItems(browser);
-  return { done, distinct: new Set(writing).size, wrote: writing.length > 0, after };
+  const done = await waitFor(async () => ((await tovalBox(browser)) ?? "").includes("Toval generated"), 30000, 40);
+  const distinct = await browser.execute(() => {
+    window.__kestryTovalObserver?.disconnect();
+    return window.__kestryTovalStates?.size ?? 0;
+  });
+  return { done, distinct, wrote: distinct > 0, after: await listItems(browser) };
 }
 
 // After a reply, Enter with a new instruction regenerates with it; Enter with the same one confirms.
@@ -320,6 +334,7 @@ async function tovalEnterKeys(browser, stored) {
   const box = await browser.$('[aria-label="Toval"] input');
   await box.click();
   await browser.keys(["Control", "a"]);
+  await watchWriting(browser);
   await typeKeys(browser, REPLACE_PROMPT + ENTER);
   const again = await tovalReply(browser);
   const replaced = [ITEMS[0], NEW_ITEM, ...ITEMS.slice(3)];
