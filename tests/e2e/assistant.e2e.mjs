@@ -8,9 +8,10 @@
 // session); Manual Scope with a folder ticked is the next prompt's operating scope in the
 // console; Toval rewrites two items of a five-item list, streamed, and Cancel leaves the page
 // as stored while Confirm stores the reply; after a reply, Enter with a changed instruction
-// regenerates with it and Enter with the same one confirms. The program's output holds none of the prompts or
-// page texts. Screenshots in light and dark. Prints one line per check and ends with
-// "N passed, N failed".
+// regenerates with it and Enter with the same one confirms; the gutter bar runs beside the
+// items, clear of the block handle. The program's output holds none of the prompts or page
+// texts. Screenshots in light and dark. Prints one line per check and ends with "N passed,
+// N failed".
 import { mkdirSync, openSync, closeSync, ftruncateSync, writeSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
