@@ -7,9 +7,11 @@
 // "@Alp" lists Alpha and Enter adds its chip (the picker offers the pages opened in the
 // session); Manual Scope with a folder ticked is the next prompt's operating scope in the
 // console; Toval rewrites two items of a five-item list, streamed, and Cancel leaves the page
-// as stored while Confirm stores the reply. The program's output holds none of the prompts or
-// page texts. Screenshots in light and dark. Prints one line per check and ends with
-// "N passed, N failed".
+// as stored while Confirm stores the reply; after a reply, Enter with a changed instruction
+// regenerates with it and Enter with the same one confirms; the gutter bar runs beside the
+// items, clear of the block handle. The program's output holds none of the prompts or page
+// texts. Screenshots in light and dark. Prints one line per check and ends with "N passed,
+// N failed".
 import { mkdirSync, openSync, closeSync, ftruncateSync, writeSync } from "node:fs";
 import path from "node:path";
 import { check, sleep, waitFor } from "./harness.mjs";
@@ -20,6 +22,9 @@ const run = programRun("kestry-assistant-e2e-", "assistant");
 const TASK_PROMPT = "create a task for Budget review";
 const SCOPE_PROMPT = "summarise what the plans folder says";
 const TOVAL_PROMPT = "Fix grammar";
+// The engine writes what follows "replace with" as it is: a reply that shows which prompt ran.
+const NEW_ITEM = "Pick up the parcels";
+const REPLACE_PROMPT = `replace with - ${NEW_ITEM}`;
 const ITEMS = ["Buy milk today", "she go to market yesterday", "they was late again", "Call the plumber", "Water the ferns"];
 const LIST = ["# Chores", "", ...ITEMS.map((item) => `- ${item}`), ""].join("\n");
 const PLAN_TEXT = "Quarterly figures for the harbour project";
@@ -256,6 +261,31 @@ const selectMiddleItems = (browser) =>
     return true;
   });
 
+// Hovers the list so the block handle shows, then measures Toval's gutter bar against the
+// marked items and the handle's grip (window coordinates).
+const gutterBeside = (browser) =>
+  browser.execute(() => {
+    const item = document.querySelectorAll(".ProseMirror li")[1];
+    const box = item?.getBoundingClientRect();
+    if (box) item.dispatchEvent(new MouseEvent("mousemove", { bubbles: true, clientX: box.left + 4, clientY: box.top + 4 }));
+    const bar = document.querySelector("[data-kestry-toval-gutter]");
+    const marked = [...document.querySelectorAll(".toval-selected-gutter-block")].map((el) => el.getBoundingClientRect());
+    const rect = (el) => {
+      const r = el?.getBoundingClientRect();
+      // a hidden element measures nothing
+      return r && r.width > 0 ? { top: r.top, bottom: r.bottom, left: r.left, right: r.right } : null;
+    };
+    return {
+      shown: Boolean(bar?.classList.contains("is-shown")),
+      bar: rect(bar),
+      grip: rect(document.querySelector(".kestry-block-grip")),
+      content: rect(document.querySelector(".ProseMirror")),
+      first: marked[0]?.top,
+      last: marked[marked.length - 1]?.bottom,
+      marked: marked.length,
+    };
+  });
+
 const tovalBox = (browser) => browser.execute(() => document.querySelector('[aria-label="Toval"]')?.innerText ?? null);
 
 async function tovalRun(browser) {
@@ -264,20 +294,66 @@ async function tovalRun(browser) {
   const box = await browser.$('[aria-label="Toval"] input, [aria-label="Toval"] textarea');
   check("Ctrl+K opens Toval's prompt box", await box.waitForExist({ timeout: 5000 }).catch(() => false));
   await box.click();
+  await watchWriting(browser);
   await typeKeys(browser, TOVAL_PROMPT + ENTER);
-  const states = [];
-  const done = await waitFor(
-    async () => {
-      const text = (await tovalBox(browser)) ?? "";
-      states.push({ writing: text.includes("Writing to page..."), items: await listItems(browser) });
-      return text.includes("Toval generated");
-    },
-    30000,
-    40,
+  return tovalReply(browser);
+}
+
+// Records in the page every state of the list while the box reads "Writing to page...": a
+// poll from here misses a reply that streams in between two polls on a busy machine.
+const watchWriting = (browser) =>
+  browser.execute(() => {
+    window.__kestryTovalObserver?.disconnect();
+    const seen = (window.__kestryTovalStates = new Set());
+    const record = () => {
+      if (!document.querySelector('[aria-label="Toval"]')?.textContent.includes("Writing to page...")) return;
+      const items = [];
+      document.querySelector(".ProseMirror")?.editor?.state.doc.descendants((node) => {
+        if (node.type.name === "listItem") items.push(node.textContent);
+        return node.type.name !== "listItem";
+      });
+      seen.add(JSON.stringify(items));
+    };
+    window.__kestryTovalObserver = new MutationObserver(record);
+    window.__kestryTovalObserver.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+
+// Follows a reply that `watchWriting` watches until "Toval generated": how many states of the
+// list it streamed through, and the list at the end.
+async function tovalReply(browser) {
+  const done = await waitFor(async () => ((await tovalBox(browser)) ?? "").includes("Toval generated"), 30000, 40);
+  const distinct = await browser.execute(() => {
+    window.__kestryTovalObserver?.disconnect();
+    return window.__kestryTovalStates?.size ?? 0;
+  });
+  return { done, distinct, wrote: distinct > 0, after: await listItems(browser) };
+}
+
+// After a reply, Enter with a new instruction regenerates with it; Enter with the same one confirms.
+async function tovalEnterKeys(browser, stored) {
+  const first = await tovalRun(browser);
+  const box = await browser.$('[aria-label="Toval"] input');
+  await box.click();
+  await browser.keys(["Control", "a"]);
+  await watchWriting(browser);
+  await typeKeys(browser, REPLACE_PROMPT + ENTER);
+  const again = await tovalReply(browser);
+  const replaced = [ITEMS[0], NEW_ITEM, ...ITEMS.slice(3)];
+  check(
+    "after a reply, Enter with a new instruction regenerates with it",
+    first.done && again.done && again.wrote && JSON.stringify(again.after) === JSON.stringify(replaced),
+    JSON.stringify(again.after),
   );
-  const writing = states.filter((s) => s.writing).map((s) => JSON.stringify(s.items));
-  const after = await listItems(browser);
-  return { done, distinct: new Set(writing).size, after };
+  const before = storedContent(run, "Chores");
+  check("the regenerated text is not stored before it is confirmed", before === stored, JSON.stringify(before));
+  await typeKeys(browser, ENTER);
+  const closed = await waitFor(async () => (await tovalBox(browser)) === null, 5000);
+  const saved = await waitFor(() => {
+    const text = storedContent(run, "Chores") ?? "";
+    return text.includes(`- ${ITEMS[0]}\n- ${NEW_ITEM}\n- ${ITEMS[3]}\n`) ? text : null;
+  }, 8000);
+  check("Enter with the same instruction confirms and stores the reply", closed && Boolean(saved), JSON.stringify(storedContent(run, "Chores")));
+  return saved;
 }
 
 async function tovalWriter(browser) {
@@ -288,6 +364,16 @@ async function tovalWriter(browser) {
   // The engine's grammar pass gives list lines back as they were: the stream shows that the
   // two items were written over, the end state that nothing else moved.
   check("the reply takes the two items' place and the other three stay", JSON.stringify(first.after) === JSON.stringify(ITEMS), JSON.stringify(first.after));
+  await sleep(500);
+  const g = await gutterBeside(browser);
+  await sleep(200);
+  const grip = (await gutterBeside(browser)).grip;
+  check(
+    "the gutter bar runs beside the two items, clear of the text and of the block handle's grip",
+    g.shown && g.marked === 2 && g.bar && Math.abs(g.bar.top - (g.first - 2)) <= 1 && Math.abs(g.bar.bottom - (g.last + 2)) <= 1 &&
+      g.bar.right <= g.content.left && Boolean(grip) && grip.right <= g.bar.left,
+    JSON.stringify({ ...g, grip }),
+  );
   await shot(browser, "toval-light");
   await showTheme(browser, "dark");
   await shot(browser, "toval-dark");
@@ -297,6 +383,7 @@ async function tovalWriter(browser) {
   const restored = await waitFor(async () => JSON.stringify(await listItems(browser)) === JSON.stringify(ITEMS), 5000);
   await sleep(1500);
   check("Cancel restores the items and leaves the stored page byte-identical", restored && storedContent(run, "Chores") === stored, JSON.stringify(await listItems(browser)));
+  check("the gutter bar goes with the prompt", !(await gutterBeside(browser)).shown);
 
   const second = await tovalRun(browser);
   await clickButton(browser, "Confirm", '[aria-label="Toval"]');
@@ -308,7 +395,7 @@ async function tovalWriter(browser) {
   check("Confirm closes the box and stores the reply", second.done && closed && Boolean(saved), JSON.stringify([stored, storedContent(run, "Chores")]));
   // A page that ends in a list keeps the editor's trailing paragraph once edited.
   check("the stored list keeps its five items in order", ITEMS.every((item, i) => saved?.includes(`- ${item}\n${i < 4 ? `- ${ITEMS[i + 1]}` : ""}`)), JSON.stringify(saved));
-  return saved;
+  return tovalEnterKeys(browser, saved);
 }
 
 async function withModels(browser) {
@@ -343,7 +430,7 @@ await runProgramSuite(
     const content = typeof note === "string" ? note : note?.content;
     check("read_note gives the confirmed reply", Boolean(saved) && content === saved, JSON.stringify(note).slice(0, 300));
     const output = run.read(".stdout") + run.read(".stderr");
-    const leaked = [TASK_PROMPT, "Budget review", SCOPE_PROMPT, TOVAL_PROMPT, ...ITEMS, PLAN_TEXT].filter((text) => output.includes(text));
+    const leaked = [TASK_PROMPT, "Budget review", SCOPE_PROMPT, TOVAL_PROMPT, REPLACE_PROMPT, NEW_ITEM, ...ITEMS, PLAN_TEXT].filter((text) => output.includes(text));
     check("the program's output holds none of the prompts or page texts", leaked.length === 0, JSON.stringify(leaked));
   },
   {

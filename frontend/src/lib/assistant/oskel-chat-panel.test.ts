@@ -35,9 +35,17 @@ const key = (name: string) => {
 };
 
 describe('the Oskel panel', () => {
-  it('without the model shows the card whose button opens the model settings', () => {
+  // the tools panel drops the widget once the model goes, but the panel sees the change first
+  it.each([
+    ['not installed when mounted', false, () => {}],
+    ['switched off while mounted', true, () => void (workspace.models.enabledModels = { ...workspace.models.enabledModels, oskel: false })],
+    ['removed while mounted', true, () => void (workspace.models.aiStatus = { ...workspace.models.aiStatus, oskelAvailable: false })],
+  ])('%s: the card whose button opens the model settings', (_case, installedAtMount, change) => {
     const openSettings = vi.spyOn(workspace.dialogs, 'openSettings').mockReturnValue(true);
-    show(false);
+    show(installedAtMount);
+    if (installedAtMount) expect(document.querySelector('textarea')).not.toBeNull();
+    change();
+    flushSync();
     expect(text()).toContain('Oskel Model Required');
     expect(document.querySelector('textarea')).toBeNull();
     [...document.querySelectorAll('button')].find((b) => b.textContent?.includes('Download in Settings'))!.click();

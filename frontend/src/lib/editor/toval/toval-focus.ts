@@ -35,6 +35,9 @@ export function setTovalFocus(view: EditorView, range: TovalFocusRange | null): 
 
 export const tovalFocusOf = (state: EditorState): TovalFocus => tovalFocusKey.getState(state) ?? INACTIVE;
 
+/** The class of the blocks beside which the gutter bar runs. */
+export const GUTTER_BLOCK_CLASS = 'toval-selected-gutter-block';
+
 const GUTTER_BLOCKS = new Set(['paragraph', 'heading', 'codeBlock', 'mathBlock', 'listItem', 'taskItem', 'blockquote']);
 
 function beacon(): HTMLElement {
@@ -58,7 +61,7 @@ function decorations(doc: Node, focus: TovalFocus): DecorationSet {
   if (!focus.isInlineOnly) {
     doc.nodesBetween(from, to, (node, pos) => {
       if (!GUTTER_BLOCKS.has(node.type.name)) return true;
-      found.push(Decoration.node(pos, pos + node.nodeSize, { class: 'toval-selected-gutter-block' }));
+      found.push(Decoration.node(pos, pos + node.nodeSize, { class: GUTTER_BLOCK_CLASS }));
       return false;
     });
   }
