@@ -142,10 +142,14 @@ export class TableToolsService {
     if (this.counted?.table !== source.table) this.counted = { table: source.table, columns: new Map() };
     const key = `${source.column}:${source.from}:${source.to}`;
     let stats = this.counted.columns.get(key);
-    if (!stats) {
+    if (stats) return stats;
+    try {
       stats = columnStats(columnCells(source, source.column, source.from, source.to).map((c) => c.textContent));
-      this.counted.columns.set(key, stats);
+    } catch (error) {
+      console.warn('Table inspection warning:', error);
+      return EMPTY_STATS;
     }
+    this.counted.columns.set(key, stats);
     return stats;
   }
 
