@@ -2,7 +2,7 @@
 // table tools. One instance for the whole program; the editor page of each pane reports to it.
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { TextSelection } from '@tiptap/pm/state';
+import { TextSelection, type Selection } from '@tiptap/pm/state';
 import { CellSelection, isInTable as selectionInTable, selectedRect, TableMap } from '@tiptap/pm/tables';
 import {
   EMPTY_STATS,
@@ -28,7 +28,7 @@ interface TableAt {
 const isHeaderCell = (cell: PmNode | null | undefined) => cell?.type.name === 'tableHeader';
 
 /** The cells of a grid column, each once (a cell spanning rows is met once), from row `from` to `to`. */
-function columnCells(found: TableAt, column: number, from: number, to: number): PmNode[] {
+function columnCells(found: Pick<TableAt, 'table' | 'map'>, column: number, from: number, to: number): PmNode[] {
   const seen = new Set<number>();
   const cells: PmNode[] = [];
   for (let row = from; row < to; row++) {
@@ -40,6 +40,18 @@ function columnCells(found: TableAt, column: number, from: number, to: number): 
   }
   return cells;
 }
+
+/** Where a column's statistics are read: the body rows `from`..`to` of one column of a table. */
+interface StatsSource {
+  table: PmNode;
+  map: TableMap;
+  column: number;
+  from: number;
+  to: number;
+}
+
+const sameSource = (a: StatsSource | null, b: StatsSource) =>
+  !!a && a.table === b.table && a.column === b.column && a.from === b.from && a.to === b.to;
 
 const hasTotal = (table: PmNode) => {
   const last = table.lastChild;
@@ -63,14 +75,22 @@ export class TableToolsService {
   selectedCellCount = $state(1);
   canMerge = $state(false);
   canSplit = $state(false);
-  columnStats = $state<ColumnStats>(EMPTY_STATS);
   /** why the last command did nothing, for the widget to say */
   notice = $state<string | null>(null);
   /** the editor last seen with its cursor in a table */
   private editor: Editor | null = null;
+  /** the document and selection last inspected: the page reports one change several times */
+  private seen: { doc: PmNode; selection: Selection } | null = null;
+  private statsSource = $state.raw<StatsSource | null>(null);
+  /** the statistics already counted for the columns of the last table read */
+  private counted: { table: PmNode; columns: Map<string, ColumnStats> } | null = null;
+  /** Counted only when something shows them: a cursor move must not read a whole column. */
+  readonly columnStats: ColumnStats = $derived(this.statsSource ? this.statsOf(this.statsSource) : EMPTY_STATS);
 
   /** Looks at the editor's selection: in a table, that editor and pane become the active ones. */
   updateFromEditor(editor: Editor | null | undefined, pane = 'left'): void {
+    if (editor && !editor.isDestroyed && editor === this.editor && pane === this.activePane && this.isUnchanged(editor)) return;
+    this.seen = null;
     if (!editor || editor.isDestroyed || !selectionInTable(editor.state)) {
       this.isInTable = false;
       this.editor = null;
@@ -105,12 +125,32 @@ export class TableToolsService {
       this.currentCellAlign = typeof cell?.attrs.align === 'string' ? cell.attrs.align : 'left';
       this.currentCellValign = typeof cell?.attrs.valign === 'string' ? cell.attrs.valign : 'top';
       this.currentCellShading = typeof cell?.attrs.backgroundColor === 'string' ? cell.attrs.backgroundColor : null;
-      const found = { table, pos: rect.tableStart - 1, start: rect.tableStart, map, left: rect.left };
-      const body = columnCells(found, rect.left, header ? 1 : 0, map.height - (total ? 1 : 0));
-      this.columnStats = columnStats(body.map((c) => c.textContent));
+      const source = { table, map, column: rect.left, from: header ? 1 : 0, to: map.height - (total ? 1 : 0) };
+      if (!sameSource(this.statsSource, source)) this.statsSource = source;
+      this.seen = { doc: editor.state.doc, selection: editor.state.selection };
     } catch (error) {
       console.warn('Table inspection warning:', error);
     }
+  }
+
+  private isUnchanged(editor: Editor): boolean {
+    const { doc, selection } = editor.state;
+    return !!this.seen && this.seen.doc === doc && this.seen.selection.eq(selection);
+  }
+
+  private statsOf(source: StatsSource): ColumnStats {
+    if (this.counted?.table !== source.table) this.counted = { table: source.table, columns: new Map() };
+    const key = `${source.column}:${source.from}:${source.to}`;
+    let stats = this.counted.columns.get(key);
+    if (stats) return stats;
+    try {
+      stats = columnStats(columnCells(source, source.column, source.from, source.to).map((c) => c.textContent));
+    } catch (error) {
+      console.warn('Table inspection warning:', error);
+      return EMPTY_STATS;
+    }
+    this.counted.columns.set(key, stats);
+    return stats;
   }
 
   /** Forgets the editor when it belongs to `pane` (or to any pane when none is given). */
@@ -118,6 +158,7 @@ export class TableToolsService {
     if (pane !== undefined && pane !== this.activePane) return;
     this.isInTable = false;
     this.editor = null;
+    this.seen = null;
   }
 
   get activeEditor(): Editor | null {

@@ -82,6 +82,31 @@ describe('the table tools on an editor', () => {
     expect(tools.columnStats).toEqual({ isNumeric: true, sum: 30, avg: 15, count: 3 });
   });
 
+  it('keeps up with edits, other columns, panes and a clear while a report repeats the same state', () => {
+    const editor = editorOn(TABLE([row('a', '10'), row('b', '20'), row('c', 'n/a')]));
+    const tools = new TableToolsService();
+    const replace = (from: string, to: string) => {
+      cursorIn(editor, from);
+      const { $from } = editor.state.selection;
+      editor.view.dispatch(editor.state.tr.insertText(to, $from.start(), $from.end()));
+    };
+    const seen = () => [tools.isInTable, tools.activePane, tools.currentRow, tools.currentCol, tools.columnStats.sum];
+    const steps: [string, () => void, unknown[]][] = [
+      ['the cost column', () => cursorIn(editor, '20'), [true, 'left', 3, 2, 30]],
+      ['the item column and back', () => (cursorIn(editor, 'a'), tools.updateFromEditor(editor), cursorIn(editor, '10')), [true, 'left', 2, 2, 30]],
+      ['a number edited in the column', () => replace('20', '25'), [true, 'left', 3, 2, 35]],
+      ['a row added above', () => void editor.commands.addRowBefore(), [true, 'left', 4, 2, 35]],
+      ['the same state after a clear', () => tools.clear(), [true, 'left', 4, 2, 35]],
+      ['the same state from the other pane', () => tools.updateFromEditor(editor, 'right'), [true, 'right', 4, 2, 35]],
+    ];
+    for (const [name, step, expected] of steps) {
+      step();
+      tools.updateFromEditor(editor, tools.activePane);
+      tools.updateFromEditor(editor, tools.activePane);
+      expect(seen(), name).toEqual(expected);
+    }
+  });
+
   it('sorts below the header and keeps a "Totals" row last', () => {
     const editor = editorOn(TABLE([row('x', '2'), row('y', '10'), row('z', '1'), row('Totals', '13')]));
     const tools = new TableToolsService();
