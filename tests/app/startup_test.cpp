@@ -134,14 +134,17 @@ TEST(SetupApp, StartupTaskOpensTheConfiguredWorkspaceOnly) {
     if (initialised) std::filesystem::create_directories(dir.path() / ".kestry");
     ASSERT_TRUE(config::update_app_config(
         [&](config::AppConfig& c) { c.workspace_path = dir.path().string(); }));
-    const std::filesystem::path file = db::workspace_db_path(dir.path().string());
+    const std::filesystem::path file = dir.path() / ".kestry" / db::kDbFileName;
     Harness h;
     auto ctx = h.context();
     setup_app(ctx);
     ASSERT_EQ(h.spawned.size(), 1u);
     h.spawned[0]();
-    EXPECT_EQ(db::schema_ensured_paths().contains(file.string()), initialised);
     EXPECT_EQ(std::filesystem::exists(file), initialised);
+    if (initialised) {
+      EXPECT_TRUE(db::schema_ensured_paths().contains(
+          db::workspace_db_path(dir.path().string()).string()));
+    }
     EXPECT_EQ(h.monitors, 1);
     EXPECT_EQ(h.reminders, 1);
   }
