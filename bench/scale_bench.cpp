@@ -181,6 +181,10 @@ void report_sizes(const Config& config) {
     std::cerr << "[bench]     " << name << " " << bytes / 1'000'000 << " MB\n";
 }
 
+bool is_busy_error(const std::string& message) {
+  return message.find("database is locked") != std::string::npos;
+}
+
 void generate(Config& config) {
   std::error_code ec;
   fs::remove_all(config.root, ec);
@@ -189,8 +193,14 @@ void generate(Config& config) {
   if (config.mirroring) (void)workspace::set_markdown_mirroring_mode(config.root, "normal");
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < config.pages; ++i) {
-    auto saved = harness().call("save_note",
-                                {{"relativePath", page_id(i)}, {"content", page_content(i, 0)}});
+    const Json request = {{"relativePath", page_id(i)}, {"content", page_content(i, 0)}};
+    auto saved = harness().call("save_note", request);
+    // On a loaded machine a save can find the file busy past its timeout; the fill tries it
+    // again a little later rather than lose the workspace made so far.
+    for (int attempt = 1; !saved && attempt < 20 && is_busy_error(saved.message()); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+      saved = harness().call("save_note", request);
+    }
     if (!saved) {
       std::cerr << "[bench] save_note " << page_id(i) << ": " << saved.message() << '\n';
       std::exit(1);

@@ -1,9 +1,25 @@
 #include "app/startup.h"
 
 #include "app/startup_metrics.h"
+#include "config/config_store.h"
+#include "db/workspace_db.h"
 #include "workspace/watcher.h"
+#include "workspace/workspace_folder.h"
 
 namespace kestry::app {
+namespace {
+
+// The first open of a process runs the schema passes and takes in what other devices changed;
+// done here, away from the main thread and while the web view is still starting, the page's
+// first command finds the database ready instead of holding the main loop for it.
+void prepare_configured_workspace(platform::Shell& shell) {
+  const auto workspace = config::app_config_snapshot()->workspace_path;
+  if (!workspace || !workspace::is_configured_path_initialized(workspace, std::nullopt)) return;
+  workspace::start_configured_workspace_watcher(shell);
+  (void)db::open_workspace_db(*workspace);
+}
+
+}  // namespace
 
 std::shared_ptr<ShutdownToken> setup_app(SetupContext& context) {
   auto token = std::make_shared<ShutdownToken>();
@@ -17,7 +33,7 @@ std::shared_ptr<ShutdownToken> setup_app(SetupContext& context) {
 
   BackgroundLoops loops = context.loops;
   context.spawn([loops, token, &shell] {
-    workspace::start_configured_workspace_watcher(shell);
+    prepare_configured_workspace(shell);
     startup_task(loops, token);
   });
   return token;

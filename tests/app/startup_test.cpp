@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "app/startup_metrics.h"
+#include "config/config_store.h"
+#include "db/schema_once.h"
+#include "db/workspace_location.h"
+#include "support/temp_dir.h"
 #include "support/throwing_exit.h"
 
 namespace kestry::app {
@@ -119,6 +123,31 @@ TEST(SetupApp, StartupTaskStartsBothLoopsAndAMissingMainWindowIsFine) {
   EXPECT_EQ(h.monitors, 1);
   EXPECT_EQ(h.reminders, 1);
   h.later[0].second();  // no main window: nothing to reveal
+}
+
+// The first open's passes run on the start-up task, before the page asks for anything; a folder
+// that is no workspace is left as it is.
+TEST(SetupApp, StartupTaskOpensTheConfiguredWorkspaceOnly) {
+  for (const bool initialised : {true, false}) {
+    SCOPED_TRACE(initialised ? "initialised" : "no .kestry folder");
+    test::TempDir dir("kestry-startup");
+    if (initialised) std::filesystem::create_directories(dir.path() / ".kestry");
+    ASSERT_TRUE(config::update_app_config(
+        [&](config::AppConfig& c) { c.workspace_path = dir.path().string(); }));
+    const std::filesystem::path file = dir.path() / ".kestry" / db::kDbFileName;
+    Harness h;
+    auto ctx = h.context();
+    setup_app(ctx);
+    ASSERT_EQ(h.spawned.size(), 1u);
+    h.spawned[0]();
+    EXPECT_EQ(std::filesystem::exists(file), initialised);
+    if (initialised) {
+      EXPECT_TRUE(db::schema_ensured_paths().contains(
+          db::workspace_db_path(dir.path().string()).string()));
+    }
+    EXPECT_EQ(h.monitors, 1);
+    EXPECT_EQ(h.reminders, 1);
+  }
 }
 
 }  // namespace

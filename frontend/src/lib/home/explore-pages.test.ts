@@ -7,7 +7,7 @@ const NOW = Date.UTC(2026, 2, 4, 12);
 const TREE: WorkspaceTree = ['Plan.md', ['Work', 'Budget.md', 'Notes.md'], 'Ideas.md', 'Projects'];
 
 describe('the page cards', () => {
-  const inputs = { tree: TREE, ranked: [], favorites: [], documents: {}, filter: '', now: NOW };
+  const inputs = { pages: flattenTree(TREE), ranked: [], favorites: [], documents: {}, filter: '', now: NOW };
 
   it('lists the ranked pages first, then the rest in tree order, each once', () => {
     const ranked = [{ id: 'Work/Notes', title: 'Notes', updatedAt: 1 }, { id: 'work/notes.md', title: 'again' }];

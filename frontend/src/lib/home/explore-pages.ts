@@ -1,7 +1,6 @@
 // The page cards of Home: the ranked pages first, then every other page in tree order, and the
 // favourites; each page once, favourites never among the cards.
-import { favoriteKey, flattenTree, withoutMd, type TreePage } from '$lib/tree/tree-rules';
-import type { WorkspaceTree } from '$lib/client/types';
+import { favoriteKey, withoutMd, type TreePage } from '$lib/tree/tree-rules';
 
 export interface PageSummary {
   id: string;
@@ -33,7 +32,8 @@ export function snippetOf(content: unknown): string {
 }
 
 export interface ExploreInputs {
-  tree: WorkspaceTree;
+  /** The tree's pages in tree order (`flattenTree`), flattened once for all of Home. */
+  pages: readonly TreePage[];
   ranked: readonly Record<string, unknown>[];
   favorites: readonly string[];
   documents: Readonly<Record<string, { content?: unknown; coverImage?: unknown; coverWidth?: unknown } | undefined>>;
@@ -51,12 +51,15 @@ export function explorePages(inputs: ExploreInputs): PageSummary[] {
     taken.add(key);
     pages.push({ ...(page as unknown as PageSummary), id: withoutMd(id) });
   }
-  for (const page of flattenTree(inputs.tree)) {
+  // The loaded pages are few: asking the store's documents once per page of the tree would make
+  // the store watch every page of a large workspace for a document.
+  const loaded = new Map(Object.entries(inputs.documents));
+  for (const page of inputs.pages) {
     const id = withoutMd(page.pathStr);
     const key = keyOf(id);
     if (taken.has(key)) continue;
     taken.add(key);
-    const doc = inputs.documents[page.pathStr] ?? inputs.documents[id];
+    const doc = loaded.get(page.pathStr) ?? loaded.get(id);
     pages.push({
       id,
       title: withoutMd(page.name),

@@ -72,7 +72,25 @@ export class PlannerCaches {
     private readonly currentPagePath: () => readonly string[] | null,
   ) {}
 
-  async loadScopedData(): Promise<void> {
+  // The load under way, if any: the scope tree of a large workspace is a long answer that the
+  // start should ask for once.
+  #loading: Promise<void> | null = null;
+
+  /** Loads the scoped data unless it is loaded; a load already under way is joined. */
+  ensureScopedData(): Promise<void> {
+    if (this.isScopedDataLoaded) return Promise.resolve();
+    return this.#loading ?? this.loadScopedData();
+  }
+
+  loadScopedData(): Promise<void> {
+    const load = this.#readScopedData().finally(() => {
+      if (this.#loading === load) this.#loading = null;
+    });
+    this.#loading = load;
+    return load;
+  }
+
+  async #readScopedData(): Promise<void> {
     try {
       const [tasks, events, scopeTree] = await Promise.all([
         kestryAPI.getScopedTasks(null).catch(() => []),

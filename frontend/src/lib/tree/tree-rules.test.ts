@@ -4,6 +4,7 @@ import { cleanWorkspaceSelectedPath, normalizeWorkspacePath } from '$lib/workspa
 import {
   doesItemExistInTree,
   filterTreeItems,
+  flattenTree,
   flattenVisible,
   getUniqueNameAtLevel,
   isFolderPath,
@@ -107,6 +108,22 @@ describe('names in the tree', () => {
 
   it('tells folders from pages', () => {
     expect([isFolderPath(tree, 'projects/archive'), isFolderPath(tree, 'Projects/Plan')]).toEqual([true, false]);
+  });
+
+  const names = ['Welcome', 'config', 'Plan.md', 'notes', 'Old', '.hidden'];
+  const paths = ['Welcome', '.git/config', 'Projects/Plan.md', 'Projects/notes', 'Projects/Archive/Old', '.hidden'];
+  it.each([
+    [[], paths],
+    [['Top'], paths.map((path) => `Top/${path}`)],
+  ])('flattens the pages under %j in tree order, folders left out', (prefix, expected) => {
+    const pages = flattenTree(tree, prefix);
+    expect(pages.map((p) => p.name)).toEqual(names);
+    expect(pages.map((p) => p.pathStr)).toEqual(expected);
+    expect(pages.every((p) => p.path.join('/') === p.pathStr)).toBe(true);
+  });
+
+  it('keeps a folder without a name as an empty segment of the path', () => {
+    expect(flattenTree([['', 'a', ['', 'b']]]).map((p) => p.pathStr)).toEqual(['/a', '//b']);
   });
 });
 

@@ -171,9 +171,28 @@ export interface TreePage {
 /** Every page of the tree in tree order, folders left out; a folder's pages carry its name. */
 export function flattenTree(items: WorkspaceTree, prefix: string[] = []): TreePage[] {
   const pages: TreePage[] = [];
-  for (const entry of items) {
-    if (isFolderEntry(entry)) pages.push(...flattenTree(entry.slice(1) as WorkspaceTree, [...prefix, entry[0]]));
-    else pages.push({ name: entry, path: [...prefix, entry], pathStr: [...prefix, entry].join('/') });
-  }
+  collectPages(items, 0, prefix, prefix.join('/'), pages);
   return pages;
+}
+
+// One walk into one list: a workspace of 100,000 pages is flattened on the way to Home's first
+// paint, where copying each folder's list into its parent's cost more than the walk.
+function collectPages(
+  items: readonly WorkspaceTreeEntry[],
+  from: number,
+  prefix: string[],
+  joined: string,
+  out: TreePage[],
+): void {
+  for (let i = from; i < items.length; i += 1) {
+    const entry = items[i];
+    if (isFolderEntry(entry)) {
+      const name = entry[0];
+      collectPages(entry, 1, [...prefix, name], prefix.length === 0 ? name : `${joined}/${name}`, out);
+    } else {
+      const path = [...prefix, entry];
+      const pathStr = typeof entry === 'string' ? (prefix.length === 0 ? entry : `${joined}/${entry}`) : path.join('/');
+      out.push({ name: entry, path, pathStr });
+    }
+  }
 }
