@@ -3,7 +3,9 @@
 # their own notes, then devices that also write to shared notes) with more random steps
 # (20,000 by default) over several seeds, one after the other.
 #   bench/convergence_long.sh [steps] [seed ...]
-# Prints each run's seed, devices, acknowledged edits, entries and time.
+# Prints each run's seed, devices, acknowledged edits, entries and time. KESTRY_CONVERGENCE_ANYWHERE=1
+# and KESTRY_CONVERGENCE_OTHERS=1 pass through to the runs that do not converge yet (see
+# tests/tools/convergence_test.cpp).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRY_BUILD_DIR:-$root/build}

@@ -68,6 +68,14 @@ void delete_remote_path(ApplyStep& step, const std::string& path, const std::str
   write_remote_state(step, "note", path, hlc, true);
 }
 
+bool remote_version_after(ApplyStep& step, const std::string& path, const std::string& hlc) {
+  return step
+      .query("SELECT 1 FROM _note_shadows WHERE " + at_or_below("relative_path") +
+                 " AND updated_hlc > ?3 LIMIT 1",
+             {path, path + "/", hlc}, [](Row&) { return true; })
+      .has_value();
+}
+
 void upsert_remote_task(ApplyStep& step, const UpsertTaskOp& op,
                         const std::optional<std::string>& page, const std::string& hlc) {
   // A task without a priority has the table's own "None": NULL would fail the row whole.

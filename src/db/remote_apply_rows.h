@@ -37,6 +37,8 @@ void upsert_remote_folder(ApplyStep& step, const std::string& path, const std::s
 // The page at `path` and every page below it, their search rows, merge bases, tasks and events;
 // the path's state becomes a tombstone.
 void delete_remote_path(ApplyStep& step, const std::string& path, const std::string& hlc);
+// Whether a version of the note at `path` or of one below it is stamped after `hlc`.
+bool remote_version_after(ApplyStep& step, const std::string& path, const std::string& hlc);
 
 void upsert_remote_task(ApplyStep& step, const UpsertTaskOp& op,
                         const std::optional<std::string>& page, const std::string& hlc);

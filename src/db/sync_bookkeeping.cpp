@@ -112,19 +112,18 @@ void delete_note_shadows_under(const Connection& conn, const std::string& path) 
 }
 
 DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
-                                   const std::string& to, const std::string& hlc) {
+                                   const std::string& to) {
   FirstFailure failure;
-  if (failure.go_on(conn.execute("UPDATE OR IGNORE _note_shadows SET relative_path = ?1, "
-                                 "updated_hlc = ?2\n WHERE relative_path = ?3",
-                                 {to, hlc, from}))) {
+  if (failure.go_on(conn.execute(
+          "UPDATE OR IGNORE _note_shadows SET relative_path = ?1 WHERE relative_path = ?2",
+          {to, from}))) {
     failure.go_on(conn.execute("DELETE FROM _note_shadows WHERE relative_path = ?1", {from}));
   }
   return failure.result();
 }
 
-void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to,
-                       const std::string& hlc) {
-  (void)move_note_shadows_checked(conn, from, to, hlc);
+void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to) {
+  (void)move_note_shadows_checked(conn, from, to);
 }
 
 void forget_rename_from(const Connection& conn, const std::string& old_path) {

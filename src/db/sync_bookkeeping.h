@@ -86,9 +86,10 @@ void write_note_shadow(const Connection& conn, const std::string& path, const st
                        const std::string& content, const std::string& hlc);
 // The merge bases of `path` and of every path below it.
 void delete_note_shadows_under(const Connection& conn, const std::string& path);
-// The merge bases of exactly `from` move to `to`; those whose hash `to` already has go.
-void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to,
-                       const std::string& hlc);
+// The merge bases of exactly `from` move to `to`; those whose hash `to` already has go. Each
+// keeps the stamp of its version: a move changes no text, and a delete that meets the moved
+// note later tells by them whether anything was written to it after the delete.
+void move_note_shadows(const Connection& conn, const std::string& from, const std::string& to);
 
 // A path in use again no longer counts as moved away.
 void forget_rename_from(const Connection& conn, const std::string& old_path);
@@ -110,7 +111,7 @@ DbStatus write_note_shadow_checked(const Connection& conn, const std::string& pa
                                    const std::string& hash, const std::string& content,
                                    const std::string& hlc);
 DbStatus move_note_shadows_checked(const Connection& conn, const std::string& from,
-                                   const std::string& to, const std::string& hlc);
+                                   const std::string& to);
 DbStatus record_rename_chain_checked(const Connection& conn, const std::string& old_path,
                                      const std::string& new_path, const std::string& hlc);
 

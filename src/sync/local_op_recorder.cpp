@@ -51,7 +51,7 @@ struct Bookkeeping {
     const std::string to = strip_md_suffixes(op.new_relative_path);
     db::record_rename_chain(conn, from, to, hlc);
     const auto prior = db::read_hlc_state(conn, "note", from);
-    db::move_note_shadows(conn, from, to, hlc);
+    db::move_note_shadows(conn, from, to);
     db::write_hlc_state(conn, "note", from, hlc, std::nullopt, true);
     db::write_hlc_state(conn, "note", to, hlc, prior ? prior->base_hash : std::nullopt, false);
   }

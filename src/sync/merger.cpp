@@ -135,6 +135,8 @@ class UnitIds {
     return place;
   }
 
+  bool blank(std::uint32_t id) const { return is_blank(texts_[id]); }
+
   std::string join(const Ids& output, bool html) const {
     std::string text;
     for (std::size_t k = 0; k < output.size(); ++k) {
@@ -282,6 +284,25 @@ bool merge_insertions(Units local, Units remote, const std::vector<std::uint32_t
   return common;
 }
 
+// A unit that neither the base nor either side holds more than once, but that both sides
+// hold, was put in by one edit: when the two hold it in other orders (as merges on other devices
+// left them) the walk meets it twice, and doubled it would stay doubled. It is kept where the
+// output first has it. A blank unit may have been put in by both and stays from both.
+void keep_once_what_one_edit_put_in(const UnitIds& ids, const Ids& base, const Ids& local,
+                                    const Ids& remote, Ids& output) {
+  struct Held {
+    std::size_t base = 0, local = 0, remote = 0, output = 0;
+  };
+  std::unordered_map<std::uint32_t, Held> held;
+  for (const std::uint32_t id : base) ++held[id].base;
+  for (const std::uint32_t id : local) ++held[id].local;
+  for (const std::uint32_t id : remote) ++held[id].remote;
+  std::erase_if(output, [&](std::uint32_t id) {
+    Held& h = held[id];
+    return h.base == 0 && h.local == 1 && h.remote == 1 && ++h.output > 1 && !ids.blank(id);
+  });
+}
+
 std::vector<std::uint32_t> merge_with_base(const Ids& base, const Ids& local, const Ids& remote,
                                            const std::vector<std::uint32_t>& place,
                                            bool remote_newer, bool& conflict) {
@@ -364,6 +385,7 @@ MergeOutcome merge_three_way(const std::optional<std::string>& base, const std::
     output = merge_with_base(base_ids, local_ids, remote_ids, place, remote_newer,
                              outcome.conflict);
   }
+  keep_once_what_one_edit_put_in(ids, base_ids, local_ids, remote_ids, output);
   outcome.text = ids.join(output, html);
   return outcome;
 }

@@ -9,7 +9,9 @@
 // stamps, so callers decide which version is "local". Without a base nothing counts as
 // removed: the common units are kept once and the rest interleaved as insertions, so the
 // outcome does not depend on which side is called local; two versions with no unit in common
-// raise `conflict`.
+// raise `conflict`. A unit that each version holds once, and the base not at all, is kept once
+// even where the two hold it in other orders (merges on other devices may have put a third
+// device's line elsewhere); blank units are kept from both.
 //
 //   MergeOutcome merged = merge_three_way(base, local, local_hlc, remote, remote_hlc);
 //

@@ -147,14 +147,18 @@ struct Applier {
     ++report.ops_applied;
   }
   void operator()(const db::DeleteNoteOrFolderOp& op) const {
-    if (!takes_effect("note", op.relative_path, false)) return;
     // A device that deleted the note before another device's move of it reached it never saw
-    // the moved note; the delete follows the move here too, so that every device ends without
-    // it whichever of the two it applied first.
+    // the moved note, and a device that applies the delete first has nothing left to move; the
+    // delete follows the move, whichever of the two is newer, so that every device ends without
+    // the note. Unless something was written to the moved note after the delete: then every
+    // device ends with it, as that write makes it again where the delete came first.
+    const bool here = takes_effect("note", op.relative_path, false);
     const std::string moved_to = db::follow_recorded_renames(step.conn(), op.relative_path);
-    db::delete_remote_path(step, op.relative_path, hlc());
-    if (moved_to != op.relative_path && takes_effect("note", moved_to, false))
-      db::delete_remote_path(step, moved_to, hlc());
+    const bool follow =
+        moved_to != op.relative_path && !db::remote_version_after(step, moved_to, hlc());
+    if (!here && !follow) return;
+    if (here) db::delete_remote_path(step, op.relative_path, hlc());
+    if (follow) db::delete_remote_path(step, moved_to, hlc());
     report.tree_changed = true;
     ++report.ops_applied;
   }

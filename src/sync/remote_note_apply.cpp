@@ -66,6 +66,21 @@ std::string edit_target(db::ApplyStep& step, const std::string& path, bool has_b
   return path;
 }
 
+// The move that took the note at `from` away before this move of it to `to` arrived, when the
+// note is still where it put it and nothing stands at `to`.
+std::optional<db::RenameRow> moved_elsewhere(db::ApplyStep& step, const std::string& from,
+                                             const std::string& to) {
+  const db::Connection& conn = step.conn();
+  if (step.exists(db::query_note_exists(conn, from))) return std::nullopt;
+  auto row = step.read(db::query_rename_from(conn, from));
+  if (!row || row->new_path == to || is_below(to, row->new_path) ||
+      is_below(row->new_path, to) || !step.exists(db::query_note_exists(conn, row->new_path)) ||
+      step.exists(db::query_note_exists(conn, to))) {
+    return std::nullopt;
+  }
+  return row;
+}
+
 struct Outcome {
   db::NoteRow note;
   std::string stamp;
@@ -167,13 +182,22 @@ void apply_remote_rename_op(db::ApplyStep& step, const OpLogEntry& entry,
   }
 
   db::SyncApplyReport part;
-  apply_remote_rename(step, from, to, entry.hlc, part, entry.device_id);
-  const auto below = step.read(db::query_note_paths_below(step.conn(), from));
-  // Below means by exact prefix, so the rest after `from` starts at a "/" and never inside a
-  // character.
-  for (const std::string& path : below.value_or(std::vector<std::string>{})) {
-    apply_remote_rename(step, path, to + path.substr(from.size()), entry.hlc, part,
-                        entry.device_id);
+  // Two devices moved the note to two places: it ends where the newer move put it, and what is
+  // sent to the other place follows it there, whichever move a device applies first.
+  const auto elsewhere = moved_elsewhere(step, from, to);
+  if (elsewhere && !(entry.hlc > elsewhere->updated_hlc)) {
+    step.note(db::record_rename_chain_checked(step.conn(), to, elsewhere->new_path,
+                                              elsewhere->updated_hlc));
+  } else {
+    const std::string source = elsewhere ? elsewhere->new_path : from;
+    apply_remote_rename(step, source, to, entry.hlc, part, entry.device_id);
+    const auto below = step.read(db::query_note_paths_below(step.conn(), source));
+    // Below means by exact prefix, so the rest after `source` starts at a "/" and never inside
+    // a character.
+    for (const std::string& path : below.value_or(std::vector<std::string>{})) {
+      apply_remote_rename(step, path, to + path.substr(source.size()), entry.hlc, part,
+                          entry.device_id);
+    }
   }
   if (step.stopped()) return;
   part.tree_changed = true;
@@ -186,7 +210,7 @@ void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
                          db::SyncApplyReport& report, const std::string& remote_device_id) {
   const db::Connection& conn = step.conn();
   step.note(db::record_rename_chain_checked(conn, old_path, new_path, hlc));
-  step.note(db::move_note_shadows_checked(conn, old_path, new_path, hlc));
+  step.note(db::move_note_shadows_checked(conn, old_path, new_path));
   const auto moved = step.read(db::query_note_row(conn, old_path));
   const auto there = step.read(db::query_note_row(conn, new_path));
   const auto old_state = step.read(db::query_hlc_state(conn, "note", old_path));
@@ -201,6 +225,8 @@ void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
     step.note(db::write_hlc_state_checked(conn, "note", old_path, hlc, std::nullopt, true));
   } else {
     Outcome next;
+    // The version written last: the moved text as it was, or a merge made now.
+    std::string version_stamp = old_hlc;
     if (!there) {
       next = {*moved, later_of(old_hlc, hlc)};
     } else {
@@ -226,6 +252,7 @@ void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
       next = {{std::move(merged.text), first_present(first.cover_image, second.cover_image),
                first_present(first.cover_width, second.cover_width)},
               later_of(later_of(hlc, old_hlc), new_hlc)};
+      version_stamp = next.stamp;
     }
     // The target row is written before the old one goes, and the tasks and events follow in
     // between: deleting a page unlinks what points to it.
@@ -237,7 +264,7 @@ void apply_remote_rename(db::ApplyStep& step, const std::string& old_path,
     const std::string h = sha256_hex(next.note.content);
     step.note(db::write_hlc_state_checked(conn, "note", old_path, hlc, std::nullopt, true));
     step.note(db::write_hlc_state_checked(conn, "note", new_path, next.stamp, h, false));
-    step.note(db::write_note_shadow_checked(conn, new_path, h, next.note.content, next.stamp));
+    step.note(db::write_note_shadow_checked(conn, new_path, h, next.note.content, version_stamp));
   }
   if (step.stopped()) return;
   part.renamed_notes.emplace_back(old_path, new_path);

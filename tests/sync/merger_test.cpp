@@ -237,5 +237,42 @@ TEST(MergeThreeWay, InsertionsAtOnePlaceEndInOneOrderWhicheverOrderTheyArriveIn)
   }
 }
 
+// A line that one edit put in reaches a device through more than one version, and merges on
+// other devices may have put it elsewhere relative to its neighbours; the merge keeps it once.
+// Blank lines and lines a version holds twice may have been put in by both sides and stay.
+TEST(MergeThreeWay, ALineOneEditPutInIsKeptOnceWhereverTheSidesHoldIt) {
+  const MergeCase cases[] = {
+      {"no base, two lines in other orders", std::nullopt, "X\nY\nC", kOld, "Y\nX\nC", kNew,
+       {"X\nY\nC", false}},
+      {"a line both sides put at other places", "C\nA", "X\nC\nA", kOld, "C\nX\nA", kNew,
+       {"X\nC\nA", false}},
+      {"a blank line both sides put in", "A", "A\n\nL", kOld, "R\n\nA", kNew,
+       {"R\n\nA\n\nL", false}},
+      {"no base, a line one side holds twice", std::nullopt, "P\nQ\nP", kOld, "Q\nR\nP", kNew,
+       {"P\nQ\nR\nP", false}},
+  };
+  for (const MergeCase& c : cases) {
+    EXPECT_EQ(merge_three_way(c.base, c.local, c.local_hlc, c.remote, c.remote_hlc), c.expected)
+        << c.name;
+    EXPECT_EQ(merge_three_way(c.base, c.remote, c.remote_hlc, c.local, c.local_hlc), c.expected)
+        << c.name << ", sides swapped";
+  }
+}
+
+// Three devices start from A, B. Device 0 appends e0, device 1 appends e1 and merges e0 in;
+// device 2 takes e0 and puts e2 before it; device 0 merges e1 in and puts d0 at the top. Device
+// 2 then merges e1 against A, B, and device 0's last version without a base (it never held the
+// merged text that version started from), whose e1 stands after e0 where device 2's stands
+// before e2. It kept e1 twice, and every later merge kept both.
+TEST(MergeThreeWay, ALineMergedInElsewhereOnAnotherDeviceIsNotDoubled) {
+  const std::string device2 = merge_three_way("A\nB", "A\nB\ne2\ne0", "0000018c00002-0000-dev_2",
+                                              "A\nB\ne1", "0000018c00001-0000-dev_1")
+                                  .text;
+  ASSERT_EQ(device2, "A\nB\ne1\ne2\ne0");
+  const MergeOutcome merged = merge_three_way(std::nullopt, device2, "0000018c00002-0000-dev_2",
+                                              "d0\nA\nB\ne0\ne1", "0000018c00002-0000-dev_0");
+  EXPECT_EQ(merged, (MergeOutcome{"d0\nA\nB\ne1\ne2\ne0", false}));
+}
+
 }  // namespace
 }  // namespace kestry::sync

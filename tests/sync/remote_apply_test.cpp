@@ -148,6 +148,32 @@ TEST_F(RemoteApply, ADeleteFollowsAMoveOfItsNoteButNotANewNoteAtItsPlace) {
   EXPECT_EQ(pages(), std::vector<std::string>{"d"});
 }
 
+TEST_F(RemoteApply, AnOlderDeleteFollowsAMoveThatDidNotKnowItUnlessTheNoteWasWrittenSince) {
+  // The moving device had not seen the delete; devices that applied the delete first found
+  // nothing to move. The old place's tombstone is the move's, newer than the delete.
+  struct Case {
+    const char* name;
+    std::uint64_t last_version;  // the moved note's newest version
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"unchanged since before the delete", 100, {}},
+      {"written after the delete", 250, {"b"}},
+  };
+  std::uint64_t seq = 0;
+  for (const Case& c : cases) {
+    exec("DELETE FROM pages; DELETE FROM _note_shadows; DELETE FROM _sync_renames;"
+         "DELETE FROM _sync_hlc_state");
+    add_page("b");
+    db::write_note_shadow(conn(), "b", "h", "c", stamp(c.last_version));
+    db::record_rename_chain(conn(), "a", "b", stamp(300));
+    state("note", "a", 300);
+    state("note", "b", 300);
+    EXPECT_TRUE(apply(++seq, 200, db::DeleteNoteOrFolderOp{"a"})) << c.name;
+    EXPECT_EQ(pages(), c.want) << c.name;
+  }
+}
+
 TEST_F(RemoteApply, AResetKeepsWhatChangedAfterItAndKeepsOlderChangesOut) {
   for (const char* id : {"old", "newer", "no-state"}) add_page(id);
   add_task("t-old", "old");

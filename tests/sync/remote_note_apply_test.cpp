@@ -303,6 +303,24 @@ TEST_F(RemoteNoteApply, MovingAFolderMovesEveryPathBelowItByExactPrefix) {
                             {"g/b", "0005:0"}}));
 }
 
+// Two devices moved one note, to "a" (older) and to "b" (newer). Whichever move arrives first,
+// the note ends at "b", and an edit sent to "a" by the device that moved it there lands at "b".
+TEST_F(RemoteNoteApply, TwoMovesOfOneNoteEndWhereTheNewerPutItWhicheverArrivesFirst) {
+  for (const bool newer_first : {true, false}) {
+    sql("DELETE FROM pages; DELETE FROM _note_shadows; DELETE FROM _sync_renames;"
+        "DELETE FROM _sync_hlc_state");
+    page("n", "A");
+    shadow("n", "A", "0001");
+    const OpLogEntry to_a = move("n", "a", "0003", 1);
+    const OpLogEntry to_b = move("n", "b", "0005", 2);
+    apply(newer_first ? to_b : to_a);
+    apply(newer_first ? to_a : to_b);
+    (void)apply(edit("a", "A\nX", "A", "0006", 3));
+    EXPECT_EQ(ids(), std::vector<std::string>{"b"}) << newer_first;
+    EXPECT_EQ(content("b"), "A\nX") << newer_first;
+  }
+}
+
 TEST_F(RemoteNoteApply, MovingOntoANoteMergesIntoItAndItsTasksAndEventsFollow) {
   page("t", "A\nX\nC");
   page("s", "A\nB\nD");

@@ -21,6 +21,10 @@
 //
 // KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
+// Two settings show what does not converge yet: KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared
+// notes' lines at any place (the devices may end with them in other orders, but each line must
+// be kept, and kept once), and KESTRY_CONVERGENCE_OTHERS=1 lets every device also edit, move and
+// delete the other devices' notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +252,7 @@ class Convergence {
               [](const auto& a, const auto& b) { return a.hlc < b.hlc; });
     std::vector<std::string> texts;
     for (const auto& [_, content] : page_table(devices_[0].root)) texts.push_back(content);
+    const size_t page_texts = texts.size();
     for (Device& d : devices_) {
       for (auto& text : conflict_texts(d.root)) texts.push_back(std::move(text));
     }
@@ -258,6 +263,11 @@ class Convergence {
       if (std::any_of(texts.begin(), texts.end(),
                       [&](const std::string& t) { return t.find(line) != std::string::npos; })) {
         ++kept;
+        for (size_t k = 0; k < page_texts; ++k) {
+          const size_t at = texts[k].find(line);
+          if (at != std::string::npos && texts[k].find(line, at + 1) != std::string::npos)
+            ADD_FAILURE() << "edit " << edit.tag << " is kept twice in one page";
+        }
         continue;
       }
       // The edit's own entry is the oldest that holds its line: every later one copied it.
@@ -350,7 +360,8 @@ class Convergence {
   std::string some_page(const Device& d, bool may_be_new) {
     std::vector<std::string> ids;
     for (auto& id : page_ids(d)) {
-      if (id.starts_with(owner_prefix(d))) ids.push_back(std::move(id));
+      if (id.starts_with(owner_prefix(d)) || (others_ && id.starts_with("d")))
+        ids.push_back(std::move(id));
     }
     if (ids.empty() || (may_be_new && pick(4) == 0)) return some_name(d);
     return ids[pick(ids.size())];
@@ -378,7 +389,7 @@ class Convergence {
       }
     }
     const std::string tag = "e" + std::to_string(d.index) + "-" + std::to_string(++edit_count_);
-    const size_t at = to_shared ? lines.size() : pick(lines.size() + 1);
+    const size_t at = to_shared && !anywhere_ ? lines.size() : pick(lines.size() + 1);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), "<" + tag + ">");
     std::string content;
     for (size_t i = 0; i < lines.size(); ++i) content += (i ? "\n" : "") + lines[i];
@@ -489,6 +500,8 @@ class Convergence {
   test::TempDir dir_{"kestry-convergence"};
   Rng rng_;
   bool shared_;
+  bool anywhere_ = std::getenv("KESTRY_CONVERGENCE_ANYWHERE") != nullptr;
+  bool others_ = std::getenv("KESTRY_CONVERGENCE_OTHERS") != nullptr;
   std::vector<Device> devices_;
   uint64_t versions_ = 0;  // the last version the service gave a file
   std::vector<Edit> edits_;
