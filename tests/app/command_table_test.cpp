@@ -102,7 +102,7 @@ get_event_by_id sync id:text
 get_item_pages sync itemId:text itemType:text
 get_item_tags sync itemId:text itemType:text
 get_pending_notifications sync
-get_scope_tree sync
+get_scope_tree async
 get_scoped_context sync scopeNodeId:text?
 get_scoped_events sync scopeNodeId:text? calendarId:text?
 get_scoped_tasks sync scopeNodeId:text?
@@ -237,7 +237,7 @@ TEST(CommandTable, HoldsExactlyTheHundredAndFiftyTwoCommands) {
   for (const auto& [name, e] : expected) EXPECT_TRUE(seen.count(name)) << "missing " << name;
 }
 
-TEST(CommandTable, ThirtyCommandsRunAsTasks) {
+TEST(CommandTable, CommandsThatWaitOrTakeLongRunAsTasks) {
   const std::set<std::string> async_names = {
       "close_splashscreen", "change_master_password", "disable_biometrics", "disable_passkey",
       "disable_vault_security", "disable_workspace_security", "enable_biometrics",
@@ -249,8 +249,10 @@ TEST(CommandTable, ThirtyCommandsRunAsTasks) {
       "initialize_ai_model_context", "execute_import", "apply_update", "check_for_updates",
       "download_update", "install_update", "submit_feedback",
       // The probe waits for connections, so it runs on the blocking pool, not the main thread.
-      "check_network_connectivity"};
-  ASSERT_EQ(async_names.size(), 30u);
+      "check_network_connectivity",
+      // A large workspace's scope tree takes seconds; the window keeps drawing meanwhile.
+      "get_scope_tree"};
+  ASSERT_EQ(async_names.size(), 31u);
   const CommandTable table = build_command_table();
   std::set<std::string> actual;
   for (const CommandSpec* signature : table.specs()) {

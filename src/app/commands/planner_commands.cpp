@@ -95,8 +95,12 @@ void register_planner_commands(CommandTable& t) {
   });
   t.sync("get_pending_notifications", arguments(), "list of Reminder",
          [](AppHandle& app) { return planner::get_pending_notifications(app.platform.clock); });
-  t.sync("get_scope_tree", arguments(), "list of ScopeTreeNode",
-         [](AppHandle&) { return planner::get_scope_tree(); });
+  // A large workspace's tree takes seconds to build and write out: off the main loop, so the
+  // window keeps drawing and serving the page while it does.
+  t.async("get_scope_tree", arguments(), "list of ScopeTreeNode",
+          [](AppHandle& app) -> asio::awaitable<Result<Json>> {
+            co_return co_await app.runtime.blocking([] { return planner::get_scope_tree(); });
+          });
   t.sync("get_scoped_context", arguments(optional_text("scopeNodeId")), "list of ScopeNode",
          [](AppHandle&, std::optional<std::string> scope) {
            return planner::get_scoped_context(scope);
