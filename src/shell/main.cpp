@@ -1,4 +1,5 @@
-// The program's entry: the start instant first, then the engine switches, then the shell.
+// The program's entry: the start instant first, then the engine switches and the way the web
+// view paints, then the shell.
 // Standard output is line-buffered and flushed before the process ends with _exit: detached
 // threads may still run, so static destructors must not.
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "db/sqlite_memory.h"
 #include "platform/freed_memory.h"
 #include "platform/linux/update_apply.h"
+#include "platform/web_painting.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   kestry::platform::keep_freed_memory_for_reuse();
   (void)kestry::db::install_sqlite_memory();  // SQLite's set-up may not race another thread
   kestry::app::apply_first_switch_pass();
+  kestry::platform::choose_web_painting();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int status = kestry::shell::run(argc, argv);
   std::fflush(nullptr);
