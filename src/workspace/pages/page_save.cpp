@@ -9,7 +9,7 @@
 #include "db/note_shadows.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
-#include "db/page_tags.h"
+#include "db/page_indexer.h"
 #include "db/page_writes.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
@@ -108,8 +108,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   if (auto written = db::upsert_saved_page_row(*conn, id, new_content, new_cover, new_width);
       !written)
     return fail(written.message());
-  db::sync_page_tags(*conn, id, new_content);
-  db::refresh_page_fts(*conn, id, new_content);
+  const bool index_later = db::index_page_or_leave_it(*conn, id, new_content);
 
   // The op takes the text: nothing reads it after this.
   auto recorded = db::record_local_op_held(
@@ -120,6 +119,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   recorded->keep();
   if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
+  if (index_later) db::index_unindexed_pages(workspace);
   return {};
 }
 
