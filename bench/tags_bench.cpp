@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -61,6 +62,13 @@ std::optional<fs::path> new_workspace(test::AppHarness& app, benchmark::State& s
   return root;
 }
 
+// The page indexer's work of the last save done, and the log folded back after it (which holds
+// writers off while it runs), so that a timed save meets nothing left from the one before.
+void settle() {
+  db::wait_for_page_indexer();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
 Status save(const fs::path& root, const std::string& content) {
   return workspace::pages::save_page_content(root.string(), "Tags", content,
                                              workspace::pages::CoverChange::keep(),
@@ -82,8 +90,7 @@ void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    db::wait_for_page_indexer();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    settle();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
@@ -123,7 +130,7 @@ void BM_SaveTenMegabytesOfTheSameTagsAgain(benchmark::State& state) {
     state.SkipWithError(first.message().c_str());
     return;
   }
-  db::wait_for_page_indexer();
+  settle();
   int edit = 0;
   for (auto _ : state) {
     if (auto saved = save(root, page + "<p>edit " + std::to_string(edit++) + "</p>"); !saved) {
@@ -131,8 +138,7 @@ void BM_SaveTenMegabytesOfTheSameTagsAgain(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    db::wait_for_page_indexer();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    settle();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
