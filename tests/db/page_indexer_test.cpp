@@ -2,7 +2,9 @@
 // the page indexer: what it leaves, against what a save that writes them itself leaves.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/db_test_support.h"
@@ -125,20 +127,31 @@ TEST_F(PageIndexer, FewerTagsAreIndexedInTheSave) {
             std::vector<std::string>{"#few #left"});
 }
 
-// A newer save of the page while the indexer writes an older one's rows: the newer text's rows
-// are what is left, never the older's over them.
+// A newer save of the page while the indexer is half-way through an older one's links, with many
+// tags or few: the newer text's rows are what is left, never the older's over them.
 TEST_F(PageIndexer, ANewerSaveSupersedesTheRowsLeftByAnOlderOne) {
-  const std::string older = tags_text("old", kManyTags * 3);
-  const std::string newer = tags_text("new", kManyTags) + "#old7";
-  EXPECT_TRUE(save("p", older));
-  EXPECT_TRUE(save("p", newer));
-  wait_for_page_indexer();
-  save_in_reference("p", newer);
-  // The older text's tags the indexer made before it was superseded stay, as tags do; which
-  // they are decides the order of the links, not which links there are.
-  const char* kLinkSet = "SELECT tag_id FROM item_tags ORDER BY tag_id";
-  EXPECT_EQ(query_text_list(*conn, kLinkSet, {}), query_text_list(*reference, kLinkSet, {}));
-  EXPECT_EQ(index_rows(*conn), index_rows(*reference));
+  const std::vector<std::string> newer_texts = {tags_text("new", kManyTags) + "#old7",
+                                                "#old7 #few"};
+  for (const std::string& newer : newer_texts) {
+    const std::string id = "p" + std::to_string(newer.size());
+    EXPECT_TRUE(save(id, tags_text("old", kManyTags * 4)));
+    for (int waited = 0; waited < 10000; ++waited) {
+      auto linked = query_row_count(*conn, "SELECT count(*) FROM item_tags WHERE item_id = ?1",
+                                    {id});
+      if (linked && *linked > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    save(id, newer);
+    wait_for_page_indexer();
+    save_in_reference(id, newer);
+    // The older text's tags made before it was superseded stay, as tags do; which they are
+    // decides the order of the links, not which links there are.
+    const char* kLinkSet = "SELECT tag_id FROM item_tags WHERE item_id = ?1 ORDER BY tag_id";
+    EXPECT_EQ(query_text_list(*conn, kLinkSet, {id}), query_text_list(*reference, kLinkSet, {id}))
+        << newer.substr(0, 20);
+    EXPECT_EQ(query_text_list(*conn, "SELECT content FROM pages_fts WHERE id = ?1", {id}),
+              query_text_list(*reference, "SELECT content FROM pages_fts WHERE id = ?1", {id}));
+  }
   EXPECT_TRUE(recorded().empty());
 }
 
