@@ -97,7 +97,8 @@ Status save_page_content(const std::optional<std::string>& workspace,
   }
 
   // One transaction from the merge base to the op: the row, its tags and its index row never
-  // disagree, and a save costs one commit.
+  // disagree, and a save costs one commit. A page of a great many tags is the exception: its
+  // tags and index row follow shortly after, from the page indexer.
   auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   std::optional<std::string> base_hash;
