@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "ai/generation_job.h"
+#include "db/page_indexer.h"
 #include "db/wal_keeper.h"
 
 namespace kestry::app {
@@ -24,6 +25,8 @@ void AppShutdown::run() {
   if (token) token->cancel();
   // Running replies end at their next slice instead of streaming into closed windows.
   ai::raise_generation_abort();
+  // Pages left to index stay recorded for the next start; the vault's last image keeps that.
+  db::stop_page_indexer();
   vault_.at_shutdown();
   // The process ends with `_exit`: fold the write-ahead log back while it still can.
   db::release_wal_keeper();

@@ -36,14 +36,15 @@ constexpr const char* kMoveChildPage =
     "access_count = excluded.access_count, last_accessed_at = excluded.last_accessed_at, "
     "edit_count = excluded.edit_count, is_favorite = excluded.is_favorite";
 
-// Points the planner and the page's tags at the new id. The page row under `to` must exist
-// first: tasks and events refer to it.
+// Points the planner, the page's tags and its record as unindexed at the new id. The page row
+// under `to` must exist first: tasks and events refer to it.
 DbStatus repoint_links(const Connection& conn, const std::string& from, const std::string& to) {
   for (const char* sql :
        {"UPDATE tasks SET page_id = ?1 WHERE page_id = ?2",
         "UPDATE events SET page_id = ?1 WHERE page_id = ?2",
         "UPDATE item_pages SET page_id = ?1 WHERE page_id = ?2",
-        "UPDATE OR IGNORE item_tags SET item_id = ?1 WHERE item_id = ?2 AND item_type = 'page'"}) {
+        "UPDATE OR IGNORE item_tags SET item_id = ?1 WHERE item_id = ?2 AND item_type = 'page'",
+        "UPDATE OR REPLACE _unindexed_pages SET page_id = ?1 WHERE page_id = ?2"}) {
     if (auto kept = execute_undoing_failure(conn, sql, {to, from}); !kept) return kept;
   }
   return {};

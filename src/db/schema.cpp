@@ -6,6 +6,7 @@
 #include "db/note_shadows.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "db/unindexed_pages.h"
 #include "db/ranked_page_rows.h"
 #include "db/tag_tables.h"
 #include "db/user_profile_rows.h"
@@ -351,6 +352,7 @@ DbStatus ensure_workspace_schema(const Connection& conn) {
   if (auto s = stop(conn, kCreateNoteShadows); !s) return s;
   if (auto s = stop(conn, kCreateSyncRenames); !s) return s;
   if (auto s = stop(conn, kCreateOplogOffsets); !s) return s;
+  if (auto s = ensure_unindexed_page_record(conn); !s) return s;
   const bool record_whole = ensure_unseeded_page_record(conn);
   create_md_id_indexes(conn);
 

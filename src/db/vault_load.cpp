@@ -20,9 +20,11 @@
 #include "common/unique_fd.h"
 #include "db/db_file_snapshots.h"
 #include "db/outside_changes.h"
+#include "db/page_indexer.h"
 #include "db/prepared_vault_memory.h"
 #include "db/replay_lock.h"
 #include "db/schema.h"
+#include "db/unindexed_pages.h"
 #include "db/vault_file_sealing.h"
 #include "db/vault_holder.h"
 #include "db/vault_image.h"
@@ -220,6 +222,7 @@ Status load_vault_into_memory(const std::optional<std::string>& workspace,
   if (!migrated) return migrated.error();
   if (auto set = apply_vault_memory_settings(keeper); !set) return fail(set.message());
   if (auto schema = ensure_workspace_schema(keeper); !schema) return fail(schema.message());
+  const bool unindexed = any_unindexed_pages(keeper);
 
   // Installed before the follow-up work, which opens connections of its own: they must find
   // the holder rather than start a second load. No other writer runs meanwhile.
@@ -237,6 +240,7 @@ Status load_vault_into_memory(const std::optional<std::string>& workspace,
   }
   record_db_file_snapshot(file);
   if (persist) (void)persist_vault_now();
+  if (unindexed) index_unindexed_pages(workspace);
   return {};
 }
 

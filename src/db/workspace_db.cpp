@@ -9,6 +9,7 @@
 #include "db/foreign_wal.h"
 #include "db/master_key_cell.h"
 #include "db/outside_changes.h"
+#include "db/page_indexer.h"
 #include "db/query.h"
 #include "db/replay_lock.h"
 #include "db/schema.h"
@@ -140,6 +141,8 @@ DbResult<Connection> open_workspace_db(const std::optional<std::string>& workspa
   auto first_open =
       schema_ensured_paths().run_once(path, [&] { return run_workspace_schema_pass(*conn); });
   if (!first_open) return first_open.error();
+  // Rows a save left for later and a crash kept from being written.
+  if (*first_open) resume_unindexed_pages(*conn, resolved);
   if (*first_open && resolved) {
     pin_workspace_folder(*resolved);
     // A writer holds the write lock here and only tries the replay lock; a reader's ingest

@@ -11,14 +11,18 @@ namespace {
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
+  std::size_t at = text.find(from);
+  if (at == std::string::npos) return;
+  // Room for the whole text at once: a large page grown into by appends is copied again at
+  // every doubling, each time into fresh memory.
   std::string out;
+  out.reserve(to.size() <= from.size() ? text.size() : text.size() + text.size() / 4);
   std::size_t copied = 0;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, copied)) {
+  for (; at != std::string::npos; at = text.find(from, copied)) {
     out.append(text, copied, at - copied);
     out.append(to);
     copied = at + from.size();
   }
-  if (copied == 0) return;
   out.append(text, copied, std::string::npos);
   text = std::move(out);
 }

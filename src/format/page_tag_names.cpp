@@ -69,7 +69,7 @@ std::string lower_case_name(std::string_view name) {
 
 // Written out by hand: the regular expression of the rule took most of a second on a 10 MB page,
 // which a save pays each time. The tests hold the two to the same results.
-std::vector<std::string> find_page_tag_names(std::string_view content) {
+std::vector<std::string> find_page_tag_names(std::string_view content, std::size_t most) {
   std::vector<std::string> names;
   TextPlaces seen(names);
   const char* const begin = content.data();
@@ -86,6 +86,7 @@ std::vector<std::string> find_page_tag_names(std::string_view content) {
     while (end < content.size() && is_name_byte(static_cast<unsigned char>(content[end]))) ++end;
     names.push_back(lower_case_name(content.substr(at, end - at)));
     if (!seen.add_last()) names.pop_back();
+    if (names.size() > most) break;
     at = end;
   }
   return names;

@@ -9,14 +9,18 @@
 // Thread-safety: pure functions; may be called from any thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestry::format {
 
-// The distinct tag names of `content`, Unicode lower-cased, in order of first appearance.
-std::vector<std::string> find_page_tag_names(std::string_view content);
+// The distinct tag names of `content`, Unicode lower-cased, in order of first appearance; with
+// `most`, the scan ends at the first name past that many (the answer then holds `most` + 1).
+std::vector<std::string> find_page_tag_names(std::string_view content,
+                                             std::size_t most = SIZE_MAX);
 
 // The id of a tag created from a page: "tag_" and the name with every "/" replaced by "_".
 std::string tag_id_for_name(std::string_view name);

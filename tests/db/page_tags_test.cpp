@@ -6,6 +6,7 @@
 
 #include "db/db_test_support.h"
 #include "db/page_tags.h"
+#include "format/page_tag_names.h"
 
 namespace kestry::db {
 namespace {
@@ -138,6 +139,56 @@ TEST_F(PageTags, LinksThatStayAreNotRewritten) {
   EXPECT_EQ(query_text_list(*conn, kKeptRow, {}), before);
   EXPECT_EQ(query_text_list(*conn, "SELECT tag_id FROM item_tags WHERE item_type = 'task'", {}),
             std::vector<std::string>{"tag_hand"});
+}
+
+// The rebuild cut into parts of a few rows each leaves what one whole rebuild leaves, row for
+// row and in the same order, through every path a save takes: new tags, tags saved again, a
+// mix, ids that collide, hand links, other letter cases, links to tags that are gone, no tags.
+TEST_F(PageTags, ARebuildInPartsLeavesTheRowsOfOneRebuild) {
+  const std::vector<std::vector<std::string>> histories = {
+      {"#a #b #c #d #e", "#c #d #f #a #g #h", "#h", "none", "#z #y #x #w #v #u"},
+      {"#x/y #q #x_y #r #s", "#u_v #q #u/v #x_y", "#A #B #c/d #c_d"},
+      {"#hand #keep #drop", "#new #Keep #hand #more #evenmore"},
+      {"#p1 #p2 #p3 #p4 #p5 #p6 #p7", "#n1 #n2 #n3 #n4 #n5 #n6 #n7 #n8", "#n8 #p1 #o1"},
+  };
+  const auto dump = [](const Connection& c) {
+    std::vector<std::string> rows = query_text_list(
+        c, "SELECT id || ':' || name || ':' || ifnull(color, '-') FROM tags ORDER BY id", {});
+    for (std::string& link : query_text_list(
+             c, "SELECT tag_id || '>' || item_id || '/' || item_type FROM item_tags ORDER BY rowid",
+             {}))
+      rows.push_back(std::move(link));
+    return rows;
+  };
+  // Tags and links made by hand, which some saves keep, rename or drop.
+  const auto seed = [](const Connection& c) {
+    ASSERT_TRUE(c.execute_batch(
+        "INSERT INTO tags (id, name, color) VALUES ('tag_mine', 'Hand', '#fff'), ('tag_c_d', "
+        "'c_d', NULL), ('tag_keep', 'KEEP', NULL);"
+        "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_mine', 'p2', 'page'), "
+        "('tag_mine', 'p2', 'task'), ('tag_keep', 'p2', 'page');"
+        "PRAGMA foreign_keys = OFF;"
+        "INSERT INTO item_tags (tag_id, item_id, item_type) VALUES ('tag_gone', 'p3', 'page');"
+        "PRAGMA foreign_keys = ON;"));
+  };
+  for (const std::size_t rows : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    test::WorkspaceDir whole_ws, parts_ws;
+    auto whole = open_workspace_db(whole_ws.path());
+    auto parts = open_workspace_db(parts_ws.path());
+    ASSERT_TRUE(whole && parts);
+    seed(*whole);
+    seed(*parts);
+    for (std::size_t page = 0; page < histories.size(); ++page) {
+      const std::string id = "p" + std::to_string(page);
+      for (const std::string& text : histories[page]) {
+        sync_page_tags(*whole, id, text);
+        PageTagRebuild rebuild(id, format::find_page_tag_names(text));
+        int runs = 0;
+        while (!rebuild.run(*parts, rows)) ASSERT_LT(++runs, 1000) << text;
+        EXPECT_EQ(dump(*parts), dump(*whole)) << "parts of " << rows << ", " << id << ": " << text;
+      }
+    }
+  }
 }
 
 }  // namespace

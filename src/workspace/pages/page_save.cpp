@@ -9,7 +9,7 @@
 #include "db/note_shadows.h"
 #include "db/page_fts.h"
 #include "db/page_id.h"
-#include "db/page_tags.h"
+#include "db/page_indexer.h"
 #include "db/page_writes.h"
 #include "db/transaction.h"
 #include "db/vault_persist.h"
@@ -97,7 +97,8 @@ Status save_page_content(const std::optional<std::string>& workspace,
   }
 
   // One transaction from the merge base to the op: the row, its tags and its index row never
-  // disagree, and a save costs one commit.
+  // disagree, and a save costs one commit. A page of a great many tags is the exception: its
+  // tags and index row follow shortly after, from the page indexer.
   auto tx = db::Transaction::begin(*conn);
   if (!tx) return fail(tx.message());
   std::optional<std::string> base_hash;
@@ -108,8 +109,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   if (auto written = db::upsert_saved_page_row(*conn, id, new_content, new_cover, new_width);
       !written)
     return fail(written.message());
-  db::sync_page_tags(*conn, id, new_content);
-  db::refresh_page_fts(*conn, id, new_content);
+  const bool index_later = db::index_page_or_leave_it(*conn, id, new_content);
 
   // The op takes the text: nothing reads it after this.
   auto recorded = db::record_local_op_held(
@@ -120,6 +120,7 @@ Status save_page_content(const std::optional<std::string>& workspace,
   recorded->keep();
   if (mirror) (void)mirror->put_in_place();
   db::mark_vault_dirty();
+  if (index_later) db::index_unindexed_pages(workspace);
   return {};
 }
 
