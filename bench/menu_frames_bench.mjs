@@ -15,7 +15,8 @@
 //           about this figure
 //
 // The floor is a trial whose change is a one-row absolutely placed box shown or hidden on the
-// same page; the menus are measured on a short note and on a note of about 200 KB, in a
+// same page; "char" is a plain character typed at the same place, the editor's own cost of a
+// key, which each menu's key pays too; the menus are measured on a short note and on a note of about 200 KB, in a
 // workspace of 2,000 pages that the link picker lists. "idle" is the frame clock alone: the
 // interval between frames while nothing changes. Prints the median and p90 of each. Run
 // through bench/menu_frames.sh (a virtual display and a session bus of its own). Not a test.
@@ -69,6 +70,7 @@ function pageTrials(browser, kind, count, idleCount = 0) {
       // result, and the clean-up after it.
       const kinds = {
         floor: { setup() {}, act: () => (box.style.display = box.style.display === "none" ? "block" : "none"), shown: () => true, after() {} },
+        char: { setup: endOfNote, act: () => press("x"), shown: () => true, after: () => editor.commands.deleteRange({ from: editor.state.selection.from - 1, to: editor.state.selection.from }) },
         slash: {
           setup: endOfNote,
           act: () => press("/"),
@@ -142,7 +144,7 @@ function pageTrials(browser, kind, count, idleCount = 0) {
 }
 
 async function report(browser, label) {
-  for (const kind of ["floor", "slash", "filter", "picker"]) {
+  for (const kind of ["floor", "char", "slash", "filter", "picker"]) {
     // one trial a call: under load a frame can take hundreds of milliseconds, and a call has a
     // time limit
     const trials = [];
