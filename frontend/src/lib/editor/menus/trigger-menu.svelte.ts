@@ -22,12 +22,18 @@ export class TriggerMenu {
   mode = $state<EntityMode>('root');
   search = $state('');
   searchIndex = $state(-1);
+  /**
+   * Counts the openings, not reactive: what a list takes from the rest of the page (its tags,
+   * pages and headings) holds while one opening is typed into, so it is worked out once each.
+   */
+  opening = 0;
 
   readonly rows: MenuRow[] = $derived.by(() => (this.kind ? this.rowsOf(this.kind, this.query, this) : []));
 
   constructor(private readonly rowsOf: (kind: MenuKind, query: string, menu: TriggerMenu) => MenuRow[]) {}
 
   open(kind: MenuKind, anchor: number | null, place: MenuPlace, query = ''): void {
+    this.opening += 1;
     this.kind = kind;
     this.anchor = anchor;
     this.query = query;

@@ -14,8 +14,12 @@ import type { TriggerMenu } from './trigger-menu.svelte';
 let editor: Editor;
 let menu: TriggerMenu;
 const added: { name: string; color: string }[] = [];
+let tree: string[] = [];
 const host = { openImageLibrary() {}, tableChanged() {}, addTag: (t: { name: string; color: string }) => added.push(t) };
-afterEach(() => editor?.destroy());
+afterEach(() => {
+  editor?.destroy();
+  tree = [];
+});
 
 /** An editor over `text` (cursor at "¦") with the trigger menus fed from small fixtures. */
 function setUp(text: string) {
@@ -25,7 +29,7 @@ function setUp(text: string) {
     tagColour: () => '#10B981',
     scopeTree: () => [],
     documents: () => ({ 'Projects/Plan.md': {}, 'Help.md': {} }),
-    tree: () => [],
+    tree: () => tree,
   });
   editor = new Editor({
     extensions: [...noteSchemaExtensions(), TriggerMenus.configure({ menu, choose: (e, m, row) => chooseRow(e, m, row, host) })],
@@ -147,6 +151,26 @@ describe('typing into an open menu', () => {
     expect(menu.highlighted?.title).toBe('Plan');
     press('Enter');
     expect(editor.state.doc.textContent).toBe('See [[ Plan ]]x');
+  });
+});
+
+describe('what the lists take from the page and the workspace', () => {
+  it('a tag written since the last opening is offered at the next', () => {
+    setUp('¦');
+    type('#fresh');
+    expect(menu.rows.map((r) => r.title)).toEqual(['#fresh']);
+    press(' ');
+    type('#');
+    expect(menu.rows.map((r) => r.title)).toEqual(['#work', '#fresh']);
+  });
+
+  it('a workspace tree replaced while the picker is open is listed at the next key', () => {
+    setUp('¦');
+    type('[[');
+    expect(menu.rows.map((r) => r.title)).not.toContain('Ideas');
+    tree = ['Ideas.md'];
+    type('i');
+    expect(menu.rows.map((r) => r.title)).toContain('Ideas');
   });
 });
 

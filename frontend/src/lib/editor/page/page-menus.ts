@@ -1,9 +1,10 @@
 // The trigger menus of a page editor, fed from the workspace: the presets, the tags, the pages
 // and headings the link picker offers, and the planner items the "@" search looks through.
 import type { Editor } from '@tiptap/core';
+import { untrack } from 'svelte';
 import { tagNamesInText } from '$lib/tags/tag-records';
 import { slashEntries } from '../presets/slash-choice';
-import { documentHeadings, entityRootRows, pickerPages, pickerRows, slashRows, tagRows, type MenuRow } from '../menus/menu-rows';
+import { documentHeadings, entityRootRows, pickerPages, pickerRows, slashRows, tagRows, type MenuRow, type PickerHeading, type PickerPage } from '../menus/menu-rows';
 import type { MenuKind } from '../menus/menu-keys';
 import { TriggerMenu } from '../menus/trigger-menu.svelte';
 
@@ -23,9 +24,30 @@ function textAround(editor: Editor, anchor: number | null): string {
   return `${doc.textBetween(0, anchor, '\n', ' ')} ${doc.textBetween(Math.min(selection.head, end), end, '\n', ' ')}`;
 }
 
+/**
+ * A value worked out once for each opening of the menu and each set of `inputs` (compared by
+ * identity). Each key typed into the menu would otherwise walk the whole note (its text, its
+ * headings) or every page of the workspace again; the work runs untracked, so the list does
+ * not depend on each of the thousands of fields it reads.
+ */
+function perOpening<T>(make: () => T) {
+  let made: { opening: number; inputs: unknown[]; value: T } | null = null;
+  return (menu: TriggerMenu, inputs: unknown[] = []): T => {
+    const same = made && made.opening === menu.opening && made.inputs.length === inputs.length && made.inputs.every((v, i) => v === inputs[i]);
+    if (!same) made = { opening: menu.opening, inputs, value: untrack(make) };
+    return made!.value;
+  };
+}
+
 export function pageMenu(editor: () => Editor | null, sources: MenuSources): TriggerMenu {
+  let live: Editor | null = null;
+  let anchor: number | null = null;
+  const writtenTags = perOpening(() => tagNamesInText(textAround(live!, anchor)));
+  const headings = perOpening<PickerHeading[]>(() => documentHeadings(live!.state.doc));
+  const pages = perOpening<PickerPage[]>(() => pickerPages(sources.scopeTree(), sources.documents(), sources.tree() as never));
   return new TriggerMenu((kind: MenuKind, query: string, menu): MenuRow[] => {
-    const live = editor();
+    live = editor();
+    anchor = menu.anchor;
     if (!live || live.isDestroyed) return [];
     switch (kind) {
       case 'slash':
@@ -33,15 +55,12 @@ export function pageMenu(editor: () => Editor | null, sources: MenuSources): Tri
       case 'entity':
         return entityRootRows(query);
       case 'tag':
-        return tagRows({ tags: sources.tags(), written: tagNamesInText(textAround(live, menu.anchor)), colourOf: sources.tagColour }, query);
-      case 'link':
-        return pickerRows(
-          {
-            headings: () => documentHeadings(live.state.doc),
-            pages: () => pickerPages(sources.scopeTree(), sources.documents(), sources.tree() as never),
-          },
-          query,
-        );
+        return tagRows({ tags: sources.tags(), written: writtenTags(menu, [live]), colourOf: sources.tagColour }, query);
+      case 'link': {
+        // the lists are read again when the workspace's own lists are replaced
+        const inputs = [sources.scopeTree(), sources.documents(), sources.tree()];
+        return pickerRows({ headings: () => headings(menu, [live]), pages: () => pages(menu, inputs) }, query);
+      }
     }
   });
 }
