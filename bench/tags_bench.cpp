@@ -75,12 +75,13 @@ Status save(const fs::path& root, const std::string& content) {
                                              workspace::pages::CoverChange::keep());
 }
 
-void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
+// Each save brings tags the page did not have, as a new page of them would. With
+// `until_indexed` the page indexer's work is timed too; else it is waited for untimed.
+void save_new_tags(benchmark::State& state, bool until_indexed) {
   test::AppHarness app;
   const std::optional<fs::path> made = new_workspace(app, state);
   if (!made) return;
   const fs::path& root = *made;
-  // Each save brings tags the page did not have, as a new page of them would.
   std::vector<std::string> contents;
   for (int edit = 0; edit < kSaves; ++edit) contents.push_back(page_of_distinct_tags(edit));
   size_t next = 0;
@@ -88,6 +89,10 @@ void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
     if (auto saved = save(root, contents[next++]); !saved) {
       state.SkipWithError(saved.message().c_str());
       break;
+    }
+    if (until_indexed) {
+      db::wait_for_page_indexer();
+      continue;
     }
     state.PauseTiming();
     settle();
@@ -96,25 +101,12 @@ void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
   fs::remove_all(root);
 }
+
+void BM_SaveTenMegabytesOfDistinctTags(benchmark::State& state) { save_new_tags(state, false); }
 BENCHMARK(BM_SaveTenMegabytesOfDistinctTags)->Unit(benchmark::kMillisecond)->Iterations(kSaves);
 
 void BM_SaveTenMegabytesOfDistinctTagsUntilTheirLinksAreWritten(benchmark::State& state) {
-  test::AppHarness app;
-  const std::optional<fs::path> made = new_workspace(app, state);
-  if (!made) return;
-  const fs::path& root = *made;
-  std::vector<std::string> contents;
-  for (int edit = 0; edit < kSaves; ++edit) contents.push_back(page_of_distinct_tags(edit));
-  size_t next = 0;
-  for (auto _ : state) {
-    if (auto saved = save(root, contents[next++]); !saved) {
-      state.SkipWithError(saved.message().c_str());
-      break;
-    }
-    db::wait_for_page_indexer();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageBytes);
-  fs::remove_all(root);
+  save_new_tags(state, true);
 }
 BENCHMARK(BM_SaveTenMegabytesOfDistinctTagsUntilTheirLinksAreWritten)
     ->Unit(benchmark::kMillisecond)
