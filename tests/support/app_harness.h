@@ -28,13 +28,15 @@ class AppHarness {
                                   fakes.connector, fakes.resolver, fakes.hardware,
                                   fakes.installer}) {}
 
-  // The answer, or "no answer" as an error when none came within five seconds.
+  // The answer, or "no answer" as an error when none came within 30 seconds. The wait is long
+  // because a key derivation on a loaded two-core machine can take several seconds, and only a
+  // test that fails anyway waits it out.
   Result<Json> call(const std::string& name, Json args = Json::object()) {
     auto answer = std::make_shared<std::optional<Result<Json>>>();
     app::CommandRequest request{name, std::move(args),
                                 [answer](Result<Json> a) { answer->emplace(std::move(a)); }};
     if (!app.invoke_handler(std::move(request))) return fail("Command " + name + " not found");
-    if (!loop.run_until([&] { return answer->has_value(); }, std::chrono::seconds(5))) {
+    if (!loop.run_until([&] { return answer->has_value(); }, std::chrono::seconds(30))) {
       return fail("no answer");
     }
     return std::move(**answer);

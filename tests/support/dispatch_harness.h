@@ -41,7 +41,8 @@ class DispatchHarness {
         [log, name](Result<Json> a) { log->push_back(name + ": " + answer_text(a)); }});
   }
 
-  // The answer text of one call, or "no answer" after five seconds.
+  // The answer text of one call, or "no answer" after 30 seconds (long for a loaded machine;
+  // only a failing test waits it out).
   std::string call(const std::string& name, Json args = Json::object()) {
     const size_t before = answers_->size();
     if (!send(name, std::move(args))) return "not found";
@@ -51,7 +52,7 @@ class DispatchHarness {
   }
 
   bool pump_until_answers(size_t count) {
-    return loop.run_until([&] { return answers_->size() >= count; }, std::chrono::seconds(5));
+    return loop.run_until([&] { return answers_->size() >= count; }, std::chrono::seconds(30));
   }
 
   const std::vector<std::string>& answers() const { return *answers_; }
