@@ -15,10 +15,12 @@ let editor: Editor;
 let menu: TriggerMenu;
 const added: { name: string; color: string }[] = [];
 let tree: string[] = [];
+let documents: Record<string, unknown> = { 'Projects/Plan.md': {}, 'Help.md': {} };
 const host = { openImageLibrary() {}, tableChanged() {}, addTag: (t: { name: string; color: string }) => added.push(t) };
 afterEach(() => {
   editor?.destroy();
   tree = [];
+  documents = { 'Projects/Plan.md': {}, 'Help.md': {} };
 });
 
 /** An editor over `text` (cursor at "¦") with the trigger menus fed from small fixtures. */
@@ -28,7 +30,7 @@ function setUp(text: string) {
     tags: () => [{ id: 'tag_work', name: 'work', color: 'red;background:url(x)' }],
     tagColour: () => '#10B981',
     scopeTree: () => [],
-    documents: () => ({ 'Projects/Plan.md': {}, 'Help.md': {} }),
+    documents: () => documents,
     tree: () => tree,
   });
   editor = new Editor({
@@ -170,6 +172,20 @@ describe('what the lists take from the page and the workspace', () => {
     expect(menu.rows.map((r) => r.title)).not.toContain('Ideas');
     tree = ['Ideas.md'];
     type('i');
+    expect(menu.rows.map((r) => r.title)).toContain('Ideas');
+  });
+
+  it.each([
+    ['a workspace tree replaced', () => (tree = ['Ideas.md'])],
+    ['a note opened', () => (documents = { ...documents, 'Ideas.md': {} })],
+  ])('%s between two openings of the picker is listed at the second', (_name, change) => {
+    setUp('¦');
+    type('[[');
+    expect(menu.rows.map((r) => r.title)).not.toContain('Ideas');
+    press('Escape');
+    change();
+    type(' [[');
+    expect(menu.kind).toBe('link');
     expect(menu.rows.map((r) => r.title)).toContain('Ideas');
   });
 });

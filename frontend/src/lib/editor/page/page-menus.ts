@@ -25,18 +25,25 @@ function textAround(editor: Editor, anchor: number | null): string {
 }
 
 /**
- * A value worked out once for each opening of the menu and each set of `inputs` (compared by
- * identity). Each key typed into the menu would otherwise walk the whole note (its text, its
- * headings) or every page of the workspace again; the work runs untracked, so the list does
- * not depend on each of the thousands of fields it reads.
+ * A value kept while its `inputs` stay the same (compared by identity); the work runs
+ * untracked, so the list does not depend on each of the thousands of fields it reads.
  */
-function perOpening<T>(make: () => T) {
-  let made: { opening: number; inputs: unknown[]; value: T } | null = null;
-  return (menu: TriggerMenu, inputs: unknown[] = []): T => {
-    const same = made && made.opening === menu.opening && made.inputs.length === inputs.length && made.inputs.every((v, i) => v === inputs[i]);
-    if (!same) made = { opening: menu.opening, inputs, value: untrack(make) };
+function keptFor<T>(make: () => T) {
+  let made: { inputs: unknown[]; value: T } | null = null;
+  return (inputs: unknown[]): T => {
+    const same = made && made.inputs.length === inputs.length && made.inputs.every((v, i) => v === inputs[i]);
+    if (!same) made = { inputs, value: untrack(make) };
     return made!.value;
   };
+}
+
+/**
+ * A value worked out once for each opening of the menu and each set of `inputs`. Each key
+ * typed into the menu would otherwise walk the whole note (its text, its headings) again.
+ */
+function perOpening<T>(make: () => T) {
+  const kept = keptFor(make);
+  return (menu: TriggerMenu, inputs: unknown[] = []): T => kept([menu.opening, ...inputs]);
 }
 
 export function pageMenu(editor: () => Editor | null, sources: MenuSources): TriggerMenu {
@@ -44,7 +51,9 @@ export function pageMenu(editor: () => Editor | null, sources: MenuSources): Tri
   let anchor: number | null = null;
   const writtenTags = perOpening(() => tagNamesInText(textAround(live!, anchor)));
   const headings = perOpening<PickerHeading[]>(() => documentHeadings(live!.state.doc));
-  const pages = perOpening<PickerPage[]>(() => pickerPages(sources.scopeTree(), sources.documents(), sources.tree() as never));
+  // Kept across openings: the workspace replaces these lists whole when they change, and the
+  // open notes count by their paths alone, so a saved edit does not make "[[" walk every page.
+  const pages = keptFor<PickerPage[]>(() => pickerPages(sources.scopeTree(), sources.documents(), sources.tree() as never));
   return new TriggerMenu((kind: MenuKind, query: string, menu): MenuRow[] => {
     live = editor();
     anchor = menu.anchor;
@@ -57,9 +66,8 @@ export function pageMenu(editor: () => Editor | null, sources: MenuSources): Tri
       case 'tag':
         return tagRows({ tags: sources.tags(), written: writtenTags(menu, [live]), colourOf: sources.tagColour }, query);
       case 'link': {
-        // the lists are read again when the workspace's own lists are replaced
-        const inputs = [sources.scopeTree(), sources.documents(), sources.tree()];
-        return pickerRows({ headings: () => headings(menu, [live]), pages: () => pages(menu, inputs) }, query);
+        const inputs = [sources.scopeTree(), Object.keys(sources.documents()).join('\n'), sources.tree()];
+        return pickerRows({ headings: () => headings(menu, [live]), pages: () => pages(inputs) }, query);
       }
     }
   });
