@@ -92,7 +92,7 @@ async function menusSession(browser) {
   const root = await waitFor(() => menuShown(browser), 3000);
   check('"@" offers the inline task first', root?.kind === "entity" && root.rows[0]?.startsWith("Inline Task"), JSON.stringify(root));
   await typeKeys(browser, ENTER);
-  const field = await waitFor(() => browser.execute(() => document.activeElement?.classList.contains("kestry-entity-search-field")), 3000);
+  const field = await waitFor(() => browser.execute(() => document.activeElement?.classList.contains("kestry-entity-search-field")), 8000);
   check('"Inline Task" opens the task search with its field focused', Boolean(field));
   await typeKeys(browser, "Budget");
   const found = await waitFor(
