@@ -4,6 +4,7 @@ import { kestryAPI } from '$lib/client/kestry-api';
 import { toLocalDateKey } from '$lib/stores/dates';
 import { isSpecialPath, joinPath } from '$lib/panes/tab-paths';
 import type { Tags } from '$lib/tags/tags.svelte';
+import { atNextFrame } from '$lib/tree/row-batches';
 import { withoutMd } from '$lib/tree/tree-rules';
 
 export interface EntityNotice {
@@ -76,13 +77,30 @@ export class PlannerCaches {
   // start should ask for once.
   #loading: Promise<void> | null = null;
 
+  // A load asked for after the coming paint and not begun yet: one begun before then serves.
+  #loadAfterPaint = false;
+
   /** Loads the scoped data unless it is loaded; a load already under way is joined. */
   ensureScopedData(): Promise<void> {
-    if (this.isScopedDataLoaded) return Promise.resolve();
+    if (this.isScopedDataLoaded && !this.#loadAfterPaint) return Promise.resolve();
     return this.#loading ?? this.loadScopedData();
   }
 
+  /**
+   * Loads the scoped data afresh once the window has painted its coming frame (a timeout set
+   * in a frame runs after that frame's paint), unless a load begins before then.
+   */
+  loadScopedDataAfterPaint(): void {
+    this.#loadAfterPaint = true;
+    atNextFrame(() =>
+      setTimeout(() => {
+        if (this.#loadAfterPaint) void this.loadScopedData();
+      }, 0),
+    );
+  }
+
   loadScopedData(): Promise<void> {
+    this.#loadAfterPaint = false;
     const load = this.#readScopedData().finally(() => {
       if (this.#loading === load) this.#loading = null;
     });
