@@ -77,12 +77,14 @@ export class PlannerCaches {
   // start should ask for once.
   #loading: Promise<void> | null = null;
 
-  // A load asked for after the coming paint and not begun yet: one begun before then serves.
-  #loadAfterPaint = false;
+  // The load asked for after the coming paint, until it begins: a view that asks meanwhile
+  // waits for it rather than loading before the paint.
+  #afterPaint: Promise<void> | null = null;
 
   /** Loads the scoped data unless it is loaded; a load already under way is joined. */
   ensureScopedData(): Promise<void> {
-    if (this.isScopedDataLoaded && !this.#loadAfterPaint) return Promise.resolve();
+    if (this.#afterPaint) return this.#afterPaint;
+    if (this.isScopedDataLoaded) return Promise.resolve();
     return this.#loading ?? this.loadScopedData();
   }
 
@@ -91,16 +93,21 @@ export class PlannerCaches {
    * in a frame runs after that frame's paint), unless a load begins before then.
    */
   loadScopedDataAfterPaint(): void {
-    this.#loadAfterPaint = true;
-    atNextFrame(() =>
-      setTimeout(() => {
-        if (this.#loadAfterPaint) void this.loadScopedData();
-      }, 0),
+    const waiting = new Promise<void>((resolve) =>
+      atNextFrame(() =>
+        setTimeout(() => {
+          // A load begun before the paint stands for this one.
+          if (this.#afterPaint !== waiting) return void (this.#loading ?? Promise.resolve()).then(resolve);
+          this.#afterPaint = null;
+          void this.loadScopedData().then(resolve);
+        }, 0),
+      ),
     );
+    this.#afterPaint = waiting;
   }
 
   loadScopedData(): Promise<void> {
-    this.#loadAfterPaint = false;
+    this.#afterPaint = null;
     const load = this.#readScopedData().finally(() => {
       if (this.#loading === load) this.#loading = null;
     });

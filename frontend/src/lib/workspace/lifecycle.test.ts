@@ -123,10 +123,11 @@ describe('start-up outcomes', () => {
     expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
   });
 
-  it('lets a planner load a view asks for before that frame stand for the start\'s, and loads afresh for a workspace loaded again', async () => {
+  it('gives a view that asks for the planner lists before that frame the start\'s load, and loads afresh for a workspace loaded again', async () => {
     const store = start(bootstrap());
     await store.lifecycle.initWorkspace();
     await store.planner.ensureScopedData();
+    expect(store.planner.isScopedDataLoaded).toBe(true);
     await afterFirstFrames();
     expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
     await store.planner.ensureScopedData();
