@@ -1,7 +1,12 @@
 #include "db/scope_rows.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 #include "db/query.h"
 #include "db/statement.h"
+#include "db/transaction.h"
 
 namespace kestry::db {
 namespace {
@@ -25,14 +30,50 @@ constexpr const char* kScopeOrder =
 }  // namespace
 
 DbResult<std::vector<ScopePageRow>> list_scope_pages(const Connection& conn) {
-  return list_started(conn, "SELECT id, parent_id, title FROM pages ORDER BY title ASC", {},
-                      [](Row& row) {
-                        ScopePageRow page;
-                        page.id = row.text(0);
-                        page.parent_id = row.optional_text(1);
-                        page.title = row.text(2);
-                        return page;
-                      });
+  // Ids and titles are read from the ranking index and parents from the parent index, never
+  // from the pages' rows: those carry every page's content, and reading them through took most
+  // of a large workspace's scope tree. Both reads see one snapshot.
+  auto snapshot = Transaction::begin(conn, TransactionMode::deferred);
+  if (!snapshot) return snapshot.error();
+  // By rowid; no value: a parent that cannot be read, which leaves its page out.
+  std::unordered_map<int64_t, std::optional<std::string>> parents;
+  auto parent_rows = conn.prepare("SELECT rowid, parent_id FROM pages WHERE parent_id IS NOT NULL");
+  if (!parent_rows) return parent_rows.error();
+  auto read_parents = step_rows_while(*parent_rows, [&](Row& row) {
+    const int64_t rowid = row.integer(0);
+    auto parent = row.optional_text(1);
+    parents.emplace(rowid, row.failed() ? std::nullopt : std::move(parent));
+    return true;
+  });
+  if (!read_parents) return read_parents.error();
+
+  struct Keyed {
+    int64_t rowid;
+    ScopePageRow page;
+  };
+  std::vector<Keyed> keyed;
+  auto page_rows = conn.prepare("SELECT rowid, id, title FROM pages");
+  if (!page_rows) return page_rows.error();
+  auto read_pages = step_rows_while(*page_rows, [&](Row& row) {
+    Keyed next{row.integer(0), {row.text(1), std::nullopt, row.text(2)}};
+    if (row.failed()) return true;
+    if (auto parent = parents.find(next.rowid); parent != parents.end()) {
+      if (!parent->second) return true;
+      next.page.parent_id = std::move(parent->second);
+    }
+    keyed.push_back(std::move(next));
+    return true;
+  });
+  if (!read_pages) return read_pages.error();
+  // Title order, as ORDER BY title gives it over the table: byte order, ties in rowid order.
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (int order = a.page.title.compare(b.page.title); order != 0) return order < 0;
+    return a.rowid < b.rowid;
+  });
+  std::vector<ScopePageRow> pages;
+  pages.reserve(keyed.size());
+  for (auto& entry : keyed) pages.push_back(std::move(entry.page));
+  return pages;
 }
 
 DbResult<std::vector<ScopeNode>> query_scoped_context(const Connection& conn,

@@ -58,6 +58,7 @@ class ScopeTree {
       if (!rows_[i].parent_id) roots_.push_back(i);
     }
     children_.resize(rows_.size());
+    visited_.resize(rows_.size(), false);
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (!rows_[i].parent_id) continue;
       auto parent = index_.find(*rows_[i].parent_id);
@@ -76,23 +77,27 @@ class ScopeTree {
 
  private:
   // The node of row `i`; its scope's tasks are added to `tasks`. A page is visited once,
-  // so a parent cycle among pages that hang below a root cannot loop.
+  // so a parent cycle among pages that hang below a root cannot loop. A large workspace has a
+  // node per page: each object and list is made at its final size.
   Json node(size_t i, TaskSet& tasks) {
-    visited_.insert(i);
+    visited_[i] = true;
     TaskSet mine;
     if (auto own = own_.find(rows_[i].id); own != own_.end()) mine = own->second;
     Json children = Json::array();
+    children.get_ref<Json::array_t&>().reserve(children_[i].size());
     for (size_t child : children_[i]) {
-      if (visited_.contains(child)) continue;
+      if (visited_[child]) continue;
       children.push_back(node(child, mine));
     }
     Json out = Json::object();
-    out["id"] = rows_[i].id;
-    out["parentId"] = json_or_null(rows_[i].parent_id);
-    out["title"] = rows_[i].title;
-    out["nodeType"] = folders_.contains(rows_[i].id) ? "folder" : "page";
-    out["taskCount"] = mine.size();
-    out["children"] = std::move(children);
+    auto& fields = out.get_ref<Json::object_t&>();
+    fields.reserve(6);
+    fields.emplace_back("id", rows_[i].id);
+    fields.emplace_back("parentId", json_or_null(rows_[i].parent_id));
+    fields.emplace_back("title", rows_[i].title);
+    fields.emplace_back("nodeType", folders_.contains(rows_[i].id) ? "folder" : "page");
+    fields.emplace_back("taskCount", mine.size());
+    fields.emplace_back("children", std::move(children));
     tasks.insert(mine.begin(), mine.end());
     return out;
   }
@@ -103,7 +108,7 @@ class ScopeTree {
   std::unordered_map<std::string_view, size_t> index_;
   std::vector<size_t> roots_;
   std::vector<std::vector<size_t>> children_;
-  std::unordered_set<size_t> visited_;
+  std::vector<bool> visited_;
 };
 
 }  // namespace

@@ -35,18 +35,16 @@ class PendingReply {
 
   void answer(const Result<Json>& result) {
     if (answered_.exchange(true)) return;
-    Json envelope = Json::object();
-    if (result) {
-      envelope["ok"] = true;
-      envelope["value"] = *result;
-    } else {
-      envelope["ok"] = false;
-      envelope["error"] = result.message();
-    }
     // The page gets the answer as its JSON text and parses it itself: a value built here is
     // copied into the page object by object, which for a tree of many thousand pages takes
-    // longer than the command.
-    std::string text = dump_json(envelope);
+    // longer than the command. A value is written into the envelope's text as it stands, not
+    // copied into an envelope value first: for a long answer, that copy held the main loop.
+    std::string text;
+    if (result) {
+      text = "{\"ok\":true,\"value\":" + dump_json(*result) + "}";
+    } else {
+      text = dump_json(Json{{"ok", false}, {"error", result.message()}});
+    }
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }

@@ -4,6 +4,7 @@ import { kestryAPI } from '$lib/client/kestry-api';
 import { toLocalDateKey } from '$lib/stores/dates';
 import { isSpecialPath, joinPath } from '$lib/panes/tab-paths';
 import type { Tags } from '$lib/tags/tags.svelte';
+import { atNextFrame } from '$lib/tree/row-batches';
 import { withoutMd } from '$lib/tree/tree-rules';
 
 export interface EntityNotice {
@@ -76,13 +77,37 @@ export class PlannerCaches {
   // start should ask for once.
   #loading: Promise<void> | null = null;
 
+  // The load asked for after the coming paint, until it begins: a view that asks meanwhile
+  // waits for it rather than loading before the paint.
+  #afterPaint: Promise<void> | null = null;
+
   /** Loads the scoped data unless it is loaded; a load already under way is joined. */
   ensureScopedData(): Promise<void> {
+    if (this.#afterPaint) return this.#afterPaint;
     if (this.isScopedDataLoaded) return Promise.resolve();
     return this.#loading ?? this.loadScopedData();
   }
 
+  /**
+   * Loads the scoped data afresh once the window has painted its coming frame (a timeout set
+   * in a frame runs after that frame's paint), unless a load begins before then.
+   */
+  loadScopedDataAfterPaint(): void {
+    const waiting = new Promise<void>((resolve) =>
+      atNextFrame(() =>
+        setTimeout(() => {
+          // A load begun before the paint stands for this one.
+          if (this.#afterPaint !== waiting) return void (this.#loading ?? Promise.resolve()).then(resolve);
+          this.#afterPaint = null;
+          void this.loadScopedData().then(resolve);
+        }, 0),
+      ),
+    );
+    this.#afterPaint = waiting;
+  }
+
   loadScopedData(): Promise<void> {
+    this.#afterPaint = null;
     const load = this.#readScopedData().finally(() => {
       if (this.#loading === load) this.#loading = null;
     });

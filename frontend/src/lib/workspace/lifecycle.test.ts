@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBridge, type FakeBridge } from '$lib/client/fake-bridge';
 import { kestryAPI } from '$lib/client/kestry-api';
 import type { BootstrapState, SecurityStatus } from '$lib/client/types';
@@ -39,6 +39,10 @@ function start(state: BootstrapState | (() => never), commands: Record<string, (
 }
 
 const commandNames = () => bridge.commandNames();
+// Past the frame after the start and the timeout it sets.
+const afterFirstFrames = () => new Promise((resolve) => setTimeout(resolve, 100));
+// A start's planner load comes a frame later: it goes to its own test's bridge.
+afterEach(afterFirstFrames);
 
 describe('start-up outcomes', () => {
   it('loads an unlocked workspace from the bootstrap state', async () => {
@@ -104,10 +108,33 @@ describe('start-up outcomes', () => {
   it('loads nothing behind a locked vault', async () => {
     const store = start(bootstrap({ authStatus: { ...unlocked, isSetup: true, isLocked: true } }));
     await store.lifecycle.initWorkspace();
+    await afterFirstFrames();
     expect(store.session.isWorkspaceReady).toBe(true);
     expect(store.tree.entries).toEqual([]);
     expect(commandNames()).not.toContain('get_scoped_tasks');
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('true');
+  });
+
+  it('asks for the planner lists only after the main screen has had its frame', async () => {
+    const store = start(bootstrap());
+    await store.lifecycle.initWorkspace();
+    expect(commandNames().filter((n) => n.startsWith('get_scope'))).toEqual([]);
+    await vi.waitFor(() => expect(store.planner.isScopedDataLoaded).toBe(true));
+    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
+  });
+
+  it('gives a view that asks for the planner lists before that frame the start\'s load, and loads afresh for a workspace loaded again', async () => {
+    const store = start(bootstrap());
+    await store.lifecycle.initWorkspace();
+    await store.planner.ensureScopedData();
+    expect(store.planner.isScopedDataLoaded).toBe(true);
+    await afterFirstFrames();
+    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
+    await store.planner.ensureScopedData();
+    await store.lifecycle.loadWorkspaceData('/home/ann/Notes', ['Welcome']);
+    await store.planner.ensureScopedData();
+    await afterFirstFrames();
+    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(2);
   });
 
   it('creates a Welcome page in an empty workspace', async () => {

@@ -167,7 +167,9 @@ export class WorkspaceLifecycle {
       await this.pages.refreshTree();
     }
     this.panes.restoreStartupPage();
-    void this.planner.loadScopedData();
+    // Nothing on the main screen waits for the planner's lists, and in a large workspace their
+    // scope tree is a long answer to write, send and parse: the main screen paints first.
+    this.planner.loadScopedDataAfterPaint();
     void this.planner.loadCalendars();
     void this.verifyRecents();
     void this.notes.restoreStashedEdits();
