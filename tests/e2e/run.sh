@@ -40,14 +40,19 @@ run_suite() {
   local out="$tools/$1.out" line
   run_once "$1" "$out"
   line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
-  # WebKit's web process has crashed under a loaded machine, once, where the same suite passes
-  # on every other run: a suite that failed after such a crash runs once more, and its second
-  # result counts. A crash that comes back fails the run as before.
-  if [ "${line##* passed, }" != "0 failed" ] && grep -q 'the web process ended (reason 0)' "$out"; then
-    echo "[e2e] $1: the web process crashed in a failed run; the suite runs once more"
+  # WebKit's web process has crashed now and then, in its painting, where the same suite passes
+  # on every other run (twice in a row once, in one suite): a suite that failed after such a
+  # crash runs again, up to twice, and the last result counts. A failure without a crash, or a
+  # third crash, fails the run.
+  local again
+  for again in 1 2; do
+    if [ "${line##* passed, }" = "0 failed" ] || ! grep -q 'the web process ended (reason 0)' "$out"; then
+      break
+    fi
+    echo "[e2e] $1: the web process crashed in a failed run; the suite runs again"
     run_once "$1" "$out"
     line=$(grep -x '[0-9]* passed, [0-9]* failed' "$out" | tail -n 1)
-  fi
+  done
   if [ -z "$line" ]; then
     echo "[e2e] $1 ended without a result line"
     total_failed=$((total_failed + 1))
