@@ -24,9 +24,9 @@
 //
 // With "nodes", the note also holds 50 display formulas, 20 figures and 100 task pills. The
 // workspace holds 2,000 further pages in 40 folders, which the link picker lists.
-import { rmSync } from "node:fs";
-import { startDriver, waitFor } from "../tests/e2e/harness.mjs";
-import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession } from "../tests/e2e/program.mjs";
+import { waitFor } from "../tests/e2e/harness.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun } from "../tests/e2e/program.mjs";
+import { benchPageTree, runBenchSession } from "./bench_session.mjs";
 import { editorOf } from "../tests/e2e/page_editor.mjs";
 import { mixedNote, nodeExtras, noteSection as section } from "./editor_bench_note.mjs";
 
@@ -156,28 +156,4 @@ async function measure(browser) {
 
 const run = programRun("kestry-editor-bench-", "notes");
 
-async function main() {
-  let driver = null;
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    const folders = Array.from({ length: 40 }, (_, f) => ({ cmd: "create_note", args: { relativePath: `Area ${f}`, isFolder: true } }));
-    const pages = Array.from({ length: PAGES }, (_, i) => ({
-      cmd: "create_note",
-      args: { relativePath: `Area ${i % 40}/Page ${i}`, isFolder: false },
-    }));
-    const fixture = prepareWorkspace(run, [{ cmd: "create_note", args: { relativePath: "Bench", isFolder: false } }, ...folders, ...pages]);
-    if (!fixture.ok) throw new Error(`the workspace could not be prepared: ${fixture.output}`);
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, measure);
-  } catch (error) {
-    console.log(`[bench] ${error?.stack ?? error}`);
-    process.exitCode = 1;
-  }
-  // The end of the session has stopped the program.
-  driver?.kill("SIGTERM");
-  rmSync(run.work, { recursive: true, force: true });
-}
-
-await main();
+await runBenchSession(run, benchPageTree(PAGES), measure);

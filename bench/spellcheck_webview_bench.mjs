@@ -14,9 +14,9 @@
 // Run through bench/spellcheck_webview.sh. Not a test.
 //
 //   node bench/spellcheck_webview_bench.mjs [runs] [kilobytes]  (default 20 and 200)
-import { rmSync } from "node:fs";
-import { sleep, startDriver, waitFor } from "../tests/e2e/harness.mjs";
-import { clickRow, closeThroughPage, mainScreen, prepareWorkspace, programMissing, programRun, programSession } from "../tests/e2e/program.mjs";
+import { sleep, waitFor } from "../tests/e2e/harness.mjs";
+import { clickRow, closeThroughPage, mainScreen, programRun } from "../tests/e2e/program.mjs";
+import { runBenchSession } from "./bench_session.mjs";
 import { editorOf } from "../tests/e2e/page_editor.mjs";
 import { mixedNote, noteSection } from "./editor_bench_note.mjs";
 
@@ -122,25 +122,11 @@ async function measure(browser) {
 
 const run = programRun("kestry-spellcheck-bench-", "notes");
 
-async function main() {
-  let driver = null;
-  try {
-    const missing = programMissing(run);
-    if (missing) throw new Error(missing);
-    const fixture = prepareWorkspace(run, [
-      { cmd: "create_note", args: { relativePath: "Bench", isFolder: false } },
-      { cmd: "save_note", args: { relativePath: "Bench", content: "teh page to benchmark" } },
-    ]);
-    if (!fixture.ok) throw new Error(`the workspace could not be prepared: ${fixture.output}`);
-    const started = await startDriver(run.env);
-    driver = started.driver;
-    await programSession(run, started.port, measure);
-  } catch (error) {
-    console.log(`[bench] ${error?.stack ?? error}`);
-    process.exitCode = 1;
-  }
-  driver?.kill("SIGTERM");
-  rmSync(run.work, { recursive: true, force: true });
-}
-
-await main();
+await runBenchSession(
+  run,
+  [
+    { cmd: "create_note", args: { relativePath: "Bench", isFolder: false } },
+    { cmd: "save_note", args: { relativePath: "Bench", content: "teh page to benchmark" } },
+  ],
+  measure,
+);

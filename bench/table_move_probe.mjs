@@ -89,13 +89,12 @@ export async function tableMoveProbe(moves, rows) {
   const statePrototype = Object.getPrototypeOf(view.state);
   wrap(statePrototype, "applyTransaction", "state: transaction, all plugins");
   for (const field of view.state.config.fields) if (field.name !== "doc" && field.name !== "selection" && field.name !== "storedMarks" && field.name !== "scrollToSelection") wrap(field, "apply", `state field ${field.name}`);
+  // Appended transactions count in the state's whole transaction above.
   for (const plugin of view.state.plugins) {
-    if (plugin.spec.appendTransaction) wrap(plugin.spec, "appendTransaction", `appended by ${plugin.key}`);
     if (plugin.props.decorations) wrap(plugin.props, "decorations", `decorations of ${plugin.key}`);
   }
   wrap(view, "updateState", "view: update, all plugins");
-  const withViews = [...(view.directPlugins ?? []), ...view.state.plugins].filter((p) => p.spec.view);
-  view.pluginViews.forEach((pluginView, i) => wrap(pluginView, "update", `view of ${withViews[i]?.key ?? "?"}`));
+  view.pluginViews.forEach((pluginView, i) => wrap(pluginView, "update", `plugin view ${i} (${pluginView.constructor?.name ?? "?"})`));
   for (const event of ["transaction", "selectionUpdate"]) {
     const list = listeners[event] ?? [];
     list.forEach((fn, i) => {
