@@ -58,7 +58,9 @@ function linkedPages(cached: unknown, change: EntityChange): string[] {
 export class PlannerCaches {
   scopedTasks = $state<Record<string, unknown>[]>([]);
   scopedEvents = $state<Record<string, unknown>[]>([]);
-  scopeTree = $state<Record<string, unknown>[]>([]);
+  // Replaced whole, never changed in place: a tree of every page is not worth observing node by
+  // node.
+  scopeTree = $state.raw<Record<string, unknown>[]>([]);
   isScopedDataLoaded = $state(false);
   calendars = $state<Record<string, unknown>[]>([]);
   // Not observable: the cards subscribe and unsubscribe as they come and go.
@@ -106,6 +108,39 @@ export class PlannerCaches {
     this.#afterPaint = waiting;
   }
 
+  // Whether something has read the scope tree since the workspace was loaded. Until then no
+  // load asks for it: in a large workspace it is an answer of megabytes whose parse holds the
+  // page for a frame of hundreds of milliseconds, and only the search, the link picker and the
+  // link lookup read it.
+  #scopeTreeWanted = false;
+  // The newest scope tree asked for: an older answer that lands later is dropped.
+  #scopeTreeAsked = 0;
+  #scopeTreeLoad: Promise<void> | null = null;
+
+  /**
+   * The scope tree for a reader that needs it: the first call asks for it, and the answered
+   * promise settles once it has landed. From then on the planner's loads keep it fresh.
+   */
+  wantScopeTree(): Promise<void> {
+    if (!this.#scopeTreeWanted) {
+      this.#scopeTreeWanted = true;
+      this.#scopeTreeLoad = this.#readScopeTree();
+    }
+    return this.#scopeTreeLoad ?? Promise.resolve();
+  }
+
+  /** The scope tree as far as it has landed ([] before); the first read asks for it. */
+  readScopeTree(): Record<string, unknown>[] {
+    void this.wantScopeTree();
+    return this.scopeTree;
+  }
+
+  async #readScopeTree(): Promise<void> {
+    const asked = ++this.#scopeTreeAsked;
+    const tree = await kestryAPI.getScopeTree().catch(() => []);
+    if (asked === this.#scopeTreeAsked && this.#scopeTreeWanted) this.scopeTree = tree;
+  }
+
   loadScopedData(): Promise<void> {
     this.#afterPaint = null;
     const load = this.#readScopedData().finally(() => {
@@ -117,15 +152,14 @@ export class PlannerCaches {
 
   async #readScopedData(): Promise<void> {
     try {
-      const [tasks, events, scopeTree] = await Promise.all([
+      const [tasks, events] = await Promise.all([
         kestryAPI.getScopedTasks(null).catch(() => []),
         kestryAPI.getScopedEvents(null, null).catch(() => []),
-        kestryAPI.getScopeTree().catch(() => []),
+        this.#scopeTreeWanted ? (this.#scopeTreeLoad = this.#readScopeTree()) : null,
         this.tags.loadTagsFromDb(),
       ]);
       this.scopedTasks = tasks;
       this.scopedEvents = events;
-      this.scopeTree = scopeTree;
       this.isScopedDataLoaded = true;
     } catch (error) {
       console.error('Error loading scoped data:', error);
@@ -255,6 +289,8 @@ export class PlannerCaches {
     this.scopedTasks = [];
     this.scopedEvents = [];
     this.scopeTree = [];
+    this.#scopeTreeWanted = false;
+    this.#scopeTreeLoad = null;
     this.isScopedDataLoaded = false;
     this.calendars = [];
   }

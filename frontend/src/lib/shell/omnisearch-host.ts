@@ -12,7 +12,8 @@ export function workspaceSearchHost(): OmnisearchHost {
   return {
     canOpenPalette: () => dialogs.canOpen('OmnisearchModal'),
     activePath: () => panes.activePath,
-    scopeTree: () => planner.scopeTree,
+    scopeTree: () => planner.readScopeTree(),
+    scopeTreeLanded: () => planner.wantScopeTree(),
     documents: () => notes.documents,
     tasks: () => planner.scopedTasks,
     events: () => planner.scopedEvents,

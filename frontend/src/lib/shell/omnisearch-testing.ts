@@ -36,6 +36,7 @@ export function fakeSearchHost(over: Partial<OmnisearchHost> = {}): OmnisearchHo
     writeClipboard: async (text) => void calls.push(`clipboard ${text}`),
     later: note('later'),
     loadScopedData: async () => void calls.push('loadScopedData'),
+    scopeTreeLanded: async () => {},
     updateTaskStatus: async (id, status) => (calls.push(`update ${id} ${status}`), true),
     notifyTaskUpdated: note('notify'),
     createPage: async (title) => void calls.push(`createPage ${title}`),

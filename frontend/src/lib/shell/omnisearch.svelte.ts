@@ -11,6 +11,8 @@ export interface OmnisearchHost extends SearchHost {
   canOpenPalette(): boolean;
   activePath(): string[];
   loadScopedData(): Promise<void>;
+  /** Settles once the scope tree the index reads has landed (asking for it the first time). */
+  scopeTreeLanded(): Promise<void>;
   updateTaskStatus(id: string, status: string): Promise<boolean>;
   notifyTaskUpdated(change: { id: string; status: string; completed: boolean }): void;
   createPage(title: string): Promise<void>;
@@ -32,6 +34,7 @@ export class Omnisearch {
   totalMatchingCount = $state(0);
   scopeMode = $state<'scoped' | 'global'>('global');
   cachedEntities: SearchEntity[] = [];
+  private indexedScopeTree: unknown[] = [];
   lastIndexedTime = 0;
 
   readonly currentLensConfig = $derived(lensOf(this.activeLens));
@@ -51,6 +54,15 @@ export class Omnisearch {
     this.isOpen = true;
     this.refreshIndex();
     this.computeResults();
+    // The scope tree is asked for when something first reads it: an index built before it
+    // landed lacks the workspace's pages.
+    void this.host()
+      .scopeTreeLanded()
+      .then(() => {
+        if (!this.isOpen || this.isIndexed(this.host().scopeTree())) return;
+        this.refreshIndex(true);
+        this.computeResults();
+      });
     return true;
   }
 
@@ -112,6 +124,7 @@ export class Omnisearch {
   refreshIndex(force = false): void {
     const now = Date.now();
     if (!force && this.cachedEntities.length > 0 && now - this.lastIndexedTime < INDEX_FRESH_MS) return;
+    this.indexedScopeTree = this.host().scopeTree();
     this.cachedEntities = buildIndex(this.host(), {
       close: () => this.close(),
       toggleSelectedTask: () => void this.toggleSelectedTask(),
@@ -119,6 +132,10 @@ export class Omnisearch {
       rebuild: () => this.rebuild(),
     });
     this.lastIndexedTime = now;
+  }
+
+  private isIndexed(scopeTree: unknown[]): boolean {
+    return scopeTree === this.indexedScopeTree || (scopeTree.length === 0 && this.indexedScopeTree.length === 0);
   }
 
   computeResults(): void {

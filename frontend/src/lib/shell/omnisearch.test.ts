@@ -78,4 +78,25 @@ describe('the omnisearch store', () => {
     search.executePrimary(settings);
     expect(host.calls).toEqual([]);
   });
+
+  it('indexes the pages of a scope tree that lands after the palette opened', async () => {
+    let tree: Record<string, unknown>[] = [];
+    let land = () => {};
+    const landed = new Promise<void>((resolve) => (land = resolve));
+    const { search } = palette({
+      scopeTree: () => tree,
+      scopeTreeLanded: () => landed,
+    });
+    search.clearLens();
+    search.setQuery('Plan');
+    expect(search.results.some((r) => r.kind === 'page')).toBe(false);
+    tree = [{ id: 'Work', title: 'Work', nodeType: 'folder', children: [{ id: 'Work/Plan', title: 'Plan', children: [] }] }];
+    land();
+    await landed;
+    await Promise.resolve();
+    expect(search.results.map((r) => r.filePath)).toContain('Work/Plan');
+    search.close();
+    search.open({ query: 'Plan' });
+    expect(search.results.map((r) => r.filePath)).toContain('Work/Plan');
+  });
 });

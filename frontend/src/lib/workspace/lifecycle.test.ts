@@ -115,12 +115,20 @@ describe('start-up outcomes', () => {
     expect(localStorage.getItem('kestry_workspace_security_setup')).toBe('true');
   });
 
-  it('asks for the planner lists only after the main screen has had its frame', async () => {
-    const store = start(bootstrap());
+  it('asks for the planner lists only after the main screen has had its frame, and for the scope tree once something reads it', async () => {
+    const tree = [{ id: 'Welcome', title: 'Welcome', nodeType: 'page', taskCount: 0, children: [] }];
+    const store = start(bootstrap(), { get_scope_tree: () => tree });
+    const scopeTrees = () => commandNames().filter((n) => n === 'get_scope_tree').length;
     await store.lifecycle.initWorkspace();
     expect(commandNames().filter((n) => n.startsWith('get_scope'))).toEqual([]);
     await vi.waitFor(() => expect(store.planner.isScopedDataLoaded).toBe(true));
-    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
+    expect(scopeTrees()).toBe(0);
+    expect(store.planner.readScopeTree()).toEqual([]);
+    expect(store.pages.resolveNotePath('welcome')).toEqual(['Welcome']);
+    await store.planner.wantScopeTree();
+    expect([store.planner.readScopeTree(), scopeTrees()]).toEqual([tree, 1]);
+    await store.planner.loadScopedData();
+    expect(scopeTrees()).toBe(2);
   });
 
   it('gives a view that asks for the planner lists before that frame the start\'s load, and loads afresh for a workspace loaded again', async () => {
@@ -129,12 +137,12 @@ describe('start-up outcomes', () => {
     await store.planner.ensureScopedData();
     expect(store.planner.isScopedDataLoaded).toBe(true);
     await afterFirstFrames();
-    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(1);
+    expect(commandNames().filter((n) => n === 'get_scoped_tasks')).toHaveLength(1);
     await store.planner.ensureScopedData();
     await store.lifecycle.loadWorkspaceData('/home/ann/Notes', ['Welcome']);
     await store.planner.ensureScopedData();
     await afterFirstFrames();
-    expect(commandNames().filter((n) => n === 'get_scope_tree')).toHaveLength(2);
+    expect(commandNames().filter((n) => n === 'get_scoped_tasks')).toHaveLength(2);
   });
 
   it('creates a Welcome page in an empty workspace', async () => {

@@ -75,16 +75,16 @@ describe("what's on today", () => {
 describe('the scoped data for the event widgets', () => {
   it('joins a load under way and starts none once the data is loaded', async () => {
     const fake = fakeWorkspace({});
-    const scopeTrees = () => fake.commands().filter((name) => name === 'get_scope_tree').length;
+    const loads = () => fake.commands().filter((name) => name === 'get_scoped_tasks').length;
     workspace.planner.isScopedDataLoaded = false;
     const loading = workspace.planner.loadScopedData();
     body.show(TodayEventsWidget);
     await loading;
     await settle();
-    expect(scopeTrees()).toBe(1);
+    expect(loads()).toBe(1);
     expect(workspace.planner.isScopedDataLoaded).toBe(true);
     body.show(TodayEventsWidget);
     await settle();
-    expect(scopeTrees()).toBe(1);
+    expect(loads()).toBe(1);
   });
 });
