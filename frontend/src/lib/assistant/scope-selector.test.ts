@@ -36,10 +36,11 @@ const row = (text: string) => [...document.querySelectorAll('[role="button"], [r
 
 describe('the scope selector', () => {
   it('ticking a folder in the manual scope selects it with its pages, and again clears them', async () => {
-    fakeWorkspace({ commands: { get_scope_tree: () => TREE } });
+    const fake = fakeWorkspace({ commands: { get_scope_tree: () => TREE } });
     shown = mount(ScopeSelector, { target: document.body });
     await settle();
     expect(scopeButton().textContent?.trim()).toBe('Workspace');
+    expect(fake.commands()).not.toContain('get_scope_tree');
     scopeButton().click();
     await settle();
     expect(document.body.textContent).toContain('Scope & Context Mode');

@@ -1,37 +1,46 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, cardPath, explorePages, favouriteItems, greetingOf, pagesById } from './explore-pages';
-import { flattenTree } from '$lib/tree/tree-rules';
+import { ageText, exploreCards, exploreCount, favouriteItems, greetingOf, treePageCount, treePagePath, type ExploreInputs } from './explore-pages';
 import type { WorkspaceTree } from '$lib/client/types';
 
 const NOW = Date.UTC(2026, 2, 4, 12);
 const TREE: WorkspaceTree = ['Plan.md', ['Work', 'Budget.md', 'Notes.md'], 'Ideas.md', 'Projects'];
 
 describe('the page cards', () => {
-  const inputs = { pages: flattenTree(TREE), ranked: [], favorites: [], documents: {}, filter: '', now: NOW };
+  const inputs = { tree: TREE, ranked: [], favorites: [], documents: {}, filter: '', now: NOW };
+  const ids = (given: Partial<ExploreInputs> = {}) => exploreCards({ ...inputs, ...given }, Infinity).map((c) => c.page.id);
 
-  it('lists the ranked pages first, then the rest in tree order, each once', () => {
+  it('lists the ranked pages first, then the rest in tree order, each once, and counts them all', () => {
     const ranked = [{ id: 'Work/Notes', title: 'Notes', updatedAt: 1 }, { id: 'work/notes.md', title: 'again' }];
-    expect(explorePages({ ...inputs, ranked }).map((p) => p.id)).toEqual(['Work/Notes', 'Plan', 'Work/Budget', 'Ideas', 'Projects']);
+    expect(ids({ ranked })).toEqual(['Work/Notes', 'Plan', 'Work/Budget', 'Ideas', 'Projects']);
+    expect(exploreCards({ ...inputs, ranked }, 2).map((c) => c.page.id)).toEqual(['Work/Notes', 'Plan']);
+    expect(exploreCount({ ...inputs, ranked })).toBe(5);
+  });
+
+  it('takes a page once whatever its spelling: letter case, ".md" (twice over) or backslashes', () => {
+    const tree: WorkspaceTree = ['a.md', 'A', 'b.md.md', 'b', ['F', 'x.md'], ['f', 'X'], 'g\\h', ['g', 'h.md'], 'c'];
+    expect(ids({ tree })).toEqual(['a', 'b.md', 'F/x', 'g\\h', 'c']);
+    expect([exploreCount({ ...inputs, tree }), treePageCount(tree)]).toEqual([5, 9]);
+    expect(exploreCount({ ...inputs, tree, favorites: ['f/X', 'C.md'] })).toBe(3);
   });
 
   it('leaves a favourite given with ".md" out of the cards when it is ranked without', () => {
-    const pages = explorePages({ ...inputs, favorites: ['Plan.md'], ranked: [{ id: 'Plan', title: 'Plan' }] });
-    expect(pages.map((p) => p.id)).not.toContain('Plan');
+    expect(ids({ favorites: ['Plan.md'], ranked: [{ id: 'Plan', title: 'Plan' }] })).not.toContain('Plan');
   });
 
   it('makes a snippet of the loaded text and filters by title, id or snippet', () => {
     const documents = { 'Ideas.md': { content: '<p>Grow</p>\n\nthe <b>garden</b>' } };
-    const pages = explorePages({ ...inputs, documents });
-    expect(pages.find((p) => p.id === 'Ideas')?.snippet).toBe('Grow  the  garden');
-    expect(explorePages({ ...inputs, documents, filter: ' GARDEN ' }).map((p) => p.id)).toEqual(['Ideas']);
-    expect(explorePages({ ...inputs, filter: 'work/' }).map((p) => p.id)).toEqual(['Work/Budget', 'Work/Notes']);
+    const cards = exploreCards({ ...inputs, documents }, Infinity);
+    expect(cards.find((c) => c.page.id === 'Ideas')?.page.snippet).toBe('Grow  the  garden');
+    expect(ids({ documents, filter: ' GARDEN ' })).toEqual(['Ideas']);
+    expect(ids({ filter: 'work/' })).toEqual(['Work/Budget', 'Work/Notes']);
+    expect(exploreCount({ ...inputs, filter: 'work/' })).toBe(2);
   });
 
   it('shows a folder favourite as a folder and opens a card by its tree path', () => {
-    const pages = flattenTree(TREE);
-    expect(favouriteItems(['Work', 'Plan.md', 'Plan', 'Projects'], pages).map((f) => f.type)).toEqual(['folder', 'editor', 'editor']);
-    expect(cardPath('Work/Budget', pagesById(pages))).toEqual(['Work', 'Budget.md']);
-    expect(cardPath('Else/Page', pagesById(pages))).toEqual(['Else', 'Page']);
+    expect(favouriteItems(['Work', 'Plan.md', 'Plan', 'Projects'], TREE).map((f) => f.type)).toEqual(['folder', 'editor', 'editor']);
+    const ranked = [{ id: 'Work/Budget' }, { id: 'Else/Page' }];
+    expect(exploreCards({ ...inputs, ranked }, 3).map((c) => c.path)).toEqual([['Work', 'Budget.md'], ['Else', 'Page'], ['Plan.md']]);
+    expect(treePagePath(['Plan', ['Work', 'Plan.md'], 'Plan.md'], 'Plan')).toEqual(['Plan.md']);
   });
 });
 

@@ -1,6 +1,7 @@
 // The page cards of Home: the ranked pages first, then every other page in tree order, and the
 // favourites; each page once, favourites never among the cards.
-import { favoriteKey, withoutMd, type TreePage } from '$lib/tree/tree-rules';
+import type { WorkspaceTree, WorkspaceTreeEntry } from '$lib/client/types';
+import { favoriteKey, isFolderEntry, withoutMd } from '$lib/tree/tree-rules';
 
 export interface PageSummary {
   id: string;
@@ -32,8 +33,7 @@ export function snippetOf(content: unknown): string {
 }
 
 export interface ExploreInputs {
-  /** The tree's pages in tree order (`flattenTree`), flattened once for all of Home. */
-  pages: readonly TreePage[];
+  tree: WorkspaceTree;
   ranked: readonly Record<string, unknown>[];
   favorites: readonly string[];
   documents: Readonly<Record<string, { content?: unknown; coverImage?: unknown; coverWidth?: unknown } | undefined>>;
@@ -41,28 +41,89 @@ export interface ExploreInputs {
   now: number;
 }
 
-export function explorePages(inputs: ExploreInputs): PageSummary[] {
-  const taken = new Set(inputs.favorites.map(keyOf));
-  const pages: PageSummary[] = [];
+/** A card and the path it opens: its page in the tree, else its id split at "/". */
+export interface ExploreCard {
+  page: PageSummary;
+  path: string[];
+}
+
+/** The first `limit` cards, in order. */
+export function exploreCards(inputs: ExploreInputs, limit: number): ExploreCard[] {
+  const cards: ExploreCard[] = [];
+  if (limit > 0) walkCards(inputs, (card) => cards.push(card()) < limit);
+  return cards;
+}
+
+/** How many cards there are in all. */
+export function exploreCount(inputs: ExploreInputs): number {
+  let count = 0;
+  walkCards(inputs, () => (count += 1) > 0);
+  return count;
+}
+
+// The keys taken so far, split at "/" into a tree of their own, so that a page of the workspace
+// tree is looked up by its own name in its folder's set instead of by its whole path.
+interface TakenKeys {
+  names: Set<string>;
+  folders: Map<string, TakenKeys>;
+}
+
+const takenKeys = (): TakenKeys => ({ names: new Set(), folders: new Map() });
+
+function folderOf(node: TakenKeys, parts: readonly string[], count: number): TakenKeys {
+  for (let i = 0; i < count; i += 1) {
+    let next = node.folders.get(parts[i]);
+    if (!next) node.folders.set(parts[i], (next = takenKeys()));
+    node = next;
+  }
+  return node;
+}
+
+/** Takes `key` (a part of a key below `node`, which may hold "/" itself); false when taken already. */
+function take(node: TakenKeys, key: string): boolean {
+  let name = key;
+  if (key.includes('/')) {
+    const parts = key.split('/');
+    node = folderOf(node, parts, parts.length - 1);
+    name = parts[parts.length - 1];
+  }
+  if (node.names.has(name)) return false;
+  node.names.add(name);
+  return true;
+}
+
+// Offers each card in order (a card is made only when asked for, and always when filtering),
+// until `take` answers false. Home draws the first few cards of a workspace of 100,000 pages and
+// counts the others: making a record of each page for that held the page for half a second.
+function walkCards(inputs: ExploreInputs, accept: (card: () => ExploreCard) => boolean): void {
+  const taken = takenKeys();
+  for (const favourite of inputs.favorites) take(taken, keyOf(favourite));
+  const q = inputs.filter.trim().toLowerCase();
+  const offer = (make: () => ExploreCard): boolean => {
+    if (!q) return accept(make);
+    const card = make();
+    const { title, id, snippet } = card.page;
+    return [title, id, snippet].some((t) => str(t).toLowerCase().includes(q)) ? accept(() => card) : true;
+  };
   for (const page of inputs.ranked) {
     const id = str(page.id) || str(page.path);
-    const key = keyOf(id);
-    if (!id || taken.has(key)) continue;
-    taken.add(key);
-    pages.push({ ...(page as unknown as PageSummary), id: withoutMd(id) });
+    if (!id || !take(taken, keyOf(id))) continue;
+    const bare = withoutMd(id);
+    const going = offer(() => ({
+      page: { ...(page as unknown as PageSummary), id: bare },
+      path: treePagePath(inputs.tree, bare) ?? bare.split('/'),
+    }));
+    if (!going) return;
   }
   // The loaded pages are few: asking the store's documents once per page of the tree would make
   // the store watch every page of a large workspace for a document.
   const loaded = new Map(Object.entries(inputs.documents));
-  for (const page of inputs.pages) {
-    const id = withoutMd(page.pathStr);
-    const key = keyOf(id);
-    if (taken.has(key)) continue;
-    taken.add(key);
-    const doc = loaded.get(page.pathStr) ?? loaded.get(id);
-    pages.push({
+  const card = (name: string, path: string[], pathStr: string): ExploreCard => {
+    const id = withoutMd(pathStr);
+    const doc = loaded.get(pathStr) ?? loaded.get(id);
+    const page: PageSummary = {
       id,
-      title: withoutMd(page.name),
+      title: withoutMd(name),
       snippet: snippetOf(doc?.content),
       pageType: 'editor',
       coverImage: doc?.coverImage,
@@ -72,14 +133,64 @@ export function explorePages(inputs: ExploreInputs): PageSummary[] {
       editCount: 0,
       isFavorite: false,
       score: 0.05,
-    });
-  }
-  const q = inputs.filter.trim().toLowerCase();
-  if (!q) return pages;
-  return pages.filter((p) => [p.title, p.id, p.snippet].some((t) => str(t).toLowerCase().includes(q)));
+    };
+    // Pages whose ids differ only by ".md" make one card, which opens the last of them.
+    return { page, path: treePagePath(inputs.tree, id) ?? path };
+  };
+  // A page's key is its folder's key, "/" and its own name's key: the same text as the key of its
+  // id (its path without ".md", so without ".md" twice over).
+  const walk = (entries: readonly WorkspaceTreeEntry[], from: number, node: TakenKeys, prefix: string[], joined: string): boolean => {
+    for (let i = from; i < entries.length; i += 1) {
+      const entry = entries[i];
+      if (isFolderEntry(entry)) {
+        const name = entry[0];
+        const parts = favoriteKey(`${name}/`).toLowerCase().split('/').slice(0, -1);
+        if (!walk(entry, 1, folderOf(node, parts, parts.length), [...prefix, name], joined ? `${joined}/${name}` : name)) return false;
+        continue;
+      }
+      if (typeof entry !== 'string' || !take(node, keyOf(withoutMd(entry)))) continue;
+      const pathStr = joined ? `${joined}/${entry}` : entry;
+      if (!offer(() => card(entry, [...prefix, entry], pathStr))) return false;
+    }
+    return true;
+  };
+  walk(inputs.tree, 0, taken, [], '');
 }
 
-export function favouriteItems(favorites: readonly string[], pages: readonly TreePage[]): FavouriteItem[] {
+/** How many pages the tree holds. */
+export function treePageCount(tree: readonly WorkspaceTreeEntry[], from = 0): number {
+  let count = 0;
+  for (let i = from; i < tree.length; i += 1) {
+    const entry = tree[i];
+    if (isFolderEntry(entry)) count += treePageCount(entry, 1);
+    else count += 1;
+  }
+  return count;
+}
+
+/**
+ * The tree path of the page whose path without ".md" is `id` (the last such page in tree order),
+ * or null. Only the folders on the way are searched.
+ */
+export function treePagePath(tree: WorkspaceTree, id: string): string[] | null {
+  const segments = id.split('/');
+  const last = segments.length - 1;
+  let found: string[] | null = null;
+  const search = (entries: readonly WorkspaceTreeEntry[], from: number, depth: number, prefix: string[]) => {
+    for (let i = from; i < entries.length; i += 1) {
+      const entry = entries[i];
+      if (isFolderEntry(entry)) {
+        if (depth < last && entry[0] === segments[depth]) search(entry, 1, depth + 1, [...prefix, entry[0]]);
+      } else if (depth === last && typeof entry === 'string' && withoutMd(entry) === segments[depth]) {
+        found = [...prefix, entry];
+      }
+    }
+  };
+  search(tree, 0, 0, []);
+  return found;
+}
+
+export function favouriteItems(favorites: readonly string[], tree: WorkspaceTree): FavouriteItem[] {
   const seen = new Set<string>();
   const items: FavouriteItem[] = [];
   for (const pathStr of favorites) {
@@ -88,18 +199,10 @@ export function favouriteItems(favorites: readonly string[], pages: readonly Tre
     seen.add(key);
     const path = pathStr.split('/');
     const last = path[path.length - 1];
-    const isPage = pages.some((p) => p.pathStr === pathStr || withoutMd(p.pathStr) === key);
+    const isPage = treePagePath(tree, key) !== null;
     items.push({ pathStr, name: last, path, type: !isPage && !last.includes('.') ? 'folder' : 'editor' });
   }
   return items;
-}
-
-/** The pages by their id (the path without ".md"), for the cards to find their paths at once. */
-export const pagesById = (pages: readonly TreePage[]) => new Map(pages.map((p) => [withoutMd(p.pathStr), p]));
-
-/** The path a card opens: its page in the tree, else its id split at "/". */
-export function cardPath(id: string, pages: ReadonlyMap<string, TreePage>): string[] {
-  return pages.get(id)?.path ?? id.split('/');
 }
 
 /** "Just now", "5m ago", "Yesterday", "1w ago", … of a time stamp or a date text. */

@@ -4,13 +4,18 @@
 import type { WorkspaceTree, WorkspaceTreeEntry } from '$lib/client/types';
 import { PINNED_VIEWS, isAtOrUnder } from '$lib/panes/tab-paths';
 
-export const withoutMd = (name: string) => name.replace(/\.md$/i, '');
+// Without a regular expression: Home and the sidebar take it for every page of the workspace.
+export function withoutMd(name: string): string {
+  const n = name.length;
+  const dotMd = n >= 3 && name.charCodeAt(n - 3) === 46 && (name.charCodeAt(n - 2) | 32) === 109 && (name.charCodeAt(n - 1) | 32) === 100;
+  return dotMd ? name.slice(0, n - 3) : name;
+}
 
 /** What a rename field says about a name that is taken in its folder. */
 export const collisionText = (name: string) => `"${name}" already exists at this level`;
 
 /** A page id as favourites and hidden pages compare it: "/" separators, no ".md". */
-export const favoriteKey = (path: string) => withoutMd(path.replace(/\\/g, '/'));
+export const favoriteKey = (path: string) => withoutMd(path.includes('\\') ? path.replace(/\\/g, '/') : path);
 
 /** Names compare without ".md", surrounding spaces and letter case. */
 export const nameKey = (name: string) => withoutMd(name.trim()).trim().toLowerCase();
