@@ -116,6 +116,12 @@ export class PlannerCaches {
   // The newest scope tree asked for: an older answer that lands later is dropped.
   #scopeTreeAsked = 0;
   #scopeTreeLoad: Promise<void> | null = null;
+  #scopeTreeLanded = false;
+
+  /** Whether a scope tree has landed since the workspace was loaded. */
+  get hasScopeTree(): boolean {
+    return this.#scopeTreeLanded;
+  }
 
   /**
    * The scope tree for a reader that needs it: the first call asks for it, and the answered
@@ -138,7 +144,9 @@ export class PlannerCaches {
   async #readScopeTree(): Promise<void> {
     const asked = ++this.#scopeTreeAsked;
     const tree = await kestryAPI.getScopeTree().catch(() => []);
-    if (asked === this.#scopeTreeAsked && this.#scopeTreeWanted) this.scopeTree = tree;
+    if (asked !== this.#scopeTreeAsked || !this.#scopeTreeWanted) return;
+    this.scopeTree = tree;
+    this.#scopeTreeLanded = true;
   }
 
   loadScopedData(): Promise<void> {
@@ -291,6 +299,7 @@ export class PlannerCaches {
     this.scopeTree = [];
     this.#scopeTreeWanted = false;
     this.#scopeTreeLoad = null;
+    this.#scopeTreeLanded = false;
     this.isScopedDataLoaded = false;
     this.calendars = [];
   }

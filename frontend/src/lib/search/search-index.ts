@@ -1,7 +1,9 @@
 // What the omnisearch can find, built from the workspace in a fixed order (which also breaks
 // ties): pages and folders of the scope tree, cached pages and their headings, tasks, events,
 // tags and the application's commands. Each entity carries the actions its row offers.
+import type { WorkspaceTree, WorkspaceTreeEntry } from '$lib/client/types';
 import { headingSlug } from '$lib/editor/format/heading-slug';
+import { isFolderEntry, withoutMd } from '$lib/tree/tree-rules';
 import { isOverdue, relativeDueLabel } from '$lib/stores/dates';
 import { isDoneStatus, type Item } from '$lib/planner/planner-filters';
 import { pathBreadcrumb } from './search-match';
@@ -43,6 +45,35 @@ export interface SearchControl {
   toggleSelectedTask(): void;
   showTag(name: string): void;
   rebuild(): Promise<void>;
+}
+
+/**
+ * The workspace tree in the scope tree's shape (ids and titles from the paths), which the index
+ * reads until the scope tree has landed: a search opened first thing must not say that pages are
+ * missing and offer to create them. Made once per tree.
+ */
+export function scopeNodesOf(tree: WorkspaceTree): Item[] {
+  let nodes = scopeNodesMade.get(tree);
+  if (!nodes) scopeNodesMade.set(tree, (nodes = scopeNodesAt(tree, 0, '')));
+  return nodes;
+}
+
+const scopeNodesMade = new WeakMap<WorkspaceTree, Item[]>();
+
+function scopeNodesAt(entries: readonly WorkspaceTreeEntry[], from: number, prefix: string): Item[] {
+  const nodes: Item[] = [];
+  for (let i = from; i < entries.length; i += 1) {
+    const entry = entries[i];
+    const name = isFolderEntry(entry) ? entry[0] : entry;
+    if (typeof name !== 'string') continue;
+    const id = prefix ? `${prefix}/${name}` : name;
+    nodes.push(
+      isFolderEntry(entry)
+        ? { id, title: name, nodeType: 'folder', children: scopeNodesAt(entry, 1, id) }
+        : { id: withoutMd(id), title: withoutMd(name), nodeType: 'page', children: [] },
+    );
+  }
+  return nodes;
 }
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');

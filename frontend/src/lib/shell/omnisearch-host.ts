@@ -1,5 +1,6 @@
 // The workspace as the omnisearch reads and drives it.
 import { kestryAPI } from '$lib/client/kestry-api';
+import { scopeNodesOf } from '$lib/search/search-index';
 import { workspace } from '$lib/workspace';
 import { chooseMode } from './theme-controller';
 import { systemClipboard, writeClipboard } from './context-menu/text-clipboard';
@@ -12,7 +13,7 @@ export function workspaceSearchHost(): OmnisearchHost {
   return {
     canOpenPalette: () => dialogs.canOpen('OmnisearchModal'),
     activePath: () => panes.activePath,
-    scopeTree: () => planner.readScopeTree(),
+    scopeTree: () => (planner.hasScopeTree ? planner.scopeTree : (void planner.wantScopeTree(), scopeNodesOf(workspace.tree.entries))),
     scopeTreeLanded: () => planner.wantScopeTree(),
     documents: () => notes.documents,
     tasks: () => planner.scopedTasks,

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { Omnisearch } from './omnisearch.svelte';
 import { fakeSearchHost } from './omnisearch-testing';
+import { scopeNodesOf } from '$lib/search/search-index';
 
 const tasks = [
   { id: 'task_1', title: 'Call the plumber', status: 'To Do', nodeId: 'Home/Chores' },
@@ -98,5 +99,18 @@ describe('the omnisearch store', () => {
     search.close();
     search.open({ query: 'Plan' });
     expect(search.results.map((r) => r.filePath)).toContain('Work/Plan');
+  });
+
+  it('finds the workspace tree\'s pages and folders while the scope tree has not landed', () => {
+    const { search } = palette({ scopeTree: () => scopeNodesOf(['Plan.md', ['Work', 'Budget.md', ['Old', 'Q1']]]) });
+    search.clearLens();
+    search.setQuery('');
+    expect(search.results.filter((r) => r.kind === 'page' || r.kind === 'folder').map((r) => [r.kind, r.filePath, r.nodeId])).toEqual([
+      ['page', 'Plan', 'Plan'],
+      ['folder', 'Work', 'Work'],
+      ['page', 'Work/Budget', 'Work/Budget'],
+      ['folder', 'Work/Old', 'Work/Old'],
+      ['page', 'Work/Old/Q1', 'Work/Old/Q1'],
+    ]);
   });
 });
