@@ -110,8 +110,8 @@ export class PlannerCaches {
 
   // Whether something has read the scope tree since the workspace was loaded. Until then no
   // load asks for it: in a large workspace it is an answer of megabytes whose parse holds the
-  // page for a frame of hundreds of milliseconds, and only the search, the link picker and the
-  // link lookup read it.
+  // page for a frame of hundreds of milliseconds, and only the search and the link picker ask for
+  // it (the link lookup takes it when it is there).
   #scopeTreeWanted = false;
   // The newest scope tree asked for: an older answer that lands later is dropped.
   #scopeTreeAsked = 0;

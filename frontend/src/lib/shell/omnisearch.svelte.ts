@@ -55,7 +55,7 @@ export class Omnisearch {
     this.refreshIndex();
     this.computeResults();
     // The scope tree is asked for when something first reads it: an index built before it
-    // landed lacks the workspace's pages.
+    // landed has the workspace tree's pages in its place.
     void this.host()
       .scopeTreeLanded()
       .then(() => {

@@ -167,8 +167,8 @@ export class WorkspaceLifecycle {
       await this.pages.refreshTree();
     }
     this.panes.restoreStartupPage();
-    // Nothing on the main screen waits for the planner's lists, and in a large workspace their
-    // scope tree is a long answer to write, send and parse: the main screen paints first.
+    // Nothing on the main screen waits for the planner's lists: the main screen paints first.
+    // (Their scope tree, a long answer in a large workspace, waits for its first reader.)
     this.planner.loadScopedDataAfterPaint();
     void this.planner.loadCalendars();
     void this.verifyRecents();
