@@ -55,6 +55,9 @@ struct OplogReading {
   };
   std::vector<File> files;
   std::vector<Pending> pending;  // in apply order
+  // Every entry of every file, in apply order, when a page operation of `pending` is older than
+  // what the database applied: the pages are then replayed in order (sync/page_replay.h).
+  std::vector<OpLogEntry> history;
 
   // Something to apply, or a place to record in the database.
   bool needs_apply() const;
