@@ -287,7 +287,8 @@ class Convergence {
       auto paths = moves.find(edit.page);
       if (paths == moves.end())
         paths = moves.emplace(edit.page, moved_paths(entries, edit.page)).first;
-      if (deleted_after(entries, paths->second, *hlc)) {
+      if (deleted_after(entries, paths->second, *hlc) ||
+          deleted_where_it_came_from(entries, edit.page, *hlc)) {
         ++deleted;
         continue;
       }
@@ -493,6 +494,30 @@ class Convergence {
       if (gone && std::any_of(paths.begin(), paths.end(),
                               [&](const std::string& p) { return within(p, gone->relative_path); }))
         return true;
+    }
+    return false;
+  }
+
+  // A delete newer than `hlc` of the path `page` was moved from, made by a device that had not
+  // seen the move: the delete follows the move to the note and takes what was written there
+  // before it, unless the old path was made anew between the move and the delete.
+  static bool deleted_where_it_came_from(const std::vector<sync::OpLogEntry>& entries,
+                                         const std::string& page, const std::string& hlc) {
+    for (const auto& m : entries) {
+      const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&m.op);
+      if (!moved || !within(page, moved->new_relative_path)) continue;
+      const std::string from =
+          moved->old_relative_path + page.substr(moved->new_relative_path.size());
+      for (const auto& d : entries) {
+        const auto* gone = std::get_if<db::DeleteNoteOrFolderOp>(&d.op);
+        if (!gone || gone->relative_path != from || d.hlc <= hlc) continue;
+        const bool made_anew = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+          const auto* upsert = std::get_if<db::UpsertNoteOp>(&e.op);
+          return upsert && upsert->relative_path == from && !upsert->base_hash &&
+                 e.hlc > m.hlc && e.hlc < d.hlc;
+        });
+        if (!made_anew) return true;
+      }
     }
     return false;
   }
