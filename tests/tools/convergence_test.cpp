@@ -287,8 +287,7 @@ class Convergence {
       auto paths = moves.find(edit.page);
       if (paths == moves.end())
         paths = moves.emplace(edit.page, moved_paths(entries, edit.page)).first;
-      if (deleted_after(entries, paths->second, *hlc) ||
-          deleted_where_it_came_from(entries, edit.page, *hlc)) {
+      if (deleted_after(entries, paths->second, *hlc)) {
         ++deleted;
         continue;
       }
@@ -462,20 +461,26 @@ class Convergence {
   }
 
   // The page and every path its text may have moved to (at any time: a move older than an edit
-  // may reach it elsewhere).
+  // may reach it elsewhere) or come from: when two devices moved one note to two places, the
+  // note ends where the newer move put it, and what either device writes to it follows it
+  // there, so a delete of any of these paths may be the one that took the edit.
   static std::set<std::string> moved_paths(const std::vector<sync::OpLogEntry>& entries,
                                            const std::string& page) {
     std::set<std::string> paths{page};
+    const auto follow = [&](const std::string& p, const std::string& from, const std::string& to) {
+      if (!within(p, from)) return false;
+      std::string there = to + p.substr(from.size());
+      // Moves into each other's folders would go on forever; no page lies that deep.
+      return there.size() <= 32 && paths.insert(std::move(there)).second;
+    };
     for (bool grew = true; grew;) {
       grew = false;
       for (const auto& e : entries) {
         const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&e.op);
         if (!moved) continue;
         for (const std::string& p : std::vector<std::string>(paths.begin(), paths.end())) {
-          if (!within(p, moved->old_relative_path)) continue;
-          std::string to = moved->new_relative_path + p.substr(moved->old_relative_path.size());
-          // Moves into each other's folders would go on forever; no page lies that deep.
-          if (to.size() <= 32 && paths.insert(std::move(to)).second) grew = true;
+          if (follow(p, moved->old_relative_path, moved->new_relative_path)) grew = true;
+          if (follow(p, moved->new_relative_path, moved->old_relative_path)) grew = true;
         }
       }
     }
@@ -494,30 +499,6 @@ class Convergence {
       if (gone && std::any_of(paths.begin(), paths.end(),
                               [&](const std::string& p) { return within(p, gone->relative_path); }))
         return true;
-    }
-    return false;
-  }
-
-  // A delete newer than `hlc` of the path `page` was moved from, made by a device that had not
-  // seen the move: the delete follows the move to the note and takes what was written there
-  // before it, unless the old path was made anew between the move and the delete.
-  static bool deleted_where_it_came_from(const std::vector<sync::OpLogEntry>& entries,
-                                         const std::string& page, const std::string& hlc) {
-    for (const auto& m : entries) {
-      const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&m.op);
-      if (!moved || !within(page, moved->new_relative_path)) continue;
-      const std::string from =
-          moved->old_relative_path + page.substr(moved->new_relative_path.size());
-      for (const auto& d : entries) {
-        const auto* gone = std::get_if<db::DeleteNoteOrFolderOp>(&d.op);
-        if (!gone || gone->relative_path != from || d.hlc <= hlc) continue;
-        const bool made_anew = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
-          const auto* upsert = std::get_if<db::UpsertNoteOp>(&e.op);
-          return upsert && upsert->relative_path == from && !upsert->base_hash &&
-                 e.hlc > m.hlc && e.hlc < d.hlc;
-        });
-        if (!made_anew) return true;
-      }
     }
     return false;
   }
