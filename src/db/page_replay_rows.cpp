@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/page_fts.h"
 #include "db/query.h"
 #include "db/sync_bookkeeping.h"
 
@@ -40,16 +41,14 @@ DbStatus keep_pages_before_replay(const Connection& conn) {
       "  UNION ALL SELECT 'event', id, page_id FROM events WHERE page_id IS NOT NULL;");
 }
 
-DbStatus reset_replayed_pages(const Connection& conn, const std::vector<std::string>& paths,
-                              bool all) {
-  if (all) {
-    if (auto done = conn.execute("DELETE FROM pages"); !done) return done.error();
-  } else {
-    for (const std::string& path : paths) {
-      auto done = conn.execute(
-          "DELETE FROM pages WHERE id = ?1 OR substr(id, 1, length(?2)) = ?2", {path, path + "/"});
-      if (!done) return done.error();
-    }
+std::vector<std::string> page_ids(const Connection& conn) {
+  return query_text_list(conn, "SELECT id FROM pages", {});
+}
+
+DbStatus reset_replayed_pages(const Connection& conn, const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    if (auto done = conn.execute("DELETE FROM pages WHERE id = ?1", {id}); !done)
+      return done.error();
   }
   return conn.execute_batch(
       "DELETE FROM pages_fts WHERE id NOT IN (SELECT id FROM pages);\n"
@@ -58,6 +57,18 @@ DbStatus reset_replayed_pages(const Connection& conn, const std::vector<std::str
       "DELETE FROM _sync_hlc_state WHERE entity_type IN ('note', 'folder') OR\n"
       "  (entity_type = '" +
       std::string(kPagesClearedType) + "' AND entity_id = '" + kPagesClearedId + "');");
+}
+
+DbStatus restore_page_before_replay(const Connection& conn, const std::string& id) {
+  auto put = conn.execute(
+      "INSERT INTO pages SELECT * FROM temp.replay_pages_before WHERE id = ?1\n"
+      "  AND NOT EXISTS (SELECT 1 FROM pages WHERE id = ?1)",
+      {id});
+  if (!put) return put.error();
+  if (*put == 0) return {};
+  auto content = query_row_first_text(conn, "SELECT content FROM pages WHERE id = ?1", {id});
+  if (!content) return content.error();
+  return refresh_page_fts_checked(conn, id, *content);
 }
 
 DbStatus finish_page_replay(const Connection& conn, SyncApplyReport& report) {

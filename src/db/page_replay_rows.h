@@ -18,11 +18,15 @@ namespace kestry::db {
 // Keeps the pages, task links and event links as they are now in temporary tables.
 DbStatus keep_pages_before_replay(const Connection& conn);
 
-// Removes the pages at or below `paths` (every page when `all`), their search rows, and every
-// merge base, move record and page state, so that the operations can be applied again from
-// the pages that no operation wrote.
-DbStatus reset_replayed_pages(const Connection& conn, const std::vector<std::string>& paths,
-                              bool all);
+// Every page id, in no set order.
+std::vector<std::string> page_ids(const Connection& conn);
+
+// Removes the pages `ids`, their search rows, and every merge base, move record and page state,
+// so that the operations can be applied again from the pages that no operation wrote.
+DbStatus reset_replayed_pages(const Connection& conn, const std::vector<std::string>& ids);
+
+// Puts back the kept page `id` as it was before the replay, when no operation put a page there.
+DbStatus restore_page_before_replay(const Connection& conn, const std::string& id);
 
 // Gives the pages that are there again the columns no operation carries (created, accessed,
 // favourite; the update time of an unchanged page), links tasks and events again to pages that

@@ -108,5 +108,18 @@ TEST_F(PageReplay, AReplayInOrderKeepsWhatThePagesHoldBeyondTheOperations) {
   EXPECT_TRUE(report.tree_changed);
 }
 
+// A page no entry made (imported here, say) cannot be made again from the entries: moved by one
+// of them, it stays where the move put it through a replay in order.
+TEST_F(PageReplay, APageFromOutsideTheEntriesStaysWhereAMoveTookIt) {
+  exec("INSERT INTO pages (id, title, content) VALUES ('imported', 'imported', 'I')");
+  write_oplog("b.oplog", {entry(kB, 1, stamp(300, kB), move("imported", "moved"))});
+  replay_remote_oplogs(root(), conn(), std::nullopt, true, db::WriteLockToken::free);
+  write_oplog("a.oplog", {entry(kA, 1, stamp(100, kA), note("o", "O"))});
+  replay_remote_oplogs(root(), conn(), std::nullopt, true, db::WriteLockToken::free);
+  EXPECT_EQ(pages(), (std::vector<std::string>{"moved=I", "o=O"}));
+  EXPECT_EQ(texts("SELECT id FROM pages_fts ORDER BY 1"),
+            (std::vector<std::string>{"moved", "o"}));
+}
+
 }  // namespace
 }  // namespace kestry::sync
