@@ -209,9 +209,7 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
   const auto oldest = std::find_if(reading.pending.begin(), reading.pending.end(),
                                    [](const auto& p) { return is_page_op(p.entry.op); });
   if (oldest != reading.pending.end() && arrives_out_of_order(conn, oldest->entry.hlc)) {
-    for (auto& p : read_oplogs(workspace, conn, key, false, chunk_bytes, true).pending) {
-      reading.history.push_back(std::move(p.entry));
-    }
+    reading.out_of_order = OplogReading::OutOfOrder{workspace, key, chunk_bytes};
   }
   return reading;
 }
@@ -251,7 +249,7 @@ db::SyncApplyReport apply_oplog_reading(const std::string& workspace, const db::
   db::StatementCache statements(conn);
   // Out of order, the page operations are only taken in here and applied with all the others
   // below.
-  const bool in_order = reading.history.empty();
+  const bool in_order = !reading.out_of_order;
   std::size_t done = 0;
   for (; done < reading.pending.size(); ++done) {
     const OpLogEntry& entry = reading.pending[done].entry;
@@ -263,9 +261,15 @@ db::SyncApplyReport apply_oplog_reading(const std::string& workspace, const db::
     }
     if (!apply_remote_op(workspace, conn, entry, report, &statements)) break;
   }
-  if (!in_order && done == reading.pending.size() &&
-      !replay_pages_in_order(workspace, conn, reading.history, report, &statements)) {
-    return {};  // rolled back whole, for the next pass
+  if (!in_order) {
+    // Entries taken in but not replayed would be lost: all or nothing, for the next pass.
+    if (done < reading.pending.size()) return {};
+    const auto& source = *reading.out_of_order;
+    std::vector<OpLogEntry> history;
+    for (auto& p :
+         read_oplogs(source.workspace, conn, source.key, false, source.chunk_bytes, true).pending)
+      history.push_back(std::move(p.entry));
+    if (!replay_pages_in_order(workspace, conn, history, report, &statements)) return {};
   }
   // A file is applied up to its first entry that is not.
   std::vector<db::AppliedOplogOffset> places = places_read(reading);
