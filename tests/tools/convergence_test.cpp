@@ -16,7 +16,8 @@
 // merged other devices' lines into its own and then puts a new line in front of them, a device
 // that merges one of those lines against the older base meets the new line in the same stretch
 // and orders them otherwise than a device that merged it earlier. The texts do not say which
-// line was put in relation to which, so no pairwise merge can order them alike.
+// line was put in relation to which, so no pairwise merge can order them alike; the replay in
+// order described below does, as every device then merges in the same order.
 //
 // In the third run every device also edits, moves and deletes the other devices' notes, so that
 // edits meet concurrent moves (two devices moving one note to two places among them), deletes of
@@ -28,8 +29,8 @@
 // KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
 // KESTRY_CONVERGENCE_OTHERS=1 lets the devices write to each other's notes in the first two runs
-// as well. KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared notes' lines at any place; the devices
-// may then end with them in other orders, but each line must be kept, and kept once.
+// as well. KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared notes' lines at any place too; each line
+// must still be kept, and kept once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
