@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The long convergence run: the multi-device convergence tests of the native suite (devices on
-# their own notes, then devices that also write to shared notes) with more random steps
-# (20,000 by default) over several seeds, one after the other.
+# their own notes, then devices that also write to shared notes, then devices that also edit,
+# move and delete each other's notes) with more random steps (20,000 by default) over several
+# seeds, one after the other.
 #   bench/convergence_long.sh [steps] [seed ...]
-# Prints each run's seed, devices, acknowledged edits, entries and time. KESTRY_CONVERGENCE_ANYWHERE=1
-# and KESTRY_CONVERGENCE_OTHERS=1 pass through to the runs that do not converge yet (see
-# tests/tools/convergence_test.cpp).
+# Prints each run's seed, devices, acknowledged edits, entries and time. KESTRY_CONVERGENCE_OTHERS=1
+# and KESTRY_CONVERGENCE_ANYWHERE=1 pass through (see tests/tools/convergence_test.cpp). A run
+# that receives entries out of order replays every page operation each time, so its time grows
+# with the square of its steps.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRY_BUILD_DIR:-$root/build}

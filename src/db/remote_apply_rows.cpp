@@ -56,16 +56,36 @@ void upsert_remote_folder(ApplyStep& step, const std::string& path, const std::s
   write_remote_state(step, "folder", path, hlc, false);
 }
 
-void delete_remote_path(ApplyStep& step, const std::string& path, const std::string& hlc) {
-  const Params both{path, path + "/"};
+void delete_remote_path(ApplyStep& step, const std::string& path, const std::string& hlc,
+                        bool spare_newer) {
+  const Params both = spare_newer ? Params{path, path + "/", hlc} : Params{path, path + "/"};
+  // A page below that was written after the delete stays, with what belongs to it: a device
+  // that applied that write after the delete has it too.
+  const auto unless_newer = [spare_newer](const std::string& column) -> std::string {
+    if (!spare_newer) return "";
+    return " AND NOT EXISTS (SELECT 1 FROM _sync_hlc_state s WHERE s.entity_type IN ('note', "
+           "'folder') AND s.entity_id = " +
+           column + " AND s.is_deleted = 0 AND s.updated_hlc > ?3)";
+  };
   // Tasks and events first: deleting a page sets their link to NULL, after which they would no
   // longer be found by it.
-  step.run("DELETE FROM tasks WHERE " + at_or_below("page_id"), both);
-  step.run("DELETE FROM events WHERE " + at_or_below("page_id"), both);
-  step.run("DELETE FROM pages WHERE " + at_or_below("id"), both);
-  step.run("DELETE FROM pages_fts WHERE " + at_or_below("id"), both);
-  step.run("DELETE FROM _note_shadows WHERE " + at_or_below("relative_path"), both);
+  step.run("DELETE FROM tasks WHERE " + at_or_below("page_id") + unless_newer("page_id"), both);
+  step.run("DELETE FROM events WHERE " + at_or_below("page_id") + unless_newer("page_id"), both);
+  step.run("DELETE FROM pages WHERE " + at_or_below("id") + unless_newer("id"), both);
+  step.run("DELETE FROM pages_fts WHERE " + at_or_below("id") + unless_newer("id"), both);
+  step.run("DELETE FROM _note_shadows WHERE " + at_or_below("relative_path") +
+               unless_newer("relative_path"),
+           both);
   write_remote_state(step, "note", path, hlc, true);
+}
+
+bool remote_deleted_after(ApplyStep& step, const std::string& path, const std::string& hlc) {
+  for (std::size_t end = path.size(); end != std::string::npos && end > 0;
+       end = path.rfind('/', end - 1)) {
+    const auto state = read_remote_state(step, "note", path.substr(0, end));
+    if (state && state->is_deleted && state->updated_hlc > hlc) return true;
+  }
+  return false;
 }
 
 bool remote_version_after(ApplyStep& step, const std::string& path, const std::string& hlc) {

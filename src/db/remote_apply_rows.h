@@ -34,9 +34,14 @@ bool remote_page_exists(ApplyStep& step, const std::string& id);
 
 void upsert_remote_folder(ApplyStep& step, const std::string& path, const std::string& title,
                           const std::optional<std::string>& parent, const std::string& hlc);
-// The page at `path` and every page below it, their search rows, merge bases, tasks and events;
-// the path's state becomes a tombstone.
-void delete_remote_path(ApplyStep& step, const std::string& path, const std::string& hlc);
+// The page at `path` and every page below it, their search rows, merge bases, tasks and events,
+// but for the pages whose state is newer than `hlc` when `spare_newer`; the path's state becomes
+// a tombstone.
+void delete_remote_path(ApplyStep& step, const std::string& path, const std::string& hlc,
+                        bool spare_newer = true);
+// Whether `path` or a folder above it was deleted after `hlc`: a write stamped before such a
+// delete stays away, as on the devices that applied it before the delete.
+bool remote_deleted_after(ApplyStep& step, const std::string& path, const std::string& hlc);
 // Whether a version of the note at `path` or of one below it is stamped after `hlc`.
 bool remote_version_after(ApplyStep& step, const std::string& path, const std::string& hlc);
 

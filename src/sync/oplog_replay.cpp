@@ -17,6 +17,7 @@
 #include "sync/oplog_format.h"
 #include "sync/oplog_paths.h"
 #include "sync/oplog_read_positions.h"
+#include "sync/page_replay.h"
 #include "sync/remote_apply.h"
 
 namespace kestry::sync {
@@ -125,8 +126,11 @@ bool OplogReading::needs_apply() const {
   });
 }
 
-OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection& conn, FrameKey key,
-                                bool use_read_positions, std::size_t chunk_bytes) {
+namespace {
+
+// With `every_entry`, every file is read from its start and applied entries are kept too.
+OplogReading read_oplogs(const fs::path& workspace, const db::Connection& conn, FrameKey key,
+                         bool use_read_positions, std::size_t chunk_bytes, bool every_entry) {
   OplogReading reading;
   const fs::path directory = oplog_directory(workspace);
   std::error_code ec;
@@ -149,9 +153,11 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
     // syncing service may have put another device's copy of the database in place since this
     // process read on, and that copy has not taken in what lies between. Reading again from
     // the database's place costs only the applied checks.
-    std::optional<db::AppliedOplogOffset> place = kept;
-    bool frame_before_known = kept.has_value();
-    if (const auto remembered = use_read_positions ? oplog_read_position(file.path) : std::nullopt;
+    std::optional<db::AppliedOplogOffset> place = every_entry ? std::nullopt : kept;
+    bool frame_before_known = place.has_value();
+    if (const auto remembered = use_read_positions && !every_entry
+                                    ? oplog_read_position(file.path)
+                                    : std::nullopt;
         remembered && (!kept || *remembered < kept->applied_offset)) {
       place = db::AppliedOplogOffset{*remembered, OplogReading::kUnknownFrame};
       frame_before_known = false;
@@ -174,7 +180,8 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
                         ++plain_passed_over;
                         return;
                       }
-                      if (!entry || applied.contains(entry->device_id, entry->seq)) return;
+                      if (!entry) return;
+                      if (!every_entry && applied.contains(entry->device_id, entry->seq)) return;
                       reading.pending.push_back({std::move(*entry), index, at, before});
                     });
     if (plain_passed_over > 0) {
@@ -190,6 +197,20 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
                      if (a.entry.hlc != b.entry.hlc) return a.entry.hlc < b.entry.hlc;
                      return a.entry.seq < b.entry.seq;
                    });
+  return reading;
+}
+
+}  // namespace
+
+OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection& conn, FrameKey key,
+                                bool use_read_positions, std::size_t chunk_bytes) {
+  OplogReading reading =
+      read_oplogs(workspace, conn, key, use_read_positions, chunk_bytes, false);
+  const auto oldest = std::find_if(reading.pending.begin(), reading.pending.end(),
+                                   [](const auto& p) { return is_page_op(p.entry.op); });
+  if (oldest != reading.pending.end() && arrives_out_of_order(conn, oldest->entry.hlc)) {
+    reading.out_of_order = OplogReading::OutOfOrder{workspace, key, chunk_bytes};
+  }
   return reading;
 }
 
@@ -226,11 +247,29 @@ db::SyncApplyReport apply_oplog_reading(const std::string& workspace, const db::
   // committed; they are asked again now that the write lock keeps writers out.
   db::AppliedOpLookup applied(conn);
   db::StatementCache statements(conn);
+  // Out of order, the page operations are only taken in here and applied with all the others
+  // below.
+  const bool in_order = !reading.out_of_order;
   std::size_t done = 0;
   for (; done < reading.pending.size(); ++done) {
     const OpLogEntry& entry = reading.pending[done].entry;
     if (applied.contains(entry.device_id, entry.seq)) continue;
+    if (!in_order && is_page_op(entry.op)) {
+      if (!take_in_remote_entry(conn, entry)) break;
+      ++report.ops_applied;
+      continue;
+    }
     if (!apply_remote_op(workspace, conn, entry, report, &statements)) break;
+  }
+  if (!in_order) {
+    // Entries taken in but not replayed would be lost: all or nothing, for the next pass.
+    if (done < reading.pending.size()) return {};
+    const auto& source = *reading.out_of_order;
+    std::vector<OpLogEntry> history;
+    for (auto& p :
+         read_oplogs(source.workspace, conn, source.key, false, source.chunk_bytes, true).pending)
+      history.push_back(std::move(p.entry));
+    if (!replay_pages_in_order(workspace, conn, history, report, &statements)) return {};
   }
   // A file is applied up to its first entry that is not.
   std::vector<db::AppliedOplogOffset> places = places_read(reading);

@@ -55,6 +55,15 @@ struct OplogReading {
   };
   std::vector<File> files;
   std::vector<Pending> pending;  // in apply order
+  // A page operation of `pending` is older than what the database applied: the apply phase
+  // then reads every entry of every file again, under the write lock so that no write of this
+  // process falls between, and replays the pages in order (sync/page_replay.h).
+  struct OutOfOrder {
+    std::filesystem::path workspace;
+    FrameKey key;  // the caller's, alive until the apply phase ends
+    std::size_t chunk_bytes = 0;
+  };
+  std::optional<OutOfOrder> out_of_order;
 
   // Something to apply, or a place to record in the database.
   bool needs_apply() const;

@@ -137,10 +137,12 @@ struct Applier {
     apply_remote_rename_op(step, entry, op, report);
   }
   void operator()(const db::CreateFolderOp& op) const {
-    // No state check of its own: a folder made anywhere is wanted, unless a clearing of the
-    // pages came after it.
+    // A folder made anywhere is wanted, unless a clearing of the pages or a delete of it or of
+    // a folder above it came after it: the devices that made or applied it before that delete
+    // have lost it with the delete.
     const auto cleared = db::read_pages_cleared_hlc(step);
     if (cleared && hlc() < *cleared) return;
+    if (db::remote_deleted_after(step, op.relative_path, hlc())) return;
     db::upsert_remote_folder(step, op.relative_path, title_of(op.relative_path),
                              parent_of(op.relative_path), hlc());
     report.tree_changed = true;
@@ -158,7 +160,8 @@ struct Applier {
         moved_to != op.relative_path && !db::remote_version_after(step, moved_to, hlc());
     if (!here && !follow) return;
     if (here) db::delete_remote_path(step, op.relative_path, hlc());
-    if (follow) db::delete_remote_path(step, moved_to, hlc());
+    // The move's own stamp is newer, but the moved note is the one the delete meant.
+    if (follow) db::delete_remote_path(step, moved_to, hlc(), false);
     report.tree_changed = true;
     ++report.ops_applied;
   }
@@ -245,6 +248,12 @@ bool remote_write_wins(db::ApplyStep& step, const std::string& type, const std::
 
 std::optional<std::string> refuse_remote_entry(const std::string& workspace, OpLogEntry& entry) {
   return std::visit(Refusal{workspace}, entry.op);
+}
+
+bool take_in_remote_entry(const db::Connection& conn, const OpLogEntry& entry) {
+  process_clock().receive(entry.hlc, unix_time_ms());
+  return static_cast<bool>(
+      db::mark_op_applied_checked(conn, entry.device_id, entry.seq, entry.hlc));
 }
 
 bool apply_remote_op(const std::string& workspace, const db::Connection& conn,

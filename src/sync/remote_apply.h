@@ -34,6 +34,10 @@ bool apply_remote_op(const std::string& workspace, const db::Connection& conn,
                      const OpLogEntry& entry, db::SyncApplyReport& report,
                      db::StatementCache* cache = nullptr);
 
+// Marks an entry as seen and advances the clock by it, without applying it: for an entry that
+// a replay of the pages in order (sync/page_replay.h) applies. False when the mark failed.
+bool take_in_remote_entry(const db::Connection& conn, const OpLogEntry& entry);
+
 // Last-writer-wins for a remote write of an entity: true when it has no state or the entry's
 // stamp is not older than it (the incoming one wins a tie) and, for what a clearing of the pages
 // removes (`cleared_with_pages`: notes, folders, tasks, events), the stamp is not older than

@@ -101,7 +101,7 @@ void apply_remote_upsert_note(db::ApplyStep& step, const OpLogEntry& entry,
   const std::string target = edit_target(step, path, op.base_hash.has_value(), hlc);
 
   const auto state = step.read(db::query_hlc_state(conn, "note", target));
-  if (state && state->is_deleted && state->updated_hlc > hlc) return;  // deleted after this edit
+  if (db::remote_deleted_after(step, target, hlc)) return;  // deleted after this edit
   const auto local = step.read(db::query_note_row(conn, target));
   if (!local) {
     // A note the latest clearing of the pages removed, or would have removed had this edit

@@ -132,6 +132,37 @@ TEST_F(RemoteApply, DeletingAFolderTakesExactlyWhatLiesBelowIt) {
             std::vector<std::string>{"a_b1"});
 }
 
+// A folder is deleted while other devices, not knowing, still write in it. What was written
+// before the delete goes with it and what was written after stays, whether the delete arrives
+// before or after those writes.
+TEST_F(RemoteApply, AFolderDeleteTakesTheOlderWritesBelowItInEitherOrder) {
+  const auto note = [](const char* path, const char* text) {
+    return db::UpsertNoteOp{path, text, std::nullopt, std::nullopt, "restricted", 0};
+  };
+  struct Write {
+    std::uint64_t at;
+    db::WorkspaceOp op;
+  };
+  const std::vector<Write> writes = {
+      {50, db::CreateFolderOp{"f"}},   {100, note("f/old", "A")},
+      {150, db::CreateFolderOp{"f/sub"}}, {300, note("f/new", "B")},
+      {350, db::CreateFolderOp{"f/later"}},
+  };
+  const Write remove{200, db::DeleteNoteOrFolderOp{"f"}};
+  for (const bool delete_first : {false, true}) {
+    exec("DELETE FROM pages; DELETE FROM pages_fts; DELETE FROM _note_shadows;"
+         "DELETE FROM _sync_renames; DELETE FROM _sync_hlc_state; DELETE FROM _sync_applied_ops");
+    std::uint64_t seq = 0;
+    if (delete_first) apply(++seq, remove.at, remove.op);
+    for (const Write& w : writes) apply(++seq, w.at, w.op);
+    if (!delete_first) apply(++seq, remove.at, remove.op);
+    EXPECT_EQ(pages(), (std::vector<std::string>{"f/later", "f/new"})) << delete_first;
+    EXPECT_EQ(texts("SELECT relative_path FROM _note_shadows GROUP BY 1 ORDER BY 1"),
+              std::vector<std::string>{"f/new"})
+        << delete_first;
+  }
+}
+
 TEST_F(RemoteApply, ADeleteFollowsAMoveOfItsNoteButNotANewNoteAtItsPlace) {
   // Another device moved "a" to "b" while the deleting device, not knowing, deleted "a": that
   // device never saw "b", so here the delete takes "b" too, whichever came first by the clock.

@@ -16,15 +16,21 @@
 // merged other devices' lines into its own and then puts a new line in front of them, a device
 // that merges one of those lines against the older base meets the new line in the same stretch
 // and orders them otherwise than a device that merged it earlier. The texts do not say which
-// line was put in relation to which, so no pairwise merge can order them alike. Nor does a
-// concurrent move or delete of a note that others edit end alike everywhere yet.
+// line was put in relation to which, so no pairwise merge can order them alike; the replay in
+// order described below does, as every device then merges in the same order.
+//
+// In the third run every device also edits, moves and deletes the other devices' notes, so that
+// edits meet concurrent moves (two devices moving one note to two places among them), deletes of
+// the note or of its folder, and re-creations at its old path. The pages end alike because a
+// database that receives an entry older than what it has applied replays every page operation
+// in stamp order (sync/page_replay.h); an edit that is missing must then have been taken by a
+// newer delete of a path its note was at.
 //
 // KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
-// Two settings show what does not converge yet: KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared
-// notes' lines at any place (the devices may end with them in other orders, but each line must
-// be kept, and kept once), and KESTRY_CONVERGENCE_OTHERS=1 lets every device also edit, move and
-// delete the other devices' notes.
+// KESTRY_CONVERGENCE_OTHERS=1 lets the devices write to each other's notes in the first two runs
+// as well. KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared notes' lines at any place too; each line
+// must still be kept, and kept once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,7 +163,8 @@ struct Edit {
 
 class Convergence {
  public:
-  Convergence(uint64_t seed, int device_count, bool shared) : rng_(seed), shared_(shared) {
+  Convergence(uint64_t seed, int device_count, bool shared, bool others)
+      : rng_(seed), shared_(shared), others_(others || std::getenv("KESTRY_CONVERGENCE_OTHERS")) {
     const fs::path first_root = dir_.path() / "ws0";
     std::string setup =
         line_of("save_settings", {{"settings", {{"markdownGenerationFrequency", "none"}}}}, 1) +
@@ -461,20 +468,26 @@ class Convergence {
   }
 
   // The page and every path its text may have moved to (at any time: a move older than an edit
-  // may reach it elsewhere).
+  // may reach it elsewhere) or come from: when two devices moved one note to two places, the
+  // note ends where the newer move put it, and what either device writes to it follows it
+  // there, so a delete of any of these paths may be the one that took the edit.
   static std::set<std::string> moved_paths(const std::vector<sync::OpLogEntry>& entries,
                                            const std::string& page) {
     std::set<std::string> paths{page};
+    const auto follow = [&](const std::string& p, const std::string& from, const std::string& to) {
+      if (!within(p, from)) return false;
+      std::string there = to + p.substr(from.size());
+      // Moves into each other's folders would go on forever; no page lies that deep.
+      return there.size() <= 32 && paths.insert(std::move(there)).second;
+    };
     for (bool grew = true; grew;) {
       grew = false;
       for (const auto& e : entries) {
         const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&e.op);
         if (!moved) continue;
         for (const std::string& p : std::vector<std::string>(paths.begin(), paths.end())) {
-          if (!within(p, moved->old_relative_path)) continue;
-          std::string to = moved->new_relative_path + p.substr(moved->old_relative_path.size());
-          // Moves into each other's folders would go on forever; no page lies that deep.
-          if (to.size() <= 32 && paths.insert(std::move(to)).second) grew = true;
+          if (follow(p, moved->old_relative_path, moved->new_relative_path)) grew = true;
+          if (follow(p, moved->new_relative_path, moved->old_relative_path)) grew = true;
         }
       }
     }
@@ -501,14 +514,14 @@ class Convergence {
   Rng rng_;
   bool shared_;
   bool anywhere_ = std::getenv("KESTRY_CONVERGENCE_ANYWHERE") != nullptr;
-  bool others_ = std::getenv("KESTRY_CONVERGENCE_OTHERS") != nullptr;
+  bool others_;
   std::vector<Device> devices_;
   uint64_t versions_ = 0;  // the last version the service gave a file
   std::vector<Edit> edits_;
   int edit_count_ = 0;
 };
 
-void run_devices(bool shared, uint64_t default_steps) {
+void run_devices(bool shared, uint64_t default_steps, bool others = false) {
   const uint64_t seed = env_number(
       "KESTRY_CONVERGENCE_SEED",
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -517,7 +530,7 @@ void run_devices(bool shared, uint64_t default_steps) {
   const int device_count = 3 + static_cast<int>(seed % 3);
   const auto start = std::chrono::steady_clock::now();
 
-  Convergence run(seed, device_count, shared);
+  Convergence run(seed, device_count, shared, others);
   if (testing::Test::HasFailure()) return;
   for (uint64_t i = 0; i < steps; ++i) run.step();
   run.settle();
@@ -526,7 +539,7 @@ void run_devices(bool shared, uint64_t default_steps) {
   run.expect_no_lost_edit();
   std::printf("convergence: seed %llu, %llu steps, %s, %.1f s\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(steps),
-              shared ? "shared notes" : "own notes only",
+              others ? "others' notes too" : shared ? "shared notes" : "own notes only",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
@@ -536,6 +549,10 @@ TEST(Convergence, DevicesThatShareOpLogsEndWithTheSamePagesAndEveryEdit) {
 
 TEST(Convergence, DevicesThatAllEditTheSameNotesEndWithOneTextOfEveryEdit) {
   run_devices(true, 400);
+}
+
+TEST(Convergence, DevicesThatEditMoveAndDeleteEachOthersNotesEndWithTheSamePages) {
+  run_devices(true, 200, true);
 }
 
 }  // namespace
