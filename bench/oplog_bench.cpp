@@ -20,6 +20,7 @@
 #include "db/master_key_cell.h"
 #include "db/vault_setup.h"
 #include "db/workspace_db.h"
+#include "page_text.h"
 #include "sync/local_op_recorder.h"
 #include "sync/oplog_appender.h"
 #include "sync/oplog_frame.h"
@@ -145,6 +146,45 @@ void BM_ReplayApply(benchmark::State& state) {
   sync::clear_oplog_read_positions();
 }
 
+// A pass that meets an entry older than what the database applied replays every page operation
+// of every op-log again, in stamp order: `range(0)` note writes of about 2 KB by another device
+// over a thousand notes, applied as they came, then one older write of a third device. Past
+// the bound on the op-logs' bytes (10,000 writes) the pass applies the one entry alone.
+void BM_ReplayInOrder(benchmark::State& state) {
+  const int writes = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path root = fresh_workspace();
+    auto conn = db::open_workspace_db(root.string());
+    if (!conn) {
+      state.SkipWithError(conn.message().c_str());
+      return;
+    }
+    const auto write = [](const std::string& device, int seq, std::uint64_t time, int note) {
+      return *sync::encode_oplog_frame(
+          {device, static_cast<std::uint64_t>(seq), sync::format_hlc({time, 0}, device),
+           db::UpsertNoteOp{"notes/n-" + std::to_string(note), bench::page_html("<h1>Note</h1>", note, seq),
+                            std::nullopt, std::nullopt, std::nullopt, 0}},
+          std::nullopt);
+    };
+    std::string bytes;
+    for (int i = 1; i <= writes; ++i) bytes += write("dev_00000000000a", i, 2'000'000 + i, i % 1000);
+    fs::create_directories(sync::oplog_directory(root));
+    std::ofstream(sync::oplog_directory(root) / "dev_00000000000a.oplog", std::ios::binary) << bytes;
+    sync::clear_oplog_read_positions();
+    (void)sync::replay_remote_oplogs(root, *conn, std::nullopt, false, db::WriteLockToken::free);
+    std::ofstream(sync::oplog_directory(root) / "dev_00000000000b.oplog", std::ios::binary)
+        << write("dev_00000000000b", 1, 1'000'000, 7);
+    state.SetLabel(std::to_string(bytes.size() / 1'000'000) + " MB of op-logs");
+    state.ResumeTiming();
+    const auto report =
+        sync::replay_remote_oplogs(root, *conn, std::nullopt, false, db::WriteLockToken::free);
+    if (report.ops_applied != 1) state.SkipWithError("unexpected count");
+  }
+  sync::clear_oplog_read_positions();
+}
+
+BENCHMARK(BM_ReplayInOrder)->Arg(1'000)->Arg(1'500)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayApply)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendPlain)->Iterations(kOperations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendSealed)->Iterations(kOperations)->Unit(benchmark::kMillisecond);

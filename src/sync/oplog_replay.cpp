@@ -200,6 +200,17 @@ OplogReading read_oplogs(const fs::path& workspace, const db::Connection& conn, 
   return reading;
 }
 
+// The bytes of all op-log files: the replay in order holds every entry of them at once.
+std::uintmax_t oplog_bytes(const fs::path& directory) {
+  std::uintmax_t total = 0;
+  for (const Candidate& c : oplog_candidates(directory)) {
+    std::error_code ec;
+    const auto size = fs::file_size(c.path, ec);
+    if (!ec) total += size;
+  }
+  return total;
+}
+
 }  // namespace
 
 OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection& conn, FrameKey key,
@@ -208,9 +219,18 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
       read_oplogs(workspace, conn, key, use_read_positions, chunk_bytes, false);
   const auto oldest = std::find_if(reading.pending.begin(), reading.pending.end(),
                                    [](const auto& p) { return is_page_op(p.entry.op); });
-  if (oldest != reading.pending.end() && arrives_out_of_order(conn, oldest->entry.hlc)) {
-    reading.out_of_order = OplogReading::OutOfOrder{workspace, key, chunk_bytes};
+  if (oldest == reading.pending.end() || !arrives_out_of_order(conn, oldest->entry.hlc)) {
+    return reading;
   }
+  // A history past the bound is not read whole into memory and applied again at every pass:
+  // its entries are applied as they arrive, which can leave devices apart when moves, deletes
+  // and edits of one page cross.
+  if (oplog_bytes(oplog_directory(workspace)) > kReplayInOrderBytes) {
+    std::fprintf(stderr, "[sync] op-logs past %zu bytes: entries applied as they arrive\n",
+                 kReplayInOrderBytes);
+    return reading;
+  }
+  reading.out_of_order = OplogReading::OutOfOrder{workspace, key, chunk_bytes};
   return reading;
 }
 
