@@ -17,8 +17,14 @@ export function atNextFrame(draw: () => void): () => void {
   return () => clearTimeout(timer);
 }
 
-/** The nearest ancestor that scrolls its content, or null (the window's view). */
+/**
+ * The nearest ancestor that scrolls its content, or null (the window's view). A scrolling box
+ * marked `data-scroller` is found without asking for computed styles, which would make the
+ * page work out the styles of everything just drawn, in the middle of drawing it.
+ */
 function scrollingAncestor(node: Element): Element | null {
+  const marked = node.parentElement?.closest('[data-scroller]');
+  if (marked) return marked;
   for (let parent = node.parentElement; parent; parent = parent.parentElement) {
     if (/(auto|scroll)/.test(getComputedStyle(parent).overflowY)) return parent;
   }
