@@ -37,8 +37,9 @@ namespace kestry::sync {
 
 inline constexpr std::size_t kReplayChunkBytes = 4 * 1024 * 1024;
 // The most op-log bytes that a replay of the pages in order reads and applies again whole: it
-// costs about what applying them all costs (some 1.1 s for 2,000 note writes of 2 KB, 4 MB, and
-// 11.6 s for 10,000, bench/oplog_bench), under the write lock that saves wait for.
+// costs about what applying them all costs (0.4 s for 1,000 note writes of 2 KB, 0.7 s for
+// 1,500, and without the bound 11.6 s for 10,000: bench/oplog_bench), under the write lock
+// that saves wait for.
 inline constexpr std::size_t kReplayInOrderBytes = 4 * 1024 * 1024;
 
 // What the reading phase found: the entries to apply and where each file was read.
