@@ -23,8 +23,9 @@
 // edits meet concurrent moves (two devices moving one note to two places among them), deletes of
 // the note or of its folder, and re-creations at its old path. The pages end alike because a
 // database that receives an entry older than what it has applied replays every page operation
-// in stamp order (sync/page_replay.h); an edit that is missing must then have been taken by a
-// newer delete of a path its note was at.
+// in stamp order (sync/page_replay.h; these op-logs stay far below that replay's bound on their
+// size); an edit that is missing must then have been taken by a newer delete of a path its note
+// was at.
 //
 // KESTRY_CONVERGENCE_SEED repeats a run, KESTRY_CONVERGENCE_STEPS makes it longer (see
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
