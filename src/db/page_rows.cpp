@@ -46,6 +46,11 @@ bool page_row_exists(const Connection& conn, const std::string& id) {
   return query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id}).ok();
 }
 
+DbStatus query_pages_below(const Connection& conn, const std::string& id) {
+  return query_row_exists(conn, "SELECT 1 FROM pages WHERE substr(id, 1, length(?1)) = ?1 LIMIT 1",
+                          {id + "/"});
+}
+
 std::vector<std::string> list_page_ids(const Connection& conn) {
   return query_text_list(conn, "SELECT id FROM pages", {});
 }

@@ -62,6 +62,10 @@ DbResult<PageFullRow> query_page_full_row(const Connection& conn, const std::str
 // Whether a row has the id; a failing query counts as "no".
 bool page_row_exists(const Connection& conn, const std::string& id);
 
+// Whether a page lies strictly below `id` (matched by exact prefix); "Query returned no rows"
+// when none does, or another database error.
+DbStatus query_pages_below(const Connection& conn, const std::string& id);
+
 // Every page id, rows that cannot be read left out; nothing when the query fails.
 std::vector<std::string> list_page_ids(const Connection& conn);
 

@@ -9,6 +9,7 @@
 #include "common/sha256.h"
 #include "db/conflict_rows.h"
 #include "db/page_fts.h"
+#include "db/page_rows.h"
 #include "db/remote_apply_rows.h"
 #include "db/remote_note_rows.h"
 #include "db/sync_bookkeeping.h"
@@ -180,6 +181,14 @@ void apply_remote_rename_op(db::ApplyStep& step, const OpLogEntry& entry,
                  entry.device_id.c_str(), static_cast<unsigned long long>(entry.seq));
     return;
   }
+  // A local move refuses this too: the pages below `to` stay where they are, and the moved
+  // page stays at `from`, on every device that applies the entries in stamp order.
+  if (step.exists(db::query_pages_below(step.conn(), to))) {
+    std::fprintf(stderr, "[sync] %s#%llu: a move of a page onto a folder of pages was skipped\n",
+                 entry.device_id.c_str(), static_cast<unsigned long long>(entry.seq));
+    return;
+  }
+  if (step.stopped()) return;
 
   db::SyncApplyReport part;
   // Two devices moved the note to two places: it ends where the newer move put it, and what is

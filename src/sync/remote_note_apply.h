@@ -7,7 +7,8 @@
 // step has not stopped. Page ids have passed the path guard before these are called. What an
 // entry changed joins the report only when its step went through. A merge that meets a
 // conflict leaves a conflict record: an edit's under its entry, a move's under the path and the
-// two texts. The paths a folder's move carries are those below it by exact prefix. The Markdown
+// two texts. The paths a folder's move carries are those below it by exact prefix. A move onto
+// a path that has pages below it is skipped, as a local move refuses it. The Markdown
 // mirror follows after the pass has committed (sync/remote_note_mirror.h).
 //
 // Thread-safety: on the apply's thread and connection, under the workspace write lock.

@@ -121,5 +121,28 @@ TEST_F(PageReplay, APageFromOutsideTheEntriesStaysWhereAMoveTookIt) {
             (std::vector<std::string>{"moved", "o"}));
 }
 
+// B moves its note onto "f", which only A's older note below it makes a folder, and C deletes
+// the note where B made it. The move is refused where A's note is known before it in stamp
+// order, as B itself would have refused it: the delete then takes only B's note, never A's.
+TEST_F(PageReplay, AMoveOntoAFolderOfPagesIsRefusedInWhateverOrderTheEntriesArrive) {
+  const std::map<std::string, std::vector<OpLogEntry>> logs = {
+      {kA, {entry(kA, 1, stamp(100, kA), note("f/a", "A"))}},
+      {kB,
+       {entry(kB, 1, stamp(150, kB), note("n", "N")),
+        entry(kB, 2, stamp(300, kB), move("n", "f"))}},
+      {kC, {entry(kC, 1, stamp(400, kC), db::DeleteNoteOrFolderOp{"n"})}},
+  };
+  const std::vector<std::vector<const char*>> orders = {
+      {kA, kB, kC}, {kB, kC, kA}, {kC, kB, kA}, {kB, kA, kC}};
+  for (const auto& order : orders) {
+    reset();
+    for (const char* device : order) {
+      write_oplog(std::string(device) + ".oplog", logs.at(device));
+      replay_remote_oplogs(root(), conn(), std::nullopt, true, db::WriteLockToken::free);
+    }
+    EXPECT_EQ(pages(), std::vector<std::string>{"f/a=A"}) << "arrival beginning with " << order[0];
+  }
+}
+
 }  // namespace
 }  // namespace kestry::sync

@@ -98,6 +98,12 @@ Status rename_page(platform::Shell& shell, const std::string& old_relative_path,
     if (db::page_row_exists(*conn, to))
       return fail("A page named '" + to + "' already exists in this directory");
   }
+  // Pages below the target make it a folder, though no file or row may show one. Other devices
+  // refuse such a move when they apply it, whatever order the entries reach them in: a page put
+  // over a folder's pages would otherwise take them with it when it is deleted or moved on, on
+  // some devices and not on others.
+  if (db::query_pages_below(*conn, to).ok())
+    return fail("A folder named '" + to + "' already exists in this directory");
 
   // The write lock first, then the files, then the commit: a file step that fails undoes the
   // transaction, and a commit that fails puts the files back, so rows and files move together.
