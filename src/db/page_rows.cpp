@@ -46,9 +46,11 @@ bool page_row_exists(const Connection& conn, const std::string& id) {
   return query_row_exists(conn, "SELECT 1 FROM pages WHERE id = ?1 LIMIT 1", {id}).ok();
 }
 
+// The ids that start with "<id>/" are those from "<id>/" up to "<id>0" ("0" follows "/"), a
+// range the primary key's index answers at once.
 DbStatus query_pages_below(const Connection& conn, const std::string& id) {
-  return query_row_exists(conn, "SELECT 1 FROM pages WHERE substr(id, 1, length(?1)) = ?1 LIMIT 1",
-                          {id + "/"});
+  return query_row_exists(conn, "SELECT 1 FROM pages WHERE id >= ?1 AND id < ?2 LIMIT 1",
+                          {id + "/", id + "0"});
 }
 
 std::vector<std::string> list_page_ids(const Connection& conn) {

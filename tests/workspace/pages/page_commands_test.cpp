@@ -206,11 +206,13 @@ TEST_F(PageCommands, RenameRefusalsComeBeforeAnythingMoves) {
   ASSERT_EQ(save("A", "a"), "ok null");
   ASSERT_EQ(save("B", "b"), "ok null");
   sql("INSERT INTO pages (id, title) VALUES ('RowOnly', 'RowOnly')");
+  sql("INSERT INTO pages (id, title) VALUES ('Rows/below', 'below')");
   test::write_file_text(root_ / "FileOnly.md", "");
   db::clear_journaled_local_ops();
   EXPECT_EQ(rename("A", "B"), "error An item named 'B' already exists in this directory");
   EXPECT_EQ(rename("A", "FileOnly"), "error An item named 'FileOnly' already exists in this directory");
   EXPECT_EQ(rename("A", "RowOnly"), "error A page named 'RowOnly' already exists in this directory");
+  EXPECT_EQ(rename("A", "Rows"), "error A folder named 'Rows' already exists in this directory");
   EXPECT_EQ(rename("A", "A/inside"), std::string("error ") + kMoveIntoItselfMessage);
   EXPECT_EQ(rename("A", ""), std::string("error ") + kRootPageMessage);
   EXPECT_EQ(rename(".", "x"), std::string("error ") + kRootPageMessage);
@@ -221,7 +223,7 @@ TEST_F(PageCommands, RenameRefusalsComeBeforeAnythingMoves) {
   EXPECT_EQ(rename("A", "../out"), "error Directory traversal (..) is not permitted in vault paths");
   EXPECT_TRUE(fs::is_directory(root_ / ".kestry"));
   EXPECT_TRUE(fs::exists(root_ / "A.md"));
-  EXPECT_EQ(ids(), (Rows{"A", "B", "RowOnly"}));
+  EXPECT_EQ(ids(), (Rows{"A", "B", "RowOnly", "Rows/below"}));
   EXPECT_TRUE(op_kinds().empty());
 
   EXPECT_EQ(rename("A", "A.md"), "ok null");
