@@ -10,6 +10,7 @@
 
 #include "common/unicode.h"
 #include "db/oplog_offset_rows.h"
+#include "db/query.h"
 #include "db/statement_cache.h"
 #include "db/sync_bookkeeping.h"
 #include "db/transaction.h"
@@ -228,6 +229,13 @@ OplogReading read_remote_oplogs(const fs::path& workspace, const db::Connection&
   if (oplog_bytes(oplog_directory(workspace)) > kReplayInOrderBytes) {
     std::fprintf(stderr, "[sync] op-logs past %zu bytes: entries applied as they arrive\n",
                  kReplayInOrderBytes);
+    return reading;
+  }
+  if (db::query_row_exists(conn, "SELECT 1 FROM pages LIMIT 1 OFFSET ?1",
+                           {static_cast<int64_t>(kReplayInOrderPages)})
+          .ok()) {
+    std::fprintf(stderr, "[sync] more than %zu pages: entries applied as they arrive\n",
+                 kReplayInOrderPages);
     return reading;
   }
   reading.out_of_order = OplogReading::OutOfOrder{workspace, key, chunk_bytes};

@@ -41,6 +41,8 @@ inline constexpr std::size_t kReplayChunkBytes = 4 * 1024 * 1024;
 // 1,500, and without the bound 11.6 s for 10,000: bench/oplog_bench), under the write lock
 // that saves wait for.
 inline constexpr std::size_t kReplayInOrderBytes = 4 * 1024 * 1024;
+// And the most pages: the replay keeps a copy of the pages it may put back for the time it runs.
+inline constexpr std::size_t kReplayInOrderPages = 20'000;
 
 // What the reading phase found: the entries to apply and where each file was read.
 struct OplogReading {
