@@ -474,22 +474,25 @@ class Convergence {
   // there, so a delete of any of these paths may be the one that took the edit.
   static std::set<std::string> moved_paths(const std::vector<sync::OpLogEntry>& entries,
                                            const std::string& page) {
+    std::vector<const db::RenameNoteOrFolderOp*> moves;
+    for (const auto& e : entries) {
+      if (const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&e.op)) moves.push_back(moved);
+    }
+    // Each path is followed through every move once, as it is found.
     std::set<std::string> paths{page};
+    std::vector<std::string> unfollowed{page};
     const auto follow = [&](const std::string& p, const std::string& from, const std::string& to) {
-      if (!within(p, from)) return false;
+      if (!within(p, from)) return;
       std::string there = to + p.substr(from.size());
       // Moves into each other's folders would go on forever; no page lies that deep.
-      return there.size() <= 32 && paths.insert(std::move(there)).second;
+      if (there.size() <= 32 && paths.insert(there).second) unfollowed.push_back(std::move(there));
     };
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (const auto& e : entries) {
-        const auto* moved = std::get_if<db::RenameNoteOrFolderOp>(&e.op);
-        if (!moved) continue;
-        for (const std::string& p : std::vector<std::string>(paths.begin(), paths.end())) {
-          if (follow(p, moved->old_relative_path, moved->new_relative_path)) grew = true;
-          if (follow(p, moved->new_relative_path, moved->old_relative_path)) grew = true;
-        }
+    while (!unfollowed.empty()) {
+      const std::string p = std::move(unfollowed.back());
+      unfollowed.pop_back();
+      for (const auto* moved : moves) {
+        follow(p, moved->old_relative_path, moved->new_relative_path);
+        follow(p, moved->new_relative_path, moved->old_relative_path);
       }
     }
     return paths;
