@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, exploreCards, exploreCount, favouriteItems, greetingOf, treePageCount, treePagePath, type ExploreInputs } from './explore-pages';
+import { ageText, exploreCards, exploreCount, favouriteItems, greetingOf, type ExploreInputs } from './explore-pages';
+import { treePageCount, treePagePath } from '$lib/tree/tree-rules';
 import type { WorkspaceTree } from '$lib/client/types';
 
 const NOW = Date.UTC(2026, 2, 4, 12);

@@ -1,7 +1,7 @@
 // The page cards of Home: the ranked pages first, then every other page in tree order, and the
 // favourites; each page once, favourites never among the cards.
 import type { WorkspaceTree, WorkspaceTreeEntry } from '$lib/client/types';
-import { favoriteKey, isFolderEntry, withoutMd } from '$lib/tree/tree-rules';
+import { favoriteKey, isFolderEntry, treePagePath, withoutMd } from '$lib/tree/tree-rules';
 
 export interface PageSummary {
   id: string;
@@ -155,39 +155,6 @@ function walkCards(inputs: ExploreInputs, accept: (card: () => ExploreCard) => b
     return true;
   };
   walk(inputs.tree, 0, taken, [], '');
-}
-
-/** How many pages the tree holds. */
-export function treePageCount(tree: readonly WorkspaceTreeEntry[], from = 0): number {
-  let count = 0;
-  for (let i = from; i < tree.length; i += 1) {
-    const entry = tree[i];
-    if (isFolderEntry(entry)) count += treePageCount(entry, 1);
-    else count += 1;
-  }
-  return count;
-}
-
-/**
- * The tree path of the page whose path without ".md" is `id` (the last such page in tree order),
- * or null. Only the folders on the way are searched.
- */
-export function treePagePath(tree: WorkspaceTree, id: string): string[] | null {
-  const segments = id.split('/');
-  const last = segments.length - 1;
-  let found: string[] | null = null;
-  const search = (entries: readonly WorkspaceTreeEntry[], from: number, depth: number, prefix: string[]) => {
-    for (let i = from; i < entries.length; i += 1) {
-      const entry = entries[i];
-      if (isFolderEntry(entry)) {
-        if (depth < last && entry[0] === segments[depth]) search(entry, 1, depth + 1, [...prefix, entry[0]]);
-      } else if (depth === last && typeof entry === 'string' && withoutMd(entry) === segments[depth]) {
-        found = [...prefix, entry];
-      }
-    }
-  };
-  search(tree, 0, 0, []);
-  return found;
 }
 
 export function favouriteItems(favorites: readonly string[], tree: WorkspaceTree): FavouriteItem[] {

@@ -167,6 +167,39 @@ export function renamedPath(path: string, oldPath: string, newPath: string): str
   return path;
 }
 
+/** How many pages the tree holds. */
+export function treePageCount(tree: readonly WorkspaceTreeEntry[], from = 0): number {
+  let count = 0;
+  for (let i = from; i < tree.length; i += 1) {
+    const entry = tree[i];
+    if (isFolderEntry(entry)) count += treePageCount(entry, 1);
+    else count += 1;
+  }
+  return count;
+}
+
+/**
+ * The tree path of the page whose path without ".md" is `id` (the last such page in tree order),
+ * or null. Only the folders on the way are searched.
+ */
+export function treePagePath(tree: WorkspaceTree, id: string): string[] | null {
+  const segments = id.split('/');
+  const last = segments.length - 1;
+  let found: string[] | null = null;
+  const search = (entries: readonly WorkspaceTreeEntry[], from: number, depth: number, prefix: string[]) => {
+    for (let i = from; i < entries.length; i += 1) {
+      const entry = entries[i];
+      if (isFolderEntry(entry)) {
+        if (depth < last && entry[0] === segments[depth]) search(entry, 1, depth + 1, [...prefix, entry[0]]);
+      } else if (depth === last && typeof entry === 'string' && withoutMd(entry) === segments[depth]) {
+        found = [...prefix, entry];
+      }
+    }
+  };
+  search(tree, 0, 0, []);
+  return found;
+}
+
 export interface TreePage {
   name: string;
   path: string[];
