@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "db/page_replay_rows.h"
@@ -12,17 +16,22 @@
 namespace kestry::sync {
 namespace {
 
+// How many paths of one page the replay follows through the moves.
+constexpr std::size_t kMostPathsTraced = 512;
+
 bool is_at_or_below(const std::string& path, const std::string& top) {
   return path == top ||
          (path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/');
 }
 
 // What the page operations of a history wrote: the paths they touched at or below (`all` for a
-// clearing), the paths notes and folders were written at, and the moves in stamp order.
+// clearing), the paths notes and folders were written at, and the moves each way.
 struct Touched {
   std::vector<std::string> paths;
-  std::vector<std::string> written;
-  std::vector<std::pair<std::string, std::string>> moves;
+  std::unordered_set<std::string> written;
+  using Moves = std::unordered_multimap<std::string, std::string>;
+  Moves moved_from;  // by the path moved to
+  Moves moved_to;    // by the path moved from
   bool all = false;
 
   void operator()(const db::UpsertNoteOp& op) { wrote(op.relative_path); }
@@ -31,10 +40,12 @@ struct Touched {
     paths.push_back(strip_md_suffixes(op.relative_path));
   }
   void operator()(const db::RenameNoteOrFolderOp& op) {
-    moves.emplace_back(strip_md_suffixes(op.old_relative_path),
-                       strip_md_suffixes(op.new_relative_path));
-    paths.push_back(moves.back().first);
-    paths.push_back(moves.back().second);
+    std::string from = strip_md_suffixes(op.old_relative_path);
+    std::string to = strip_md_suffixes(op.new_relative_path);
+    paths.push_back(from);
+    paths.push_back(to);
+    moved_to.emplace(from, to);
+    moved_from.emplace(std::move(to), std::move(from));
   }
   void operator()(const db::ClearWorkspacePagesOp&) { all = true; }
   void operator()(const db::ResetWorkspaceOp&) { all = true; }
@@ -42,8 +53,8 @@ struct Touched {
   void operator()(const Op&) {}
 
   void wrote(const std::string& path) {
-    written.push_back(strip_md_suffixes(path));
-    paths.push_back(written.back());
+    paths.push_back(strip_md_suffixes(path));
+    written.insert(paths.back());
   }
 
   bool touches(const std::string& id) const {
@@ -51,21 +62,42 @@ struct Touched {
                               [&](const std::string& p) { return is_at_or_below(id, p); });
   }
 
-  // Whether an operation wrote the page at `id` or at a path it was moved from. A page that
-  // came from elsewhere (an import, a Markdown file, an older copy of the database) and was
-  // only moved or cleared around since cannot be made again from the entries: it comes back
-  // as it was unless the replay put a page at its place.
-  bool wrote_page(std::string id) const {
-    std::vector<std::string> chain{id};
-    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-      if (is_at_or_below(id, move->second)) {
-        id = move->first + id.substr(move->second.size());
-        chain.push_back(id);
+  // Whether an operation wrote the page at `id` or at a path linked to it by moves, followed
+  // in any order: this device may have applied them in another order before. Back through the
+  // moves first; then both ways, since a move that finds its note moved elsewhere takes it from
+  // there, so a page can pass through paths that no move of its own names. A page its entries
+  // made must not count as one from elsewhere, which only this device would then bring back. A
+  // page that came from elsewhere (an import, a Markdown file, an older copy of the database)
+  // and was only moved or cleared around since cannot be made again from the entries: it comes
+  // back as it was unless the replay put a page at its place.
+  bool wrote_page(const std::string& id) const {
+    return reaches_written(id, {&moved_from}) || reaches_written(id, {&moved_from, &moved_to});
+  }
+
+  bool reaches_written(const std::string& id, std::initializer_list<const Moves*> ways) const {
+    std::unordered_set<std::string> seen{id};
+    std::deque<std::string> unfollowed{id};
+    for (; !unfollowed.empty(); unfollowed.pop_front()) {
+      const std::string& at = unfollowed.front();
+      if (written.contains(at)) return true;
+      // Moves of `at` itself or of a folder above it: each part of `at` before a "/".
+      for (std::size_t end = at.size();;) {
+        for (const Moves* moves : ways) {
+          const auto [first, last] = moves->equal_range(at.substr(0, end));
+          for (auto move = first; move != last; ++move) {
+            // Moves in and out of each other's folders could be followed forever; a page whose
+            // paths are not all traced by then is taken as one the entries made.
+            if (seen.size() >= kMostPathsTraced) return true;
+            std::string other = move->second + at.substr(end);
+            if (seen.insert(other).second) unfollowed.push_back(std::move(other));
+          }
+        }
+        const std::size_t slash = end == 0 ? std::string::npos : at.rfind('/', end - 1);
+        if (slash == std::string::npos || slash == 0) break;
+        end = slash;
       }
     }
-    return std::any_of(chain.begin(), chain.end(), [&](const std::string& at) {
-      return std::find(written.begin(), written.end(), at) != written.end();
-    });
+    return false;
   }
 };
 

@@ -121,6 +121,34 @@ TEST_F(PageReplay, APageFromOutsideTheEntriesStaysWhereAMoveTookIt) {
             (std::vector<std::string>{"moved", "o"}));
 }
 
+// C moves A's note "n" to "t", where D writes "t/x" below it and E deletes that again; B's
+// newer move of "n" then finds the note at "t" and takes it from there to "e". A device that had
+// "e/x" from B's move before E's delete reached it must not bring it back as a page that came
+// from elsewhere: only the move from "t" links it to the entry that wrote it.
+TEST_F(PageReplay, APageAMoveTookFromWhereItsNoteWasMovedEndsAlikeOnEveryDevice) {
+  constexpr const char* kD = "dev_dddddddddddd";
+  constexpr const char* kE = "dev_eeeeeeeeeeee";
+  const std::map<std::string, std::vector<OpLogEntry>> logs = {
+      {kA, {entry(kA, 1, stamp(100, kA), note("n", "N"))}},
+      {kB, {entry(kB, 1, stamp(300, kB), move("n", "e"))}},
+      {kC, {entry(kC, 1, stamp(200, kC), move("n", "t"))}},
+      {kD, {entry(kD, 1, stamp(250, kD), note("t/x", "X"))}},
+      {kE, {entry(kE, 1, stamp(260, kE), db::DeleteNoteOrFolderOp{"t/x"})}},
+  };
+  const std::vector<std::vector<const char*>> orders = {{kA, kC, kD, kE, kB},
+                                                        {kA, kC, kD, kB, kE}};
+  for (const auto& order : orders) {
+    reset();
+    for (const char* device : {kD, kE})
+      std::filesystem::remove(oplog(std::string(device) + ".oplog"));
+    for (const char* device : order) {
+      write_oplog(std::string(device) + ".oplog", logs.at(device));
+      replay_remote_oplogs(root(), conn(), std::nullopt, true, db::WriteLockToken::free);
+    }
+    EXPECT_EQ(pages(), std::vector<std::string>{"e=N"}) << "arrival ending with " << order.back();
+  }
+}
+
 // B moves its note onto "f", which only A's older note below it makes a folder, and C deletes
 // the note where B made it. The move is refused where A's note is known before it in stamp
 // order, as B itself would have refused it: the delete then takes only B's note, never A's.

@@ -31,7 +31,8 @@
 // bench/convergence_long.sh) and KESTRY_CONVERGENCE_LOG=1 writes every step to standard error.
 // KESTRY_CONVERGENCE_OTHERS=1 lets the devices write to each other's notes in the first two runs
 // as well. KESTRY_CONVERGENCE_ANYWHERE=1 puts the shared notes' lines at any place too; each line
-// must still be kept, and kept once.
+// must still be kept, and kept once. KESTRY_CONVERGENCE_KEEP=DIR keeps the devices' folders of a
+// failed run in DIR.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,12 @@ class Convergence {
   void stop() {
     for (Device& d : devices_) d.host->close_input();
     for (Device& d : devices_) EXPECT_EQ(d.host->wait(), 0) << "device " << d.index;
+  }
+
+  // The devices' folders, kept for a look after a failed run.
+  void keep_in(const fs::path& place) const {
+    fs::copy(dir_.path(), place, fs::copy_options::recursive);
+    std::printf("convergence: the devices' folders are kept in %s\n", place.c_str());
   }
 
   void expect_converged() {
@@ -541,6 +548,8 @@ void run_devices(bool shared, uint64_t default_steps, bool others = false) {
   run.stop();
   run.expect_converged();
   run.expect_no_lost_edit();
+  const char* keep = std::getenv("KESTRY_CONVERGENCE_KEEP");
+  if (keep && testing::Test::HasFailure()) run.keep_in(keep);
   std::printf("convergence: seed %llu, %llu steps, %s, %.1f s\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(steps),
               others ? "others' notes too" : shared ? "shared notes" : "own notes only",
@@ -552,11 +561,11 @@ TEST(Convergence, DevicesThatShareOpLogsEndWithTheSamePagesAndEveryEdit) {
 }
 
 TEST(Convergence, DevicesThatAllEditTheSameNotesEndWithOneTextOfEveryEdit) {
-  run_devices(true, 400);
+  run_devices(true, 1000);
 }
 
 TEST(Convergence, DevicesThatEditMoveAndDeleteEachOthersNotesEndWithTheSamePages) {
-  run_devices(true, 200, true);
+  run_devices(true, 1000, true);
 }
 
 }  // namespace
