@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two installations kept in step by two Syncthing instances on loopback, run again and again:
-# the pair test of the native suite, which every-run suites skip.
+# the pair test of the native suite, repeated to find what a single run seldom meets.
 #   bench/syncthing_pair.sh [runs]
 # Prints each run's phases and a count of failures at the end.
 set -uo pipefail
@@ -10,7 +10,7 @@ cmake --build "$build" -j3 >/dev/null || exit 1
 runs=${1:-20}
 failed=0
 for run in $(seq 1 "$runs"); do
-  if KESTRY_SYNCTHING_PAIR=1 "$build/tests/kestry_tests" --gtest_filter='SyncthingPair.*' \
+  if "$build/tests/kestry_tests" --gtest_filter='SyncthingPair.*' \
       >"$build/syncthing_pair.$run.log" 2>&1; then
     echo "run $run: passed"
   else

@@ -43,6 +43,10 @@ std::string file_uri(const fs::path& file, const char* query) {
   return uri + query;
 }
 
+// Files up to this size are checked whole; a larger one gets the quicker check of its pages alone,
+// which misses an index that no longer matches its table.
+constexpr std::uintmax_t kWholeCheckBytes = 256ull << 20;
+
 bool has_workspace_tables(const Connection& conn) {
   return query_row_exists(conn, kHasWorkspaceTables, {}).ok();
 }
@@ -67,7 +71,12 @@ void set_aside_foreign_wal(const fs::path& db_file) {
     auto with = Connection::open(db_file.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!with) return;  // the normal open reports what is wrong
     (void)sqlite3_db_config(with->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    auto check = query_row_first_text(*with, "PRAGMA quick_check", {});
+    // An older log of the file's own copy, carried back after the file took in its pages, puts
+    // old pages over newer ones: every page reads, but the indexes no longer match the tables.
+    const std::uintmax_t size = fs::file_size(db_file, ec);
+    const char* sql =
+        !ec && size <= kWholeCheckBytes ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    auto check = query_row_first_text(*with, sql, {});
     foreign = (had_tables && !has_workspace_tables(*with)) || !check || *check != "ok";
   }
   if (!foreign) return;

@@ -5,7 +5,9 @@
 // Before the first open of a workspace database in the process, a log that is there is copied
 // aside first ("kestry.db-wal.<Unix milliseconds>", kept for the user). The log is judged
 // foreign only when the database read without it (`?immutable=1`) holds the workspace tables
-// and read with it does not, or when `PRAGMA quick_check` fails with it: then it is moved aside
+// and read with it does not, or when `PRAGMA integrity_check` fails with it (`quick_check` for a
+// file of more than 256 MiB, where the whole check would hold the start for seconds; it misses
+// an index that no longer matches its table): then it is moved aside
 // ("kestry.db-wal.foreign.<Unix milliseconds>"), with the shared-memory index that described
 // it, and the change is logged. The judging connection is read-only and never checkpoints, so
 // nothing of the log reaches the database file before the verdict.

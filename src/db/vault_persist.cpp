@@ -12,6 +12,7 @@
 
 #include "db/connection.h"
 #include "db/master_key_cell.h"
+#include "db/schema_once.h"
 #include "db/vault_holder.h"
 #include "db/vault_snapshot.h"
 #include "db/wal_keeper.h"
@@ -144,6 +145,10 @@ void release_workspace_db() {
   const std::filesystem::path file = workspace_db_path(workspace);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return;
+  // Only a file this process has opened: before its first open, a log beside it may be another
+  // copy's, or an older one of its own carried back by a syncing service, which only the first
+  // open tells apart. Opened here first, that log would be read and folded into the file.
+  if (!schema_ensured_paths().contains(file.string())) return;
   // Opened directly: the vacuum needs none of the first-open steps, and must not create a file.
   auto conn = Connection::open(std::filesystem::absolute(file, ec).string(),
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);

@@ -5,6 +5,7 @@
 
 #include "db/db_test_support.h"
 #include "db/schema_once.h"
+#include "db/vault_persist.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
@@ -361,6 +362,44 @@ TEST_F(OpenWorkspaceDb, AnotherDatabasesLogIsSetAsideBeforeTheFirstOpen) {
     EXPECT_EQ(set_aside, foreign ? 1 : 0);
     release_wal_keeper();
   }
+}
+
+// A file-syncing service can carry back an older log of this very file after the file took its
+// pages in and changed again. Replayed, its pages would put old index entries beside newer rows.
+// A start lets the configured workspace go before it opens it again; that must not read the log
+// either.
+TEST_F(OpenWorkspaceDb, AnOlderLogOfTheFilesOwnIsSetAsideBeforeTheFirstOpen) {
+  namespace fs = std::filesystem;
+  WorkspaceDir ws;
+  const fs::path wal = ws.db_file().string() + "-wal";
+  const fs::path older = ws.path() + "/older-wal";
+  {
+    auto own = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(own->execute_batch(
+        "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+        "CREATE TABLE pages (id TEXT PRIMARY KEY, title TEXT NOT NULL, content TEXT NOT NULL "
+        "DEFAULT '', rank INTEGER);"
+        "CREATE INDEX pages_rank ON pages(rank);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+        "  INSERT INTO pages (id, title, content, rank) SELECT 'p' || i, 't', printf('%.500c', 'x'),"
+        "  i FROM n;"
+        "PRAGMA wal_checkpoint(TRUNCATE);"
+        "UPDATE pages SET rank = -1 WHERE id = 'p1';"));
+    fs::copy_file(wal, older);
+    ASSERT_TRUE(own->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);"
+                                   "UPDATE pages SET rank = 1000 WHERE id = 'p200';"
+                                   "PRAGMA wal_checkpoint(TRUNCATE);"));
+  }
+  fs::copy_file(older, wal, fs::copy_options::overwrite_existing);
+
+  test::set_configured_workspace(ws.path());
+  release_workspace_db();
+  auto conn = open_workspace_db(ws.path());
+  ASSERT_TRUE(conn) << conn.message();
+  EXPECT_EQ(query_text_list(*conn, "PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+  EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages WHERE rank IN (-1, 1000) ORDER BY id", {}),
+            (std::vector<std::string>{"p1", "p200"}));
+  release_wal_keeper();
 }
 
 }  // namespace

@@ -172,9 +172,6 @@ struct Stopwatch {
 };
 
 TEST(SyncthingPair, TwoInstallationsOnOneFolderConverge) {
-  // Under load a database file carried mid-fold can still arrive torn; until that path is
-  // closed the pair runs from bench/syncthing_pair.sh, not in every suite run.
-  if (!std::getenv("KESTRY_SYNCTHING_PAIR")) GTEST_SKIP() << "set KESTRY_SYNCTHING_PAIR=1";
   ASSERT_TRUE(fs::exists(test::kSyncthingBinary)) << "syncthing is installed by scripts/setup.sh";
   const Stopwatch clock;
   test::TempDir dir("kestry-syncthing");
@@ -300,6 +297,16 @@ TEST(SyncthingPair, TwoInstallationsOnOneFolderConverge) {
     EXPECT_NE(::kill(pid, 0), 0) << "syncthing " << pid << " outlived its stop";
   }
   clock.lap("the hosts and Syncthing have stopped");
+  // Syncthing went on carrying files after the hosts had left, each copy's last log among them,
+  // which now lies beside a database that has taken its pages in. Each installation starts once
+  // more, as its user would, and its first open judges what lies beside its file.
+  for (const auto* side : {&a, &b}) {
+    const fs::path data = dir.path() / side->name / "data";
+    test::LiveHost again(data, env, dir.path() / side->name / "host-again.log");
+    EXPECT_TRUE(
+        ok(again.call("initialize_workspace", args({{"workspacePath", side->folder.string()}}))));
+    EXPECT_EQ(again.finish(), 0);
+  }
   std::string integrity_a, integrity_b;
   const auto table_a = page_table(a.folder / ".kestry" / "kestry.db", integrity_a);
   const auto table_b = page_table(b.folder / ".kestry" / "kestry.db", integrity_b);
@@ -309,7 +316,9 @@ TEST(SyncthingPair, TwoInstallationsOnOneFolderConverge) {
   EXPECT_TRUE(table_a.count("from-a") && table_a.count("from-b") && table_a.count("shared"));
   if (testing::Test::HasFailure()) {
     for (const fs::path& log : {a.home / "syncthing.log", b.home / "syncthing.log",
-                                dir.path() / "a" / "host.log", dir.path() / "b" / "host.log"}) {
+                                dir.path() / "a" / "host.log", dir.path() / "b" / "host.log",
+                                dir.path() / "a" / "host-again.log",
+                                dir.path() / "b" / "host-again.log"}) {
       std::printf("---- %s\n", log.c_str());
       std::fflush(stdout);
       (void)std::system(("tail -n 25 '" + log.string() + "'").c_str());
