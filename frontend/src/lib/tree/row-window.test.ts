@@ -1,0 +1,54 @@
+import { describe, expect, it } from 'vitest';
+import { KEEP_ROWS, MARGIN_ROWS, entriesWithin, isRowGap, nextWindow, rowOffsets, windowSlots } from './row-window';
+
+// Five entries: a page, an open folder of three rows (its own and two), and three pages.
+const offsets = rowOffsets([1, 3, 1, 1, 1]);
+
+describe('the rows a level mounts', () => {
+  it('places each entry after the rows of those before it', () => {
+    expect(offsets).toEqual([0, 1, 4, 5, 6, 7]);
+  });
+
+  it.each([
+    { top: 0, bottom: 1, range: [0, 1] },
+    { top: 0.5, bottom: 1.5, range: [0, 2] },
+    { top: 2, bottom: 3, range: [1, 2] }, // inside the open folder
+    { top: 3.9, bottom: 4.1, range: [1, 3] },
+    { top: -5, bottom: 0.2, range: [0, 1] },
+    { top: 6.5, bottom: 20, range: [4, 5] },
+    { top: -5, bottom: 0, range: [0, 0] }, // all above the level
+    { top: 7, bottom: 9, range: [0, 0] }, // all below it
+  ])('rows $top to $bottom take the entries $range', ({ top, bottom, range }) => {
+    const { first, last } = entriesWithin(offsets, top, bottom);
+    expect([first, last]).toEqual(range);
+  });
+
+  it('moves the window only once the view comes near its edge, and then with a margin', () => {
+    const pages = rowOffsets(new Array(1000).fill(1));
+    const view = (top: number) => [top, top + 30] as const;
+    const mounted = nextWindow(pages, { first: 0, last: 30 }, ...view(100))!;
+    expect(mounted).toEqual({ first: 100 - MARGIN_ROWS, last: 130 + MARGIN_ROWS });
+    // Within the margin, less KEEP_ROWS, nothing moves; past it, the window follows the view.
+    expect(nextWindow(pages, mounted, ...view(100 + MARGIN_ROWS - KEEP_ROWS))).toBeNull();
+    expect(nextWindow(pages, mounted, ...view(101 + MARGIN_ROWS - KEEP_ROWS))?.first).toBe(101 - KEEP_ROWS);
+    // The level far from the view mounts nothing; near the end, up to its last row.
+    expect(nextWindow(pages, mounted, -500, -470)).toEqual({ first: 0, last: 0 });
+    expect(nextWindow(pages, mounted, 990, 1020)).toEqual({ first: 990 - MARGIN_ROWS, last: 1000 });
+  });
+
+  it.each([
+    { mounted: [0, 5], kept: [], drawn: '0 1 2 3 4' },
+    { mounted: [2, 4], kept: [], drawn: '_4 2 3 _1' },
+    { mounted: [3, 4], kept: [0, 4, 4, 9, -1], drawn: '0 _4 3 4' },
+    { mounted: [0, 2], kept: [4], drawn: '0 1 _2 4' },
+    { mounted: [0, 0], kept: [2], drawn: '_4 2 _2' },
+    { mounted: [2, 9], kept: [], drawn: '_4 2 3 4' },
+  ])('mounted $mounted and kept $kept, the level draws $drawn (_n: a gap of n rows)', ({ mounted, kept, drawn }) => {
+    const slots = windowSlots(offsets, { first: mounted[0], last: mounted[1] }, kept, (index) => ({ index, key: `row:${index}` }));
+    expect(slots.map((slot) => (isRowGap(slot) ? `_${slot.rows}` : String(slot.index))).join(' ')).toBe(drawn);
+    // Whatever is drawn, the level is as high as all its rows, and no two slots share a key.
+    const height = slots.reduce((sum, slot) => sum + (isRowGap(slot) ? slot.rows : offsets[slot.index + 1] - offsets[slot.index]), 0);
+    expect(height).toBe(7);
+    expect(new Set(slots.map((slot) => slot.key)).size).toBe(slots.length);
+  });
+});
