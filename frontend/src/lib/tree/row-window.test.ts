@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { KEEP_ROWS, MARGIN_ROWS, entriesWithin, isRowGap, nextWindow, rowOffsets, windowSlots } from './row-window';
+import { KEEP_ROWS, MARGIN_ROWS, MOUNTED_ROWS, entriesWithin, isRowGap, nextWindow, rowOffsets, windowSlots } from './row-window';
 
 // Five entries: a page, an open folder of three rows (its own and two), and three pages.
 const offsets = rowOffsets([1, 3, 1, 1, 1]);
@@ -28,12 +28,30 @@ describe('the rows a level mounts', () => {
     const view = (top: number) => [top, top + 30] as const;
     const mounted = nextWindow(pages, { first: 0, last: 30 }, ...view(100))!;
     expect(mounted).toEqual({ first: 100 - MARGIN_ROWS, last: 130 + MARGIN_ROWS });
-    // Within the margin, less KEEP_ROWS, nothing moves; past it, the window follows the view.
+    // Within the margin, less KEEP_ROWS, nothing moves; past it, the window grows with the view.
     expect(nextWindow(pages, mounted, ...view(100 + MARGIN_ROWS - KEEP_ROWS))).toBeNull();
-    expect(nextWindow(pages, mounted, ...view(101 + MARGIN_ROWS - KEEP_ROWS))?.first).toBe(101 - KEEP_ROWS);
-    // The level far from the view mounts nothing; near the end, up to its last row.
+    expect(nextWindow(pages, mounted, ...view(101 + MARGIN_ROWS - KEEP_ROWS))).toEqual({ first: 80, last: 131 + 2 * MARGIN_ROWS - KEEP_ROWS });
+    // The level far from the view mounts nothing; a jump mounts only the rows near the view.
     expect(nextWindow(pages, mounted, -500, -470)).toEqual({ first: 0, last: 0 });
     expect(nextWindow(pages, mounted, 990, 1020)).toEqual({ first: 990 - MARGIN_ROWS, last: 1000 });
+  });
+
+  it('scrolled down and back, keeps the view covered, mounts no more than MOUNTED_ROWS, and mounts nothing again on the way back', () => {
+    const pages = rowOffsets(new Array(1000).fill(1));
+    let mounted = { first: 0, last: 30 };
+    let mountedAgain = 0;
+    const steps = [...Array.from({ length: 110 }, (_, i) => i * 9), ...Array.from({ length: 110 }, (_, i) => (109 - i) * 9)];
+    steps.forEach((top, step) => {
+      const next = nextWindow(pages, mounted, top, top + 30);
+      if (next && step >= 110) mountedAgain += Math.max(0, mounted.first - next.first);
+      mounted = next ?? mounted;
+      expect(mounted.first).toBeLessThanOrEqual(Math.max(0, top - KEEP_ROWS));
+      expect(mounted.last).toBeGreaterThanOrEqual(Math.min(1000, top + 30 + KEEP_ROWS));
+      expect(mounted.last - mounted.first).toBeLessThanOrEqual(MOUNTED_ROWS);
+    });
+    // Only the rows beyond what stayed mounted at the turn are mounted again.
+    expect(mountedAgain).toBeLessThanOrEqual(981 - (MOUNTED_ROWS - 30 - MARGIN_ROWS));
+    expect(mountedAgain).toBeGreaterThan(0);
   });
 
   it.each([

@@ -11,8 +11,10 @@ export const ROW_REM = 1.75;
 export const FIRST_ROWS = 30;
 /** How many rows beyond each edge of the view are mounted when the window moves. */
 export const MARGIN_ROWS = 20;
+/** How many rows a level keeps mounted at most, besides the kept ones. */
+export const MOUNTED_ROWS = 200;
 /** The window moves once fewer than this many mounted rows are left beyond an edge of the view. */
-export const KEEP_ROWS = 6;
+export const KEEP_ROWS = 14;
 
 export interface RowRange {
   first: number;
@@ -51,17 +53,27 @@ export function entriesWithin(offsets: readonly number[], top: number, bottom: n
 
 /**
  * The range to mount for a view from `top` to `bottom` (in rows of the level), or null while the
- * mounted one still reaches KEEP_ROWS beyond both edges of it (where the level has rows there):
- * moving the window only every few rows keeps the mounting in batches. The window reaches
- * MARGIN_ROWS beyond the view.
+ * mounted one still reaches KEEP_ROWS beyond both edges of it (where the level has rows there).
+ * The window then reaches MARGIN_ROWS beyond the view, and keeps the rows mounted on the way
+ * there, up to MOUNTED_ROWS: a way back over them mounts nothing again, and leaves no rows to be
+ * collected. Beyond that, those farthest behind the view go as new ones come.
  */
 export function nextWindow(offsets: readonly number[], mounted: RowRange, top: number, bottom: number): RowRange | null {
   const count = offsets.length - 1;
+  const now = { first: Math.min(mounted.first, count), last: Math.min(mounted.last, count) };
   const needed = entriesWithin(offsets, top - KEEP_ROWS, bottom + KEEP_ROWS);
-  if (needed.last > needed.first && mounted.first <= needed.first && Math.min(mounted.last, count) >= needed.last) return null;
-  // Far from the view, the rows go too (all but a margin's worth of them as it leaves).
+  if (needed.last > needed.first && now.first <= needed.first && now.last >= needed.last) return null;
   const wanted = entriesWithin(offsets, top - MARGIN_ROWS, bottom + MARGIN_ROWS);
-  return wanted.first === mounted.first && wanted.last === mounted.last ? null : wanted;
+  let next = wanted;
+  const joined = wanted.last > wanted.first && now.last > now.first && now.last >= wanted.first && now.first <= wanted.last;
+  if (joined) {
+    const first = Math.min(now.first, wanted.first);
+    const last = Math.max(now.last, wanted.last);
+    if (last - first <= MOUNTED_ROWS) next = { first, last };
+    else if (wanted.last > now.last) next = { first: Math.min(wanted.first, last - MOUNTED_ROWS), last };
+    else next = { first, last: Math.max(wanted.last, first + MOUNTED_ROWS) };
+  }
+  return next.first === now.first && next.last === now.last ? null : next;
 }
 
 /** A run of entries that are not mounted: their place, `rows` rows high. */

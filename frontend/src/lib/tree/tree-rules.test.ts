@@ -83,7 +83,7 @@ describe('tree sort', () => {
     ]);
   });
 
-  it.each([{}, { Projects: true }, { Projects: true, 'Projects/Archive': true }, { 'Projects/Archive': true }, { Empty: true, '.git': true }])(
+  it.each<Record<string, boolean>>([{}, { Projects: true }, { Projects: true, 'Projects/Archive': true }, { 'Projects/Archive': true }, { Empty: true, '.git': true }])(
     'counts as many rows as it lists with %j open',
     (expanded) => {
       const rows = tree.reduce<number>((sum, entry) => sum + shownRowCount(entry, Array.isArray(entry) ? entry[0] : entry, expanded), 0);
