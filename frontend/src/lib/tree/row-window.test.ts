@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { KEEP_ROWS, MARGIN_ROWS, MOUNTED_ROWS, entriesWithin, isRowGap, nextWindow, rowOffsets, windowSlots } from './row-window';
+import { KEEP_ROWS, MARGIN_ROWS, MOUNTED_ROWS, UNMOUNT_PER_FRAME, entriesWithin, isRowGap, narrowedWindow, nextWindow, rowOffsets, windowSlots } from './row-window';
 
 // Five entries: a page, an open folder of three rows (its own and two), and three pages.
 const offsets = rowOffsets([1, 3, 1, 1, 1]);
@@ -52,6 +52,20 @@ describe('the rows a level mounts', () => {
     // Only the rows beyond what stayed mounted at the turn are mounted again.
     expect(mountedAgain).toBeLessThanOrEqual(981 - (MOUNTED_ROWS - 30 - MARGIN_ROWS));
     expect(mountedAgain).toBeGreaterThan(0);
+  });
+
+  const U = UNMOUNT_PER_FRAME;
+  it.each([
+    { mounted: [0, 400], view: 300, narrowed: [U, 400] }, // the farthest rows first
+    { mounted: [280 - U - 5, 400], view: 300, narrowed: [280 - 5, 400] },
+    { mounted: [280 - 5, 400], view: 300, narrowed: [280, 400 - U + 5] },
+    { mounted: [280, 360], view: 300, narrowed: null }, // no wider than the view and its margins
+    { mounted: [0, 100], view: 300, narrowed: null }, // not covering the view: nextWindow moves it
+    { mounted: [500, 600], view: -100, narrowed: [500 + U, 600] }, // the level out of view lets all go
+  ])('resting with $mounted mounted and the view at $view, narrows the window to $narrowed', ({ mounted, view, narrowed }) => {
+    const pages = rowOffsets(new Array(1000).fill(1));
+    const next = narrowedWindow(pages, { first: mounted[0], last: mounted[1] }, view, view + 40);
+    expect(next && [next.first, next.last]).toEqual(narrowed);
   });
 
   it.each([

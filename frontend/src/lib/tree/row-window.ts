@@ -11,8 +11,10 @@ export const ROW_REM = 1.75;
 export const FIRST_ROWS = 30;
 /** How many rows beyond each edge of the view are mounted when the window moves. */
 export const MARGIN_ROWS = 20;
-/** How many rows a level keeps mounted at most, besides the kept ones. */
-export const MOUNTED_ROWS = 200;
+/** How many rows a level keeps mounted at most while the view moves, besides the kept ones. */
+export const MOUNTED_ROWS = 400;
+/** How many rows far from the view a level unmounts a frame once the view rests. */
+export const UNMOUNT_PER_FRAME = 40;
 /** The window moves once fewer than this many mounted rows are left beyond an edge of the view. */
 export const KEEP_ROWS = 14;
 
@@ -55,8 +57,9 @@ export function entriesWithin(offsets: readonly number[], top: number, bottom: n
  * The range to mount for a view from `top` to `bottom` (in rows of the level), or null while the
  * mounted one still reaches KEEP_ROWS beyond both edges of it (where the level has rows there).
  * The window then reaches MARGIN_ROWS beyond the view, and keeps the rows mounted on the way
- * there, up to MOUNTED_ROWS: a way back over them mounts nothing again, and leaves no rows to be
- * collected. Beyond that, those farthest behind the view go as new ones come.
+ * there, up to MOUNTED_ROWS: a scroll mounts each row it passes once, and a way back over them
+ * mounts nothing again. Beyond that, those farthest behind the view go as new ones come; the
+ * others go once the view rests (`narrowedWindow`).
  */
 export function nextWindow(offsets: readonly number[], mounted: RowRange, top: number, bottom: number): RowRange | null {
   const count = offsets.length - 1;
@@ -74,6 +77,22 @@ export function nextWindow(offsets: readonly number[], mounted: RowRange, top: n
     else next = { first, last: Math.max(wanted.last, first + MOUNTED_ROWS) };
   }
   return next.first === now.first && next.last === now.last ? null : next;
+}
+
+/**
+ * The window of a view that rests, narrowed towards the view and MARGIN_ROWS beyond it by at most
+ * UNMOUNT_PER_FRAME rows (those farthest from it first), or null when it is no wider than that
+ * or does not cover the view (`nextWindow` moves it then).
+ */
+export function narrowedWindow(offsets: readonly number[], mounted: RowRange, top: number, bottom: number): RowRange | null {
+  const count = offsets.length - 1;
+  const now = { first: Math.min(mounted.first, count), last: Math.min(mounted.last, count) };
+  const near = entriesWithin(offsets, top - MARGIN_ROWS, bottom + MARGIN_ROWS);
+  const wanted = near.last > near.first ? near : { first: now.last, last: now.last };
+  if (wanted.first < now.first || wanted.last > now.last) return null;
+  const first = Math.min(wanted.first, now.first + UNMOUNT_PER_FRAME);
+  const last = Math.max(wanted.last, now.last - (UNMOUNT_PER_FRAME - (first - now.first)));
+  return first === now.first && last === now.last ? null : { first, last };
 }
 
 /** A run of entries that are not mounted: their place, `rows` rows high. */

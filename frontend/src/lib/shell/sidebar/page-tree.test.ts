@@ -264,6 +264,16 @@ describe('a folder of many pages', () => {
     expect(drawnHeight()).toBe(count);
   });
 
+  it('keeps the rows it passed while the view moves on, and lets those far from it go once it rests', async () => {
+    await open();
+    for (let at = 0; at <= 150; at += 9) scrollTo(at);
+    expect(drawnIndexes()[0]).toBe(0);
+    expect(drawnHeight()).toBe(count);
+    await vi.waitFor(() => expect(drawnIndexes()[0]).toBeGreaterThanOrEqual(144 - MARGIN_ROWS - 1), { timeout: 5000 });
+    expect(drawnIndexes()).toEqual(expect.arrayContaining(names.map((_, i) => i).filter((i) => i >= 144 && i < 144 + viewRows)));
+    expect(drawnHeight()).toBe(count);
+  });
+
   it.each([
     {
       what: 'the focused row',
