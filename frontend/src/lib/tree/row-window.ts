@@ -1,9 +1,9 @@
 // Which of a level's rows are mounted. A level of thousands of rows (the top of a large
 // workspace, a folder of many pages) mounts only the rows near the sidebar's view; the place of
 // the others is kept free at their height, so that the scroll bar stays true to the whole tree,
-// and rows that leave the view's neighbourhood are unmounted. A few rows stay mounted wherever
-// they are (the one being renamed, the one with the focus, ...): unmounting them would lose what
-// the user is doing with them.
+// and rows that the view left behind are unmounted (once it rests, or as it goes on past a few
+// hundred of them). A few rows stay mounted wherever they are (the one being renamed, the one
+// with the focus, ...): unmounting them would lose what the user is doing with them.
 
 /** A row's height in rem (the rows' `h-7`); a folder's open content is a whole number of rows. */
 export const ROW_REM = 1.75;
