@@ -118,11 +118,31 @@ async function scroll(browser, fromPath, toPath) {
 // Scrolls the folder's row into view at the top of the sidebar, as a user would before opening it.
 async function showAtTop(browser) {
   const travelled = await scroll(browser, null, folder);
-  await browser.execute((folder) => {
-    const region = document.querySelector('[aria-label="Sidebar navigation and files"]');
-    const row = document.querySelector(`[data-tree-path="${CSS.escape(folder)}"]`);
-    region.scrollTop += row.getBoundingClientRect().top - region.getBoundingClientRect().top;
-  }, folder);
+  // Back at the top, the folder's row may be unmounted again (only rows near the view are):
+  // the sidebar goes down to it once more, unmeasured, a step a frame.
+  const shown = await browser.executeAsync(
+    (folder, step, done) => {
+      const region = document.querySelector('[aria-label="Sidebar navigation and files"]');
+      const until = performance.now() + 25000;
+      const move = () => {
+        const row = document.querySelector(`[data-tree-path="${CSS.escape(folder)}"]`);
+        const top = row ? row.getBoundingClientRect().top - region.getBoundingClientRect().top : Infinity;
+        if (top < region.clientHeight) {
+          region.scrollTop += top;
+          return done(true);
+        }
+        if (performance.now() > until) return done(false);
+        region.scrollTop += step;
+        requestAnimationFrame(move);
+      };
+      requestAnimationFrame(move);
+    },
+    folder,
+    SCROLL_STEP_PX,
+  );
+  if (!shown) throw new Error(`the row ${folder} was not found again`);
+  // The rows mounted for the folder's new place settle before it is opened.
+  await new Promise((resolve) => setTimeout(resolve, 300));
   return travelled;
 }
 

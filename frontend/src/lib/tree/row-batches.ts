@@ -1,10 +1,7 @@
-// How many of a level's rows are drawn. A level of thousands of rows (the top of a large
-// workspace, a folder of many pages) draws a screenful at first; the place of the others is
-// kept free, at their height, so that the scroll bar stays true, and a batch of them is drawn a
-// frame while that place comes near the view. Drawn rows stay drawn.
-export const FIRST_ROWS = 30;
-export const ROWS_PER_FRAME = 10;
-/** How far below the view the place of the rows not drawn yet starts their drawing. */
+// Drawing a long list in batches as its end nears the view (Home's cards): a screenful at
+// first, then a batch a frame while the end of what is drawn is near the view.
+
+/** How far below the view the end of what is drawn starts the drawing of the next batch. */
 export const NEAR_VIEW = '600px';
 
 /** Runs `draw` at the next frame (a zero timeout where there are no frames); answers its cancel. */

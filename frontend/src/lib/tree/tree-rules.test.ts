@@ -9,6 +9,7 @@ import {
   getUniqueNameAtLevel,
   isFolderPath,
   renamedPath,
+  shownRowCount,
   sortTreeItems,
   topMostPaths,
 } from './tree-rules';
@@ -81,6 +82,14 @@ describe('tree sort', () => {
       'Empty',
     ]);
   });
+
+  it.each<Record<string, boolean>>([{}, { Projects: true }, { Projects: true, 'Projects/Archive': true }, { 'Projects/Archive': true }, { Empty: true, '.git': true }])(
+    'counts as many rows as it lists with %j open',
+    (expanded) => {
+      const rows = tree.reduce<number>((sum, entry) => sum + shownRowCount(entry, Array.isArray(entry) ? entry[0] : entry, expanded), 0);
+      expect(rows).toBe(flattenVisible(tree, expanded).length);
+    },
+  );
 });
 
 describe('names in the tree', () => {

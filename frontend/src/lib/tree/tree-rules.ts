@@ -91,6 +91,20 @@ export function flattenVisible(items: WorkspaceTree, expanded: Readonly<Record<s
   return paths;
 }
 
+/**
+ * How many rows an entry at `path` takes in the sidebar: its own, and those of its folder's
+ * entries while it is open (as `flattenVisible` lists them), without listing them.
+ */
+export function shownRowCount(entry: WorkspaceTreeEntry, path: string, expanded: Readonly<Record<string, boolean>>): number {
+  if (!isFolderEntry(entry) || !expanded[path]) return 1;
+  let rows = 1;
+  for (let i = 1; i < entry.length; i += 1) {
+    const child = entry[i];
+    rows += isFolderEntry(child) ? shownRowCount(child, `${path}/${child[0]}`, expanded) : 1;
+  }
+  return rows;
+}
+
 /** The entries of the folder at `folderPath` ("" for the top level), or null when there is none. */
 export function entriesAt(tree: WorkspaceTree, folderPath: string): WorkspaceTree | null {
   let entries: WorkspaceTree = tree;

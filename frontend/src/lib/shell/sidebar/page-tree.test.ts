@@ -1,10 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import { dialogs } from '$lib/stores/dialog-queue.svelte';
 import { workspace } from '$lib/workspace';
 import { fakeWorkspace, type Running } from '$lib/workspace/store-fixture';
 import PageTree from './PageTree.svelte';
-import { FIRST_ROWS } from '$lib/tree/row-batches';
+import { FIRST_ROWS, MARGIN_ROWS } from '$lib/tree/row-window';
+import { treeMenu } from './tree-menu.svelte';
 
 let fake: Omit<Running, 'store'>;
 let tree: ReturnType<typeof mount>;
@@ -177,42 +178,133 @@ describe('the row menus', () => {
 });
 
 describe('a folder of many pages', () => {
-  const names = Array.from({ length: FIRST_ROWS + 25 }, (_, i) => `Page ${String(i).padStart(3, '0')}`);
+  const count = 400;
+  const names = Array.from({ length: count }, (_, i) => `Page ${String(i).padStart(3, '0')}`);
   const drawnRows = () => [...document.querySelectorAll('[data-tree-path^="Many/"]')].map((r) => r.getAttribute('data-tree-path'));
+  const drawnIndexes = () => drawnRows().map((path) => names.indexOf(path!.slice('Many/'.length)));
+  const level = () => row('Many').closest('li')!.querySelector<HTMLElement>('[role="group"]')!;
+  const gaps = () => [...level().querySelectorAll<HTMLElement>(':scope > li[aria-hidden="true"]')];
+  /** The folder's list as high as it is drawn, in rows: its rows and the place kept for the others. */
+  const drawnHeight = () =>
+    level().querySelectorAll(':scope > li:not([aria-hidden])').length + gaps().reduce((sum, gap) => sum + parseFloat(gap.style.height) / 1.75, 0);
+
+  // The page as laid out, for the rows that need it: rows 28 pixels high in a view of 768
+  // (jsdom's window), with the folder's list `levelTop` pixels from the top of it.
+  const ROW_PX = 28;
+  let laidOut = false;
+  let levelTop = 0;
+  const viewRows = Math.floor(window.innerHeight / ROW_PX);
+  function scrollTo(row: number) {
+    levelTop = -row * ROW_PX;
+    window.dispatchEvent(new Event('scroll'));
+    flushSync();
+  }
+
   let kept: typeof workspace.tree.entries;
   beforeAll(() => {
     kept = workspace.tree.entries;
     workspace.tree.entries = [...kept, ['Many', ...names]];
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return laidOut && this.hasAttribute('data-tree-path') ? ROW_PX : 0;
+    });
+    const box = Element.prototype.getBoundingClientRect;
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      if (!laidOut || !this.matches('[role="group"]')) return box.call(this);
+      return { top: levelTop, bottom: levelTop, left: 0, right: 0, width: 0, height: 0, x: 0, y: levelTop, toJSON: () => ({}) };
+    });
   });
   afterAll(() => {
-    workspace.tree.setFolderExpanded('Many', false);
+    vi.mocked(Element.prototype.getBoundingClientRect).mockRestore();
     workspace.tree.entries = kept;
-    vi.unstubAllGlobals();
+  });
+  beforeEach(() => {
+    laidOut = true;
+    levelTop = 0;
+  });
+  afterEach(() => {
+    if (workspace.tree.activeDragPath) drag('dragend', document.body);
+    workspace.tree.cancelTreeRename();
+    treeMenu.close();
+    (document.activeElement as HTMLElement | null)?.blur?.();
+    workspace.tree.setFolderExpanded('Many', false);
+    flushSync();
   });
 
-  it.each([
-    { near: false, drawn: FIRST_ROWS },
-    { near: true, drawn: names.length },
-  ])('draws a screenful at once and the others while their place is near the view ($near)', { timeout: 30000 }, async ({ near, drawn }) => {
-    vi.stubGlobal(
-      'IntersectionObserver',
-      class {
-        constructor(private readonly seen: (entries: { isIntersecting: boolean }[]) => void) {}
-        observe() {
-          this.seen([{ isIntersecting: near }]);
-        }
-        disconnect() {}
-      },
-    );
+  async function open() {
+    workspace.tree.setFolderExpanded('Many', true);
+    flushSync();
+    await settle();
+    flushSync();
+  }
+
+  it('draws a screenful and keeps the place of the others at their height while it cannot tell its place', async () => {
+    laidOut = false;
     workspace.tree.setFolderExpanded('Many', true);
     flushSync();
     expect(drawnRows()).toEqual(names.slice(0, FIRST_ROWS).map((n) => `Many/${n}`));
-    const place = document.querySelector<HTMLElement>('[data-tree-path="Many"]')!.closest('li')!.querySelector<HTMLElement>('li[aria-hidden="true"]')!;
-    expect(place.style.height).toBe(`${(names.length - FIRST_ROWS) * 1.75}rem`);
-    await vi.waitFor(() => expect(drawnRows()).toHaveLength(drawn), { timeout: 10000 });
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(drawnRows()).toEqual(names.slice(0, drawn).map((n) => `Many/${n}`));
-    workspace.tree.setFolderExpanded('Many', false);
+    expect(gaps().map((gap) => gap.style.height)).toEqual([`${(count - FIRST_ROWS) * 1.75}rem`]);
+    await settle();
+    expect(drawnRows()).toHaveLength(FIRST_ROWS);
+  });
+
+  it.each([
+    { views: [0], at: 0 },
+    { views: [0, 190], at: 190 },
+    { views: [0, 190, 390], at: 390 },
+    { views: [390, 40], at: 40 },
+  ])('scrolled through $views, mounts the rows in view and near it, and no others', async ({ views, at }) => {
+    await open();
+    for (const view of views) scrollTo(view);
+    const drawn = drawnIndexes();
+    const inView = names.map((_, i) => i).filter((i) => i >= at && i < at + viewRows);
+    expect(drawn).toEqual(expect.arrayContaining(inView));
+    expect(drawn).toEqual(Array.from({ length: drawn.length }, (_, i) => drawn[0] + i));
+    expect(drawn[0]).toBeGreaterThanOrEqual(at - MARGIN_ROWS - 1);
+    expect(drawn.at(-1)).toBeLessThanOrEqual(at + viewRows + MARGIN_ROWS + 1);
+    expect(drawnHeight()).toBe(count);
+  });
+
+  it('keeps the rows it passed while the view moves on, and lets those far from it go once it rests', async () => {
+    await open();
+    for (let at = 0; at <= 150; at += 9) scrollTo(at);
+    expect(drawnIndexes()[0]).toBe(0);
+    expect(drawnHeight()).toBe(count);
+    await vi.waitFor(() => expect(drawnIndexes()[0]).toBeGreaterThanOrEqual(144 - MARGIN_ROWS - 1), { timeout: 5000 });
+    expect(drawnIndexes()).toEqual(expect.arrayContaining(names.map((_, i) => i).filter((i) => i >= 144 && i < 144 + viewRows)));
+    expect(drawnHeight()).toBe(count);
+  });
+
+  it.each([
+    {
+      what: 'the focused row',
+      begin: (path: string) => row(path).focus(),
+      still: (path: string) => expect(document.activeElement).toBe(row(path)),
+    },
+    {
+      what: 'the row being renamed',
+      begin: (path: string) => workspace.tree.startTreeRename(path, 'Page 110'),
+      still: () => expect(document.querySelector<HTMLInputElement>('input[aria-label="New name"]')?.value).toBe('Page 110'),
+    },
+    {
+      what: 'the row whose menu is open',
+      begin: (path: string) => treeMenu.show(path, null),
+      still: (path: string) => expect(row(path).querySelector('[aria-haspopup="menu"]')?.getAttribute('aria-expanded')).toBe('true'),
+    },
+    {
+      what: 'the row being dragged',
+      begin: (path: string) => drag('dragstart', row(path)),
+      still: (path: string) => expect(row(path)?.isConnected).toBe(true),
+    },
+  ])('keeps $what mounted when the view moves far from it', async ({ begin, still }) => {
+    await open();
+    scrollTo(100);
+    begin('Many/Page 110');
     flushSync();
+    await settle();
+    scrollTo(300);
+    await settle();
+    expect(drawnIndexes().filter((i) => i < 250).length).toBeLessThan(5);
+    still('Many/Page 110');
+    expect(drawnHeight()).toBe(count);
   });
 });
