@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -29,9 +28,7 @@ bool is_at_or_below(const std::string& path, const std::string& top) {
 struct Touched {
   std::vector<std::string> paths;
   std::unordered_set<std::string> written;
-  using Moves = std::unordered_multimap<std::string, std::string>;
-  Moves moved_from;  // by the path moved to
-  Moves moved_to;    // by the path moved from
+  std::unordered_multimap<std::string, std::string> linked;  // each end of a move to the other
   bool all = false;
 
   void operator()(const db::UpsertNoteOp& op) { wrote(op.relative_path); }
@@ -44,8 +41,8 @@ struct Touched {
     std::string to = strip_md_suffixes(op.new_relative_path);
     paths.push_back(from);
     paths.push_back(to);
-    moved_to.emplace(from, to);
-    moved_from.emplace(std::move(to), std::move(from));
+    linked.emplace(from, to);
+    linked.emplace(std::move(to), std::move(from));
   }
   void operator()(const db::ClearWorkspacePagesOp&) { all = true; }
   void operator()(const db::ResetWorkspaceOp&) { all = true; }
@@ -63,18 +60,14 @@ struct Touched {
   }
 
   // Whether an operation wrote the page at `id` or at a path linked to it by moves, followed
-  // in any order: this device may have applied them in another order before. Back through the
-  // moves first; then both ways, since a move that finds its note moved elsewhere takes it from
-  // there, so a page can pass through paths that no move of its own names. A page its entries
-  // made must not count as one from elsewhere, which only this device would then bring back. A
-  // page that came from elsewhere (an import, a Markdown file, an older copy of the database)
-  // and was only moved or cleared around since cannot be made again from the entries: it comes
-  // back as it was unless the replay put a page at its place.
+  // both ways and in any order: this device may have applied them in another order before, and
+  // a move that finds its note moved elsewhere takes it from there, so a page can pass through
+  // paths that no move of its own names. A page its entries made must not count as one from
+  // elsewhere, which only this device would then bring back. A page that came from elsewhere (an
+  // import, a Markdown file, an older copy of the database) and was only moved or cleared around
+  // since cannot be made again from the entries: it comes back as it was unless the replay put a
+  // page at its place.
   bool wrote_page(const std::string& id) const {
-    return reaches_written(id, {&moved_from}) || reaches_written(id, {&moved_from, &moved_to});
-  }
-
-  bool reaches_written(const std::string& id, std::initializer_list<const Moves*> ways) const {
     std::unordered_set<std::string> seen{id};
     std::deque<std::string> unfollowed{id};
     for (; !unfollowed.empty(); unfollowed.pop_front()) {
@@ -82,15 +75,13 @@ struct Touched {
       if (written.contains(at)) return true;
       // Moves of `at` itself or of a folder above it: each part of `at` before a "/".
       for (std::size_t end = at.size();;) {
-        for (const Moves* moves : ways) {
-          const auto [first, last] = moves->equal_range(at.substr(0, end));
-          for (auto move = first; move != last; ++move) {
-            // Moves in and out of each other's folders could be followed forever; a page whose
-            // paths are not all traced by then is taken as one the entries made.
-            if (seen.size() >= kMostPathsTraced) return true;
-            std::string other = move->second + at.substr(end);
-            if (seen.insert(other).second) unfollowed.push_back(std::move(other));
-          }
+        const auto [first, last] = linked.equal_range(at.substr(0, end));
+        for (auto move = first; move != last; ++move) {
+          // Moves in and out of each other's folders could be followed forever; a page whose
+          // paths are not all traced by then is taken as one the entries made.
+          if (seen.size() >= kMostPathsTraced) return true;
+          std::string other = move->second + at.substr(end);
+          if (seen.insert(other).second) unfollowed.push_back(std::move(other));
         }
         const std::size_t slash = end == 0 ? std::string::npos : at.rfind('/', end - 1);
         if (slash == std::string::npos || slash == 0) break;

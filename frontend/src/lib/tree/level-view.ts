@@ -3,7 +3,7 @@
 // scrolled or changed size, the tree's height changed, or the level asks after a change of its own.
 // Once the box has not scrolled for a while, it is told again a frame at a time for as long as
 // the level has rows to let go of.
-import { atNextFrame } from './row-batches';
+import { atNextFrame, scrollingAncestor } from './row-batches';
 
 /** The rows of a level in view, from `top` to `bottom` (fractions of rows; negative above it). */
 export interface LevelView {
@@ -35,8 +35,7 @@ export class LevelViewWatch {
   /** The level's list as a Svelte action. */
   readonly watch = (node: HTMLElement) => {
     this.#node = node;
-    // Marked, so that it is found without asking for computed styles in the middle of drawing.
-    this.#scroller = node.parentElement?.closest<HTMLElement>('[data-scroller]') ?? null;
+    this.#scroller = scrollingAncestor(node);
     const scrolling: EventTarget = this.#scroller ?? window;
     // On a scroll the rows are measured at once: the rows the view reaches are there in its frame.
     const onScroll = () => {

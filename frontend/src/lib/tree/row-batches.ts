@@ -19,8 +19,8 @@ export function atNextFrame(draw: () => void): () => void {
  * marked `data-scroller` is found without asking for computed styles, which would make the
  * page work out the styles of everything just drawn, in the middle of drawing it.
  */
-function scrollingAncestor(node: Element): Element | null {
-  const marked = node.parentElement?.closest('[data-scroller]');
+export function scrollingAncestor(node: Element): HTMLElement | null {
+  const marked = node.parentElement?.closest<HTMLElement>('[data-scroller]');
   if (marked) return marked;
   for (let parent = node.parentElement; parent; parent = parent.parentElement) {
     if (/(auto|scroll)/.test(getComputedStyle(parent).overflowY)) return parent;
