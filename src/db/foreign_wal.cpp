@@ -10,6 +10,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "platform/file_locks.h"
 
 namespace kestry::db {
 namespace {
@@ -47,8 +48,25 @@ std::string file_uri(const fs::path& file, const char* query) {
 // which misses an index that no longer matches its table.
 constexpr std::uintmax_t kWholeCheckBytes = 256ull << 20;
 
-bool has_workspace_tables(const Connection& conn) {
-  return query_row_exists(conn, kHasWorkspaceTables, {}).ok();
+// A read that failed because the file's pages do not hold together speaks against the log; one
+// that failed for any other reason (the file busy, out of memory) says nothing about it.
+bool is_damage(const DbError& error) {
+  return error.code == SQLITE_CORRUPT || error.code == SQLITE_NOTADB;
+}
+
+enum class Verdict { sound, damaged, unknown };
+
+Verdict workspace_tables(const Connection& conn) {
+  const DbStatus found = query_row_exists(conn, kHasWorkspaceTables, {});
+  if (found) return Verdict::sound;
+  if (found.error().is_no_rows() || is_damage(found.error())) return Verdict::damaged;
+  return Verdict::unknown;
+}
+
+Verdict integrity(const Connection& conn, const char* sql) {
+  const DbResult<std::string> check = query_row_first_text(conn, sql, {});
+  if (check) return *check == "ok" ? Verdict::sound : Verdict::damaged;
+  return is_damage(check.error()) ? Verdict::damaged : Verdict::unknown;
 }
 
 }  // namespace
@@ -57,6 +75,8 @@ void set_aside_foreign_wal(const fs::path& db_file) {
   const fs::path wal = with_suffix(db_file, "-wal");
   std::error_code ec;
   if (!fs::is_regular_file(wal, ec) || fs::file_size(wal, ec) == 0 || ec) return;
+  // A log another process is writing is that process's own; moving it would lose its commits.
+  if (platform::is_locked_by_another_process(with_suffix(db_file, "-shm"))) return;
   const std::string stamp = now_ms();
   fs::copy_file(wal, with_suffix(db_file, "-wal." + stamp), ec);
 
@@ -64,7 +84,7 @@ void set_aside_foreign_wal(const fs::path& db_file) {
   {
     auto without = Connection::open(file_uri(db_file, "?immutable=1"),
                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
-    had_tables = without && has_workspace_tables(*without);
+    had_tables = without && workspace_tables(*without) == Verdict::sound;
   }
   bool foreign = false;
   {
@@ -76,8 +96,8 @@ void set_aside_foreign_wal(const fs::path& db_file) {
     const std::uintmax_t size = fs::file_size(db_file, ec);
     const char* sql =
         !ec && size <= kWholeCheckBytes ? "PRAGMA integrity_check" : "PRAGMA quick_check";
-    auto check = query_row_first_text(*with, sql, {});
-    foreign = (had_tables && !has_workspace_tables(*with)) || !check || *check != "ok";
+    foreign = (had_tables && workspace_tables(*with) == Verdict::damaged) ||
+              integrity(*with, sql) == Verdict::damaged;
   }
   if (!foreign) return;
   const fs::path aside = with_suffix(db_file, "-wal.foreign." + stamp);

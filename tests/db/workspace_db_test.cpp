@@ -1,14 +1,20 @@
 // Which database an open reaches, its settings, its errors, and the first-open steps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "db/db_test_support.h"
+#include "db/foreign_wal.h"
 #include "db/schema_once.h"
 #include "db/vault_persist.h"
 #include "db/wal_keeper.h"
 #include "db/workspace_db.h"
 #include "db/workspace_location.h"
+#include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/scoped_master_key.h"
 
@@ -400,6 +406,63 @@ TEST_F(OpenWorkspaceDb, AnOlderLogOfTheFilesOwnIsSetAsideBeforeTheFirstOpen) {
   EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages WHERE rank IN (-1, 1000) ORDER BY id", {}),
             (std::vector<std::string>{"p1", "p200"}));
   release_wal_keeper();
+}
+
+}  // namespace
+}  // namespace kestry::db
+
+namespace kestry::db {
+namespace {
+
+// A log that another process is writing holds that process's commits: the judge of the first
+// open must neither take it for a foreign one because the file is busy, nor copy it at every
+// start. The other process here is SQLite's shell, with the shared index of the log and, as a
+// program that keeps the file to itself would, without one.
+TEST_F(OpenWorkspaceDb, ALogAnotherProcessIsWritingStaysWhereItIs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* locking;
+    bool judged;  // whether the judge can tell that the file is in use before it reads it
+  };
+  for (const Case& c : {Case{"shared", "", true}, Case{"exclusive", "PRAGMA locking_mode = "
+                                                                    "EXCLUSIVE;", false}}) {
+    SCOPED_TRACE(c.name);
+    WorkspaceDir ws;
+    const fs::path ready = ws.path() + "/ready";
+    int to_shell[2];
+    ASSERT_EQ(::pipe2(to_shell, O_CLOEXEC), 0);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    kestry::test::ChildProcess shell({"/usr/bin/sqlite3", ws.db_file().string()}, {},
+                                     to_shell[0], quiet, -1);
+    const std::string script =
+        std::string(c.locking) +
+        "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+        "CREATE TABLE pages (id TEXT PRIMARY KEY, title TEXT NOT NULL);"
+        "INSERT INTO pages VALUES ('Written', 'Written');\n.shell touch '" + ready.string() +
+        "'\n";
+    ASSERT_EQ(::write(to_shell[1], script.data(), script.size()), ssize_t(script.size()));
+    for (int i = 0; i < 500 && !fs::exists(ready); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(ready));
+
+    set_aside_foreign_wal(ws.db_file());
+    EXPECT_TRUE(fs::exists(ws.db_file().string() + "-wal"));
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(ws.db_file().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.starts_with("kestry.db-wal.foreign.")) << name;
+      if (name.starts_with("kestry.db-wal.")) ++copies;
+    }
+    EXPECT_EQ(copies, c.judged ? 0 : 1);
+
+    ::close(to_shell[1]);
+    ASSERT_EQ(shell.wait_for(std::chrono::seconds(10)), 0);
+    auto conn = Connection::open(ws.db_file().string());
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages", {}),
+              std::vector<std::string>{"Written"});
+  }
 }
 
 }  // namespace
