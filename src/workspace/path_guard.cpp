@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/page_id.h"
+#include "workspace/remembered_tree_reads.h"
 
 namespace kestry::workspace {
 namespace fs = std::filesystem;
@@ -143,7 +144,8 @@ bool has_no_file_path(std::string_view id) {
 }
 
 Result<std::string> checked_page_id(const std::string& root, std::string_view relative) {
-  FreshTreeReads reads;
+  // The page's folder and its file share every folder above them: one read of each serves both.
+  RememberedTreeReads reads;
   return checked_page_id(root, relative, reads);
 }
 
