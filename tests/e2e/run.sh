@@ -43,10 +43,11 @@ run_suite() {
   # WebKit's web process has crashed now and then, in its painting, where the same suite passes
   # on every other run (twice in a row once, in one suite): a suite that failed after such a
   # crash runs again, up to twice, and the last result counts. A failure without a crash, or a
-  # third crash, fails the run.
+  # third crash, fails the run. The program says so on its own output; where the driver started
+  # it, only the driver's answer tells ("session deleted because of page crash or hang").
   local again
   for again in 1 2; do
-    if [ "${line##* passed, }" = "0 failed" ] || ! grep -q 'the web process ended (reason 0)' "$out"; then
+    if [ "${line##* passed, }" = "0 failed" ] || ! grep -qE 'the web process ended \(reason 0\)|page crash or hang' "$out"; then
       break
     fi
     echo "[e2e] $1: the web process crashed in a failed run; the suite runs again"
