@@ -4,8 +4,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
-#include <string>
 #include <string_view>
 
 #include "platform/linux/proc_file_reader.h"
