@@ -93,7 +93,13 @@ async function firstSession(browser) {
   await browser.saveScreenshot(path.join(run.artifacts, "note-format.png"));
 
   await waitFor(() => clickRow(browser, "Kept"), 8000);
-  const kept = await waitFor(() => editorOf(browser, "Kept"), 10000);
+  // The pane names the note it opens before its editor has taken the text in: the editor is
+  // read once it holds the note's own text, or as it stands when that does not come.
+  const kept =
+    (await waitFor(async () => {
+      const editor = await editorOf(browser, "Kept");
+      return editor?.text === KEPT ? editor : null;
+    }, 10000)) ?? (await editorOf(browser, "Kept"));
   const parts = await browser.execute(() => ({
     tags: document.querySelectorAll(".ProseMirror .kestry-raw-html-inline").length,
     blocks: document.querySelectorAll(".ProseMirror pre.kestry-raw-html").length,
