@@ -322,6 +322,23 @@ TEST_F(OpenWorkspaceDb, TheFirstOpenUnderAnotherWritersLockWritesNothingOrFailsO
 namespace kestry::db {
 namespace {
 
+// The logs the first open put beside the workspace's file: copies kept for the user, and logs
+// moved aside as another database's.
+struct LogsAside {
+  int copies = 0;
+  int set_aside = 0;
+};
+
+LogsAside logs_aside(const WorkspaceDir& ws) {
+  LogsAside found;
+  for (const auto& entry : std::filesystem::directory_iterator(ws.db_file().parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("kestry.db-wal.foreign.")) ++found.set_aside;
+    else if (name.starts_with("kestry.db-wal.")) ++found.copies;
+  }
+  return found;
+}
+
 // The log of another database beside the workspace's file is kept aside, never replayed into
 // it; the workspace's own log is kept too, and used.
 TEST_F(OpenWorkspaceDb, AnotherDatabasesLogIsSetAsideBeforeTheFirstOpen) {
@@ -357,15 +374,9 @@ TEST_F(OpenWorkspaceDb, AnotherDatabasesLogIsSetAsideBeforeTheFirstOpen) {
     const std::vector<std::string> expected =
         foreign ? std::vector<std::string>{"Kept"} : std::vector<std::string>{"InLog", "Kept"};
     EXPECT_EQ(query_text_list(*conn, "SELECT id FROM pages ORDER BY id", {}), expected);
-    int copies = 0;
-    int set_aside = 0;
-    for (const auto& entry : fs::directory_iterator(ws.db_file().parent_path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("kestry.db-wal.foreign.")) ++set_aside;
-      else if (name.starts_with("kestry.db-wal.")) ++copies;
-    }
-    EXPECT_EQ(copies, 1);
-    EXPECT_EQ(set_aside, foreign ? 1 : 0);
+    const LogsAside aside = logs_aside(ws);
+    EXPECT_EQ(aside.copies, 1);
+    EXPECT_EQ(aside.set_aside, foreign ? 1 : 0);
     release_wal_keeper();
   }
 }
@@ -408,12 +419,6 @@ TEST_F(OpenWorkspaceDb, AnOlderLogOfTheFilesOwnIsSetAsideBeforeTheFirstOpen) {
   release_wal_keeper();
 }
 
-}  // namespace
-}  // namespace kestry::db
-
-namespace kestry::db {
-namespace {
-
 // A log that another process is writing holds that process's commits: the judge of the first
 // open must neither take it for a foreign one because the file is busy, nor copy it at every
 // start. The other process here is SQLite's shell, with the shared index of the log and, as a
@@ -448,13 +453,9 @@ TEST_F(OpenWorkspaceDb, ALogAnotherProcessIsWritingStaysWhereItIs) {
 
     set_aside_foreign_wal(ws.db_file());
     EXPECT_TRUE(fs::exists(ws.db_file().string() + "-wal"));
-    int copies = 0;
-    for (const auto& entry : fs::directory_iterator(ws.db_file().parent_path())) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_FALSE(name.starts_with("kestry.db-wal.foreign.")) << name;
-      if (name.starts_with("kestry.db-wal.")) ++copies;
-    }
-    EXPECT_EQ(copies, c.judged ? 0 : 1);
+    const LogsAside aside = logs_aside(ws);
+    EXPECT_EQ(aside.set_aside, 0);
+    EXPECT_EQ(aside.copies, c.judged ? 0 : 1);
 
     ::close(to_shell[1]);
     ASSERT_EQ(shell.wait_for(std::chrono::seconds(10)), 0);
